@@ -1,0 +1,18 @@
+// The colour table: the palette the program edits, 40 entries of foreground, background and
+// a fixed comment naming the element of VEGU's screen the entry paints. A cell painted in
+// entry i gets the attribute GM[i] * 16 + CM[i].
+#pragma once
+
+inline constexpr int SIZE = 40;  // number of entries; every loop over the entries stops here
+
+extern char CM[SIZE];                // foreground of each entry, 0-15
+extern char GM[SIZE];                // background of each entry; 0-7, or 8-15 from a colour file
+extern const char *const COMM[SIZE];  // comment of each entry, code page 866, from "; "
+extern char Col;                     // foreground of the colour-file line read last
+extern char Gnd;                     // background of the colour-file line read last
+
+// The sixteen colour names, by colour number: "BLACK" ... "WHITE".
+extern const char *const ColourNames[16];
+
+// Puts the built-in palette back: the table as it stands when the program starts.
+void ResetColours();

@@ -1,0 +1,5 @@
+#include "exch/exch.h"
+
+int LoadColours(const char *) { return 0; }
+
+int SaveColours() { return 0; }

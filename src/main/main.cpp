@@ -1,0 +1,109 @@
+#include "main/main.h"
+
+#include "common/colours.h"
+#include "control/control.h"
+#include "exch/exch.h"
+#include "lable/lable.h"
+#include "platform/cp866.h"
+#include "platform/platform.h"
+#include "table/table.h"
+#include "wnd/wnd.h"
+
+namespace {
+const char *const TooManyWords = " Too Many Words on the Command Line. Hit Key to Exit. ";
+const char *const WrongCommandLine = " Wrong Command Line. Hit Key to Exit. ";
+const char *const SaveQuestion = " Do You Want to Save New Pallet? ( Y to Confirm ).";
+
+// Compares two words without regard to the case of ASCII letters.
+bool same_word(const char *a, const char *b) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (; *a && *b; ++a, ++b)
+        if (fold(*a) != fold(*b)) return false;
+    return *a == *b;
+}
+
+// A message box on rows 12-14 in light grey on black that waits for one key.
+int say(const char *txt) { return Say(12, 0, 7, 0, txt, 0, 0, 0, 0); }
+}  // namespace
+
+void ResetProgramState() {
+    ResetColours();
+    mode = 0;
+    hnd = nullptr;
+}
+
+int vegu_main(int argc, char **argv) {
+    ResetProgramState();
+    const int n = argc - 1;  // the words after the program's name
+
+    // 1. Keyboard mode until a mode word says otherwise.
+    mode = 0;
+    int res = 1;
+    // 2. Ctrl-Break only redraws the screen.
+    platform::ctrlbrk(CtrlCatch);
+    // 3. The window table, with the DOS screen saved as window 0.
+    InitWindows();
+    // 4. Three or more words: refused before the opening screen.
+    if (n > 2) {
+        say(TooManyWords);
+        CloseAllWindows();
+        platform::exit(1);
+    }
+    // 5. The opening screen.
+    Lable();
+    // 6. No words: the default colour file.
+    if (n == 0) LoadColours(ColourFileName);
+    // 7. The last word may choose playback or recording.
+    if (n > 0) {
+        if (same_word(argv[n], "mode=demo")) {
+            mode = 1;
+            res = 0;
+        }
+        if (same_word(argv[n], "mode=make")) {
+            mode = 2;
+            res = 0;
+        }
+    }
+    // 8. One word that is not a mode word names the colour file.
+    if (n == 1 && res == 1) LoadColours(argv[1]);
+    // 9. Two words must end in a mode word.
+    if (n == 2 && res == 1) {
+        say(WrongCommandLine);
+        CloseAllWindows();
+        platform::exit(1);
+    }
+    // 10. Of two words the first names the colour file.
+    if (n == 2 && res == 0) LoadColours(argv[1]);
+    // 11. The control file of the mode.
+    InitControl();
+    // 12. The editing loop, which ends in the exit path.
+    EditPallett();
+    // 13.
+    EOP();
+}
+
+void EOP() {
+    // 1. The save question; its answer comes through the key source.
+    const int key = say(SaveQuestion);
+    // 2. "Y" or "y" saves; every other key leaves the colour file alone.
+    int answer = key & 0xFF;
+    if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
+    if (answer == 'Y') SaveColours();
+    // 3. The closing screen.
+    EndLable();
+    // 4. The DOS screen comes back.
+    CloseAllWindows();
+    // 5. The control file is completed and closed.
+    CloseControl();
+    // 6.
+    platform::exit(0);
+}
+
+int CtrlCatch() {
+    // 1. The cursor where the platform echoed the break key.
+    platform::gotoxy(1, 1);
+    // 2. The screen painted over it.
+    VewScreen();
+    // 3. The program goes on.
+    return 1;
+}

@@ -1,0 +1,21 @@
+// The program's spine: start-up, the command line, the single exit path and the break-key
+// handler; and the editing loop with the colour selector.
+#pragma once
+
+// Runs the program on the backend already selected. Ends only through platform::exit.
+int vegu_main(int argc, char **argv);
+
+// Puts every table the program changes back as it is when the program is loaded, so that
+// one process can run the program more than once.
+void ResetProgramState();
+
+[[noreturn]] void EOP();
+int CtrlCatch();
+
+// The editing loop and the colour selector.
+extern int SelW;   // window number of the selector grid
+extern int InfoW;  // window number of the info bar
+[[noreturn]] void EditPallett();
+int Control(int num);
+int CreatSelector();
+int Help();

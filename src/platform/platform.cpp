@@ -1,0 +1,92 @@
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+namespace {
+Backend *backend = nullptr;       // the run's backend; set once by the entry point
+int (*break_handler)() = nullptr;  // installed with ctrlbrk
+
+bool valid_rect(int x0, int y0, int x1, int y1) {
+    return 1 <= x0 && x0 <= x1 && x1 <= 80 && 1 <= y0 && y0 <= y1 && y1 <= 25;
+}
+}  // namespace
+
+void select_backend(Backend *b) {
+    backend = b;
+    break_handler = nullptr;
+}
+
+Backend *current_backend() { return backend; }
+
+void gettext(int x0, int y0, int x1, int y1, std::uint8_t *img) {
+    if (!valid_rect(x0, y0, x1, y1)) return;
+    std::uint8_t screen[kScreenBytes];
+    backend->read_screen(screen);
+    const int width = (x1 - x0 + 1) * 2;
+    for (int y = y0; y <= y1; ++y)
+        std::memcpy(img + (y - y0) * width, screen + ((y - 1) * 80 + (x0 - 1)) * 2, width);
+}
+
+void puttext(int x0, int y0, int x1, int y1, const std::uint8_t *img) {
+    if (!valid_rect(x0, y0, x1, y1)) return;
+    std::uint8_t screen[kScreenBytes];
+    if (x0 != 1 || y0 != 1 || x1 != 80 || y1 != 25) backend->read_screen(screen);
+    const int width = (x1 - x0 + 1) * 2;
+    for (int y = y0; y <= y1; ++y)
+        std::memcpy(screen + ((y - 1) * 80 + (x0 - 1)) * 2, img + (y - y0) * width, width);
+    backend->write_screen(screen);
+}
+
+void gotoxy(int col, int row) {
+    if (col < 1 || col > 80 || row < 1 || row > 25) return;
+    backend->set_cursor_pos(col, row);
+}
+
+void int86(int intno, const Regs &in, Regs &out) {
+    out = in;
+    if (intno == 0x10 && in.ah == 1) backend->set_cursor_shape(in.ch, in.cl);
+}
+
+int bioskey(int cmd) {
+    if (cmd == 1) return backend->peek_key();
+    int key = backend->take_key();
+    if (key == kBreakKey) {
+        if (break_handler && break_handler() == 0) exit(1);
+        return -1;
+    }
+    return key == 0 ? -1 : key;
+}
+
+int kbhit() { return backend->peek_key() != 0 ? 1 : 0; }
+
+void sound(unsigned hz) { backend->sound(hz); }
+void nosound() { backend->nosound(); }
+void delay(unsigned ms) { backend->delay(ms); }
+void sleep(unsigned seconds) { backend->delay(seconds * 1000u); }
+
+void getdate(Date *d) { *d = backend->today(); }
+
+void ctrlbrk(int (*handler)()) { break_handler = handler; }
+
+std::uint64_t coreleft() { return backend->free_memory(); }
+
+int rename(const char *oldname, const char *newname) {
+    if (::renameat2(AT_FDCWD, oldname, AT_FDCWD, newname, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without RENAME_NOREPLACE: link refuses an existing name just as well.
+    if (::link(oldname, newname) != 0) return -1;
+    ::unlink(oldname);
+    return 0;
+}
+
+void exit(int code) { throw ExitRequest{code}; }
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The services the program takes from its machine: the text screen, the keyboard, the
+// speaker, the clock, the calendar, the break key, free memory, renaming and the process exit.
+// Window code includes this header and nothing else of the machine.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Registers of a video BIOS call; only interrupt 0x10 function 1 (cursor shape) is known.
+struct Regs {
+    std::uint8_t ah = 0, al = 0, bh = 0, bl = 0, ch = 0, cl = 0, dh = 0, dl = 0;
+};
+
+// The calendar date as getdate reports it.
+struct Date {
+    int da_year = 0;
+    int da_day = 0;  // 1-31
+    int da_mon = 0;  // 1-12
+};
+
+// Text screen: copy a rectangle (columns 1-80, rows 1-25, both corners included) of 2-byte cells.
+void gettext(int x0, int y0, int x1, int y1, std::uint8_t *img);
+void puttext(int x0, int y0, int x1, int y1, const std::uint8_t *img);
+void gotoxy(int col, int row);
+void int86(int intno, const Regs &in, Regs &out);
+
+// Keyboard. bioskey(0) waits for a key and takes it (a code of 0, as after Ctrl-Break, comes
+// back as -1); bioskey(1) returns the waiting key's code without taking it, or 0; kbhit() is
+// non-zero while a key is waiting.
+int bioskey(int cmd);
+int kbhit();
+
+// Speaker and time.
+void sound(unsigned hz);
+void nosound();
+void delay(unsigned ms);
+void sleep(unsigned seconds);
+
+void getdate(Date *d);
+
+// The break-key handler: run at the next key wait after Ctrl-Break; a result of 0 ends the
+// program, any other lets it go on.
+void ctrlbrk(int (*handler)());
+
+// Bytes of memory still free for allocation.
+std::uint64_t coreleft();
+
+// Renames a file; fails (returns -1, replaces nothing) when the new name exists. 0 on success.
+int rename(const char *oldname, const char *newname);
+
+// Ends the program with an exit code. It unwinds to the entry point, which gives the machine
+// back (the terminal, the speaker) and reports the code.
+[[noreturn]] void exit(int code);
+
+}  // namespace platform

@@ -1,0 +1,290 @@
+#include "platform/runner.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+#include "control/control.h"
+#include "platform/cp866.h"
+#include "platform/keys.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kUsageError = 64;
+constexpr int kOutputError = 73;
+
+const char usage[] =
+    "usage: vegu-colour-render [OPTION]... [--] [WORD]...\n"
+    "  WORD...            the program's own command-line words, as vegu-colour takes them\n"
+    "  --type KEYS        keys typed, separated by blanks: Up Down Left Right Home End PgUp\n"
+    "                     PgDn Ins Del Enter Esc Backspace Tab F1 Alt-X Alt-C Space Break,\n"
+    "                     a single character, or a key code 0xNNNN; a leading + types a key\n"
+    "                     ahead. May be repeated.\n"
+    "  --keys FILE        more keys, from a file of control-file lines\n"
+    "  --dir DIR          the working directory of the run\n"
+    "  --free-memory N    the figure of free memory the program is shown (default 524288)\n"
+    "  --date YYYY-MM-DD  the date the program is given (default: today)\n"
+    "  --raw FILE         write the final screen image, 4000 bytes\n"
+    "  --text FILE        write the final screen as 25 lines of UTF-8 text\n";
+
+std::optional<int> hex_code(std::string_view t) {
+    if (t.size() < 3 || t.size() > 6 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X'))
+        return std::nullopt;
+    int v = 0;
+    for (char c : t.substr(2)) {
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return std::nullopt;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// A token that is exactly one UTF-8 character.
+std::optional<char32_t> single_char(std::string_view t) {
+    if (t.empty()) return std::nullopt;
+    std::size_t i = 0;
+    const char32_t c = cp866::next_utf8(t.data(), t.size(), i);
+    if (i != t.size() || c == U'\uFFFD') return std::nullopt;
+    return c;
+}
+
+bool parse_one_key(std::string_view token, ScriptKey &k, std::string &error) {
+    k = ScriptKey{};
+    if (token.size() > 1 && token[0] == '+') {
+        k.ahead = true;
+        token.remove_prefix(1);
+    }
+    if (token == "Break") {
+        k.brk = true;
+        return true;
+    }
+    if (auto code = keys::by_name(token)) {
+        k.code = *code;
+        return true;
+    }
+    if (auto code = hex_code(token)) {
+        k.code = *code;
+        return true;
+    }
+    if (auto c = single_char(token)) {
+        if (auto code = keys::for_char(*c)) {
+            k.code = *code;
+            return true;
+        }
+    }
+    error = "unknown key '" + std::string(token) + "'";
+    return false;
+}
+
+bool read_file(const std::string &name, std::string &text) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool write_file(const std::string &name, const std::string &bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+bool parse_date(std::string_view s, Date &d) {
+    int y, m, day;
+    char tail;
+    const std::string str(s);
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' ||
+        std::sscanf(str.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3)
+        return false;
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || day < 1 || day > days[m - 1]) return false;
+    if (m == 2 && day == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return false;
+    d = Date{y, day, m};
+    return true;
+}
+
+Date local_today() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return Date{tm.tm_year + 1900, tm.tm_mday, tm.tm_mon + 1};
+}
+
+struct Options {
+    std::vector<ScriptKey> keys;
+    std::string dir;
+    std::uint64_t free = 524288;
+    Date date = local_today();
+    std::string raw, text;
+    std::vector<std::string> words;
+};
+
+int usage_error(const std::string &what) {
+    std::fprintf(stderr, "vegu-colour-render: %s\n%s", what.c_str(), usage);
+    return kUsageError;
+}
+
+}  // namespace
+
+bool parse_key_list(std::string_view list, std::vector<ScriptKey> &out, std::string &error) {
+    std::size_t i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' || list[i] == '\r'))
+            ++i;
+        std::size_t j = i;
+        while (j < list.size() && list[j] != ' ' && list[j] != '\t' && list[j] != '\n' && list[j] != '\r')
+            ++j;
+        if (j > i) {
+            ScriptKey k;
+            if (!parse_one_key(list.substr(i, j - i), k, error)) return false;
+            out.push_back(k);
+        }
+        i = j;
+    }
+    return true;
+}
+
+bool parse_key_file(std::string_view text, std::vector<ScriptKey> &out, std::string &error) {
+    int number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        ++number;
+        if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) continue;
+        const ControlLine c = ParseControlLine(line);
+        if (!c.ok) {
+            error = "line " + std::to_string(number) + ": no key code";
+            return false;
+        }
+        out.push_back(ScriptKey{c.key < 0 ? 0 : c.key, false, false});
+    }
+    return true;
+}
+
+RunResult run_virtual(VirtualBackend &b, Program program, const std::vector<std::string> &words) {
+    std::vector<std::string> args{"vegu-colour"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    select_backend(&b);
+    RunResult r{false, 0};
+    try {
+        program(int(args.size()), argv.data());
+    } catch (const ExitRequest &e) {
+        r.code = e.code;
+    } catch (const ScriptEnd &) {
+        r.stopped = true;
+    }
+    select_backend(nullptr);
+    return r;
+}
+
+std::string screen_text(const std::uint8_t *img) {
+    std::string out;
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) cp866::append_utf8(out, cp866::to_unicode[img[(row * 80 + col) * 2]]);
+        out += '\n';
+    }
+    return out;
+}
+
+int run_render(int argc, char **argv, Program program) {
+    Options o;
+    bool words_only = false;  // after "--", unknown "--x" arguments are words
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--" && !words_only) {
+            words_only = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool has_value = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            name = arg.substr(0, arg.find('='));
+            value = arg.substr(arg.find('=') + 1);
+            has_value = true;
+        }
+        static const char *const known[] = {"--type", "--keys", "--dir", "--free-memory",
+                                            "--date", "--raw", "--text"};
+        bool is_option = false;
+        for (const char *k : known) is_option = is_option || name == k;
+        if (!is_option) {
+            if (arg.rfind("--", 0) == 0 && !words_only) return usage_error("unknown option " + arg);
+            o.words.push_back(arg);
+            continue;
+        }
+        if (!has_value) {
+            if (i + 1 >= argc) return usage_error(name + " needs a value");
+            value = argv[++i];
+        }
+        std::string error;
+        if (name == "--type") {
+            if (!parse_key_list(value, o.keys, error)) return usage_error("--type: " + error);
+        } else if (name == "--keys") {
+            std::string text;
+            if (!read_file(value, text)) return usage_error("--keys: cannot read " + value);
+            if (!parse_key_file(text, o.keys, error)) return usage_error("--keys " + value + ": " + error);
+        } else if (name == "--dir") {
+            o.dir = value;
+        } else if (name == "--free-memory") {
+            char *end = nullptr;
+            errno = 0;
+            const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+            if (value.empty() || value[0] == '-' || *end != '\0' || errno == ERANGE)
+                return usage_error("--free-memory takes a number of bytes, not '" + value + "'");
+            o.free = n;
+        } else if (name == "--date") {
+            if (!parse_date(value, o.date)) return usage_error("--date takes YYYY-MM-DD, not '" + value + "'");
+        } else if (name == "--raw") {
+            o.raw = value;
+        } else if (name == "--text") {
+            o.text = value;
+        }
+    }
+    // Output files are named from where the runner was started, before the run's directory.
+    char here[4096];
+    const std::string start_dir = getcwd(here, sizeof here) ? here : ".";
+    auto resolve = [&](const std::string &p) { return p.empty() || p[0] == '/' ? p : start_dir + "/" + p; };
+    o.raw = resolve(o.raw);
+    o.text = resolve(o.text);
+    if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)
+        return usage_error("--dir: cannot enter " + o.dir + ": " + std::strerror(errno));
+
+    VirtualBackend b;
+    b.keys.assign(o.keys.begin(), o.keys.end());
+    b.free = o.free;
+    b.date = o.date;
+    const RunResult r = run_virtual(b, program, o.words);
+
+    int status = r.stopped ? 0 : r.code;
+    if (!o.raw.empty() && !write_file(o.raw, std::string(reinterpret_cast<const char *>(b.screen), kScreenBytes))) {
+        std::fprintf(stderr, "vegu-colour-render: cannot write %s\n", o.raw.c_str());
+        status = kOutputError;
+    }
+    if (!o.text.empty() && !write_file(o.text, screen_text(b.screen))) {
+        std::fprintf(stderr, "vegu-colour-render: cannot write %s\n", o.text.c_str());
+        status = kOutputError;
+    }
+    if (r.stopped)
+        std::printf("stopped: waiting for a key\n");
+    else
+        std::printf("exit %d\n", r.code);
+    return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// vegu-colour-render: runs the program on the virtual platform from a command line of its own
+// and writes out what the screen shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/virtual_backend.h"
+
+namespace platform {
+
+using Program = int (*)(int, char **);
+
+// Parses a --type list: key names, single characters, 0xNNNN codes, '+' for typed ahead.
+// Returns false and an error message on a key it does not know.
+bool parse_key_list(std::string_view list, std::vector<ScriptKey> &out, std::string &error);
+
+// Parses a file's worth of control-file lines into keys; blank lines are passed over.
+bool parse_key_file(std::string_view text, std::vector<ScriptKey> &out, std::string &error);
+
+// How one run ended.
+struct RunResult {
+    bool stopped;  // the program waited for a key after the script ran out
+    int code;      // the exit code, when it ended
+};
+
+// Runs program with the words on backend b (selected for the run), until it ends or the
+// script runs out.
+RunResult run_virtual(VirtualBackend &b, Program program, const std::vector<std::string> &words);
+
+// The screen as 25 lines of UTF-8 text, each ended by a newline.
+std::string screen_text(const std::uint8_t *img);
+
+// The whole runner: options, the run, the outputs; returns the process's exit status.
+int run_render(int argc, char **argv, Program program);
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+// The window manager: a table of up to 100 text windows, each with a cell buffer of its own,
+// a stacking order, shadows, frames, formatted output, moving, cursor shapes, and the
+// composition of the listed windows into one screen image written to the screen in one piece.
+//
+// Screen columns 1-80, rows 1-25. Window coordinates count from 1 inside the window, (1, 1)
+// being its top-left cell. A cell is two bytes, character (code page 866) then attribute
+// gnd * 16 + col. Operations return 1 for done and 0 for refused.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/cp866.h"
+
+// The frame shapes (left edge, four corners, top and bottom edges, right edge) and rule shapes
+// (start, middle, end) the system draws with.
+inline const char *const DoubleFrame = "║╔═╗╚═╝║"_866;
+inline const char *const SingleFrame = "│┌─┐└─┘│"_866;
+inline const char *const AcrossDouble = "╟─╢"_866;     // a horizontal rule across a double frame
+inline const char *const DownDouble = "╤│╧"_866;       // a vertical rule from double edge to edge
+inline const char *const DownFromSingle = "┬│╧"_866;   // from a single rule to a double edge
+
+// One window's record; window 0 is the DOS screen saved at start and has no rectangle.
+struct wnd {
+    int act;       // 1 while the slot holds an open window
+    int x0, y0;    // screen column and row of the top-left cell
+    int x1, y1;    // screen column and row of the bottom-right cell, included
+    int shadow;    // shadow offset in cells, at most 3; below 1 draws none
+    char scol;     // shadow foreground colour
+    char sgnd;     // shadow background colour
+    int cx, cy;    // cursor cell inside the window, from 1
+    int csize;     // 0 no cursor, 1 low cursor, any other value high cursor
+};
+
+inline constexpr int kWindows = 100;
+
+extern wnd w[kWindows];                  // the window records, by window number
+extern std::uint8_t *wnd_mass[kWindows];  // each open window's cells, rows from the top
+extern int wnd_list[kWindows];           // stacking order from the bottom; 0 first, ended by -1
+extern std::uint8_t mapwnd[2000];        // topmost listed window over each screen cell
+
+// Window table and composition.
+int InitWindows();
+int CloseAllWindows();
+int CreatWindow(int x0, int y0, int x1, int y1, int shd, char col, char gnd);
+int CloseWindow(int num);
+int SetWindow(int num, int x0, int y0, int x1, int y1, char symb, char col, char gnd);
+int WString(int num, int x, int y, char col, char gnd, const char *str);
+int AddWindow(int num);
+int RemoveWindow(int num);
+int VewScreen();
+int NoneMode();
+int LowMode();
+int HighMode();
+
+// Frames, shadows and formatted output.
+int MakeFrame(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd);
+int InsertLine(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd);
+int SetShadow(int num, int val, char col, char gnd);
+int Wprintf(int num, int x, int y, char col, char gnd, const char *format, ...)
+    __attribute__((format(printf, 6, 7)));
+int Wputch(int num, char symb, char col, char gnd);
+int WiString(int num, int x, int y, int len, const char *str);
+int RedrawCell(int num, int x, int y, char col, char gnd);
+int RedrawArray(int num, int x0, int y0, int x1, int y1, char col, char gnd);
+
+// Stacking order and movement.
+int SubWindow();
+int InsertWindow(int num, int where);
+int ReplaceWindow(int num, int where);
+int ExchangeWindows(int num0, int num1);
+int MoveWindow(int num, int x, int y);
+int RollWindow(int num, int x0, int y0, int x1, int y1, int xn, int yn);
+
+// Cursor and the saved DOS screen.
+int SetCursor(int num, int x, int y, int mode);
+int ViewDosScreen();
+int SaveDosScreen();
+
+// Helpers shared by the window manager's files.
+namespace wnd_detail {
+// True for a window 1-99 that is open: one that may be drawn into, listed or moved.
+bool drawable(int num);
+int width(int num);
+int height(int num);
+// The cell (x, y) of window num, or nullptr when it lies outside the window's buffer.
+std::uint8_t *cell(int num, int x, int y);
+inline std::uint8_t attr(char col, char gnd) {
+    return static_cast<std::uint8_t>(static_cast<unsigned char>(gnd) * 16 +
+                                     static_cast<unsigned char>(col));
+}
+// Writes one cell if it lies inside the window.
+void put(int num, int x, int y, char symb, std::uint8_t attribute);
+}  // namespace wnd_detail

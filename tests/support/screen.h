@@ -1,0 +1,65 @@
+// Test support: a virtual machine to run window code on, pictures of cells that read like the
+// screen, and the headless runner run as a separate process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/virtual_backend.h"
+
+namespace vt {
+
+// The virtual platform selected for one test, with the window table set up on it.
+class Machine {
+public:
+    Machine();
+    ~Machine();
+    platform::VirtualBackend b;
+};
+
+// Compares a block of cells with a picture: rows of the characters as they show (UTF-8),
+// and rows of one letter per cell naming its attribute in the legend ('?' for any).
+// Cells are laid out as on the screen, `stride` cells per row of the image.
+struct Picture {
+    std::vector<std::string> chars = {};
+    std::vector<std::string> colours = {};  // may be empty: characters only
+    std::map<char, std::uint8_t> legend = {};
+};
+::testing::AssertionResult cells_match(const std::uint8_t *cells, int stride, const Picture &p);
+
+// The same for the screen image from column x0, row y0 (1-based).
+::testing::AssertionResult screen_matches(const std::uint8_t *screen, int x0, int y0, const Picture &p);
+
+// The same for a whole window's buffer.
+::testing::AssertionResult window_matches(int num, const Picture &p);
+
+// The characters of n cells as UTF-8.
+std::string row_text(const std::uint8_t *cells, int n);
+
+// The headless runner as its own process, in a directory of the test's.
+struct Render {
+    int status;          // exit status of vegu-colour-render
+    std::string output;  // what it printed on standard output
+};
+Render render(const std::vector<std::string> &args);
+
+// A fresh empty directory for one test; removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    std::string read(const std::string &name) const;
+    void write(const std::string &name, const std::string &bytes) const;
+    bool exists(const std::string &name) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace vt
