@@ -4,6 +4,7 @@
 #include "control/control.h"
 #include "exch/exch.h"
 #include "lable/lable.h"
+#include "paint/paint.h"
 #include "platform/cp866.h"
 #include "platform/platform.h"
 #include "table/table.h"
@@ -28,6 +29,7 @@ int say(const char *txt) { return Say(12, 0, 7, 0, txt, 0, 0, 0, 0); }
 
 void ResetProgramState() {
     ResetColours();
+    ResetRegistry();
     mode = 0;
     hnd = nullptr;
 }
