@@ -292,6 +292,29 @@ TEST_F(Loop, EntrySevenRecoloursOnlyTheFiveShadows) {
     EXPECT_EQ(screen_attr(b.screen, 18, 5), 0x05);
 }
 
+// A colour file may give a background of 8-15. The marker stands on the row of its low three
+// bits; Esc keeps the loaded value, Enter stores the marker's row.
+TEST(LoadedBackground, MarkerOnTheLowBitsRow) {
+    struct Case {
+        std::vector<int> keys;
+        int gnd;  // in the table afterwards
+        int row;  // of the marker
+    };
+    const Case cases[] = {{{}, 12, 4}, {{Esc}, 12, 4}, {{Enter}, 4, 4}, {{Down, Enter}, 5, 5}, {{Down, Esc}, 12, 4}};
+    for (const Case &c : cases) {
+        vt::Machine m;
+        ResetProgramState();
+        CM[0] = 9;
+        GM[0] = 12;
+        for (int k : c.keys) m.b.keys.push_back({k});
+        EXPECT_THROW(EditPallett(), platform::ScriptEnd);
+        EXPECT_EQ(GM[0], c.gnd) << c.keys.size() << " keys";
+        EXPECT_EQ(CM[0], 9);
+        EXPECT_TRUE(grid_shows_marker(9, c.row)) << c.keys.size() << " keys";
+        ResetProgramState();
+    }
+}
+
 // With the window table full after the demo windows, the grid, the info bar and the help box
 // cannot be created. The loop goes on without them and never draws into the saved DOS screen;
 // F1 then takes no key.
