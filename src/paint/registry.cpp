@@ -1,7 +1,10 @@
 // The registry of the demo windows, and building, repainting, raising and moving them.
 #include <cstring>
 
+#include "common/colours.h"
+#include "main/main.h"
 #include "paint/paint.h"
+#include "wnd/wnd.h"
 
 namespace {
 // The registry as the program starts.
@@ -36,12 +39,106 @@ void ResetRegistry() {
     O_TOP = 16;
 }
 
-// Until the demo screen is built, the operations on it do nothing.
-int MakeAllWindows() { return 0; }
-int CreatMain() { return 0; }
-int Redraw(int) { return 0; }
-int SelObject(int) { return 0; }
-int WindowUp() { return 0; }
-int WindowDown() { return 0; }
-int WindowLeft() { return 0; }
-int WindowRight() { return 0; }
+// A demo window whose creation failed keeps number 0 in W. Window 0 is the saved DOS screen:
+// nothing is ever painted, listed, raised or moved in its place.
+namespace {
+bool exists(int i) { return W[i] != 0; }
+
+// True when entry ind is one of the entries window i uses.
+bool uses(int i, int ind) {
+    for (int k = 0; k < 10 && WP[i].cs[k] != -1; ++k)
+        if (WP[i].cs[k] == ind) return true;
+    return false;
+}
+
+// Moves the O_TOP window by (dx, dy) once its limit has allowed it; the registry follows the
+// window only when the window manager has moved it.
+int shift(int dx, int dy) {
+    AllWindows &d = WP[O_TOP];
+    if (!MoveWindow(W[O_TOP], d.x0 + dx, d.y0 + dy)) return 0;
+    d.x0 += dx;
+    d.x1 += dx;
+    d.y0 += dy;
+    d.y1 += dy;
+    VewScreen();
+    return 1;
+}
+
+// The window the digit keys move, when there is one to move.
+bool movable_top() { return WP[O_TOP].sw == 1 && exists(O_TOP); }
+}  // namespace
+
+int MakeAllWindows() {
+    for (int i = 0; i < kDemoWindows; ++i) {
+        // 1. Every demo window carries entry 7's colours as its shadow colours.
+        const AllWindows &d = WP[i];
+        W[i] = CreatWindow(d.x0, d.y0, d.x1, d.y1, d.shd, CM[7], GM[7]);
+        // 2.
+        if (exists(i)) d.func(i);
+    }
+    return 1;
+}
+
+int CreatMain() {
+    // 1.
+    MakeAllWindows();
+    // 2. Listed from index 0 up, so that index 16 lies highest; each listing composes.
+    for (int i = 0; i < kDemoWindows; ++i)
+        if (exists(i)) AddWindow(W[i]);
+    // 3. The info bar and the grid above every demo window.
+    CreatSelector();
+    // 4.
+    O_TOP = 16;
+    return 1;
+}
+
+int Redraw(int ind) {
+    // 1. Entry 7 is the shadow colour: the windows that list it get their shadows re-set;
+    //    every other entry repaints the windows that use it.
+    for (int i = 0; i < kDemoWindows; ++i) {
+        if (!exists(i) || !uses(i, ind)) continue;
+        if (ind == 7)
+            SetShadow(W[i], 1, CM[7], GM[7]);
+        else
+            WP[i].func(i);
+    }
+    // 2. Only a shadow change is shown here; the editing loop composes after a repaint.
+    if (ind == 7) VewScreen();
+    return 1;
+}
+
+int SelObject(int ind) {
+    // 1. The screen and the shadow colour raise nothing.
+    if (ind == 0 || ind == 7) return 0;
+    // 2-3. In index order, so the highest index ends on top and in O_TOP; the window already
+    //      O_TOP stays where it is.
+    for (int i = 0; i < kDemoWindows; ++i) {
+        if (!exists(i) || !uses(i, ind) || i == O_TOP || WP[i].sw != 1) continue;
+        RemoveWindow(W[i]);
+        AddWindow(W[i]);
+        O_TOP = i;
+    }
+    return 1;
+}
+
+// A movable window stays within columns 1-80 and rows 4-23: rows 1-3 belong to the main menu,
+// row 24 to the info bar and row 25 to the bottom bar. Its shadow is not counted.
+int WindowUp() {
+    if (!movable_top() || WP[O_TOP].y0 <= 4) return 0;
+    return shift(0, -1);
+}
+
+int WindowDown() {
+    if (!movable_top() || WP[O_TOP].y1 >= 23) return 0;
+    return shift(0, 1);
+}
+
+int WindowLeft() {
+    if (!movable_top() || WP[O_TOP].x0 <= 1) return 0;
+    return shift(-1, 0);
+}
+
+int WindowRight() {
+    if (!movable_top() || WP[O_TOP].x1 >= 80) return 0;
+    return shift(1, 0);
+}

@@ -1,0 +1,345 @@
+// The editing loop, run in-process on the virtual platform: each run starts the program from
+// scratch, types its keys and stops where the program waits for the next one. What is checked
+// is the selector grid, the info bar, the colour table, the registry and the stacking order;
+// the screen itself where it shows one of these.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/colours.h"
+#include "main/main.h"
+#include "paint/paint.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/runner.h"
+#include "support/screen.h"
+#include "wnd/wnd.h"
+
+namespace {
+
+using namespace keys;
+
+int digit(char c) { return *keys::for_char(char32_t(c)); }
+
+std::vector<int> times(int n, int key) { return std::vector<int>(std::size_t(n), key); }
+
+// Runs of keys one after the other.
+std::vector<int> seq(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> out;
+    for (const std::vector<int> &p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+class Loop : public ::testing::Test {
+protected:
+    void TearDown() override {
+        platform::select_backend(&b);
+        CloseAllWindows();
+        platform::select_backend(nullptr);
+        ResetProgramState();
+    }
+    // Runs the program with the built-in palette (the colour file named does not exist).
+    platform::RunResult run(const std::vector<int> &codes) {
+        for (int c : codes) b.keys.push_back({c});
+        return platform::run_virtual(b, vegu_main, {"/nonexistent/vegu.col"});
+    }
+    platform::VirtualBackend b;
+};
+
+// The listed windows from the bottom up, window 0 left out.
+std::vector<int> stacking() {
+    std::vector<int> out;
+    for (int p = 1; p < kWindows && wnd_list[p] != -1; ++p) out.push_back(wnd_list[p]);
+    return out;
+}
+
+// The grid shows every pair as "*" in its own colours, and the marker "X" on (mi, mj) in the
+// same colours with the blink bit.
+::testing::AssertionResult grid_shows_marker(int mi, int mj) {
+    if (SelW == 0) return ::testing::AssertionFailure() << "no grid";
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 16; ++i) {
+            const std::uint8_t *c = wnd_mass[SelW] + (j * 16 + i) * 2;
+            const bool m = i == mi && j == mj;
+            const int want_ch = m ? 'X' : '*', want_at = (m ? j + 8 : j) * 16 + i;
+            if (c[0] != want_ch || c[1] != want_at)
+                return ::testing::AssertionFailure()
+                       << "column " << i << " row " << j << ": '" << char(c[0]) << "' 0x" << std::hex << int(c[1])
+                       << ", expected '" << char(want_ch) << "' 0x" << want_at;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// The info bar's text without its trailing blanks; every cell light grey on black.
+std::string info_bar() {
+    if (InfoW == 0) return "(no info bar)";
+    for (int x = 0; x < 65; ++x)
+        if (wnd_mass[InfoW][x * 2 + 1] != 0x07) return "(cell " + std::to_string(x + 1) + " not 7 on 0)";
+    std::string t = vt::row_text(wnd_mass[InfoW], 65);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+std::string screen_row(const std::uint8_t *screen, int x, int y, int n) {
+    return vt::row_text(screen + ((y - 1) * 80 + (x - 1)) * 2, n);
+}
+
+std::uint8_t screen_attr(const std::uint8_t *screen, int x, int y) { return screen[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
+
+// The finished start screen, as the headless runner leaves it when no key is typed.
+TEST(StartScreen, InfoBarAndGridWithTheMarkerOfEntryZero) {
+    vt::TempDir d;
+    const vt::Render r = vt::render({"--dir", d.path(), "--free-memory", "524288", "--raw", d.file("start.bin")});
+    EXPECT_EQ(r.output, "stopped: waiting for a key\n");
+    const std::string raw = d.read("start.bin");
+    ASSERT_EQ(raw.size(), 4000u);
+    const auto *s = reinterpret_cast<const std::uint8_t *>(raw.data());
+    std::string bar = "цвет 0 :  основной экран";
+    bar += std::string(64 - 24, ' ');
+    EXPECT_TRUE(vt::screen_matches(s, 1, 24, {{bar}, {std::string(64, 'g')}, {{'g', 0x07}}}));
+    // Grid at columns 65-80, rows 17-24: the marker on column 15, row 1 in white on blinking blue.
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 16; ++i) {
+            const bool m = i == 15 && j == 1;
+            EXPECT_EQ(s[((16 + j) * 80 + 64 + i) * 2], m ? 'X' : '*') << i << "," << j;
+            EXPECT_EQ(s[((16 + j) * 80 + 64 + i) * 2 + 1], (m ? j + 8 : j) * 16 + i) << i << "," << j;
+        }
+    EXPECT_EQ(screen_row(s, 2, 1, 18), "Free Memory 524288");
+}
+
+TEST_F(Loop, ArrowsMoveTheMarkerWithWrapAroundAndStoreNothing) {
+    struct Case {
+        std::vector<int> keys;
+        int i, j;
+    };
+    const Case cases[] = {
+        {{}, 15, 1},
+        {{Right}, 0, 1},
+        {{Left}, 14, 1},
+        {{Up, Up}, 15, 7},
+        {times(7, Down), 15, 0},
+        {{Left, Left, Right}, 14, 1},
+        {{digit('6'), digit('8')}, 15, 1},  // digit keys move a window, not the marker
+        {{F1, Up}, 15, 1},                  // the key after F1 only closes the help box
+    };
+    for (const Case &c : cases) {
+        b.keys.clear();
+        const platform::RunResult r = run(c.keys);
+        EXPECT_TRUE(r.stopped);
+        EXPECT_TRUE(grid_shows_marker(c.i, c.j)) << "after " << c.keys.size() << " keys, marker " << c.i << "," << c.j;
+        EXPECT_EQ(CM[0], 15);
+        EXPECT_EQ(GM[0], 1);
+    }
+}
+
+TEST_F(Loop, InfoBarNamesTheCurrentEntry) {
+    struct Case {
+        std::vector<int> keys;
+        const char *text;
+        int i, j;  // the marker
+    };
+    const Case cases[] = {
+        {{}, "цвет 0 :  основной экран", 15, 1},
+        {{PgUp}, "цвет 0 :  основной экран", 15, 1},  // no wrap-around to entry 39
+        {{PgDn}, "цвет 1 :  меню = пассивный текст", 15, 1},
+        {times(12, PgDn), "цвет 12 :  цвет  нестрогого предупреждения", 14, 1},
+        {times(39, PgDn), "цвет 39 :  Diff : поле, рамка, текст", 0, 7},
+        {times(40, PgDn), "цвет 39 :  Diff : поле, рамка, текст", 0, 7},  // nor back to 0
+        {seq({times(40, PgDn), {PgUp}}), "цвет 38 :  Process : поле, рамка, текст", 0, 7},
+    };
+    for (const Case &c : cases) {
+        b.keys.clear();
+        EXPECT_TRUE(run(c.keys).stopped);
+        EXPECT_EQ(info_bar(), c.text);
+        EXPECT_TRUE(grid_shows_marker(c.i, c.j)) << c.text;
+    }
+}
+
+TEST_F(Loop, BeforeAnyStepTheDigitKeysMoveTheComparisonWindow) {
+    run({digit('6'), digit('8')});
+    EXPECT_EQ(O_TOP, 16);
+    EXPECT_EQ(WP[16].x0, 21);
+    EXPECT_EQ(WP[16].y0, 16);
+    EXPECT_EQ(w[W[16]].x0, 21);
+    EXPECT_EQ(w[W[16]].y0, 16);
+}
+
+TEST_F(Loop, PgDnRaisesThePullDownMenuAboveTheGridAndTheDigitKeysMoveIt) {
+    run({PgDn, digit('2'), digit('2'), digit('6')});
+    EXPECT_EQ(O_TOP, 3);
+    const std::vector<int> order = stacking();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[order.size() - 1], W[3]);
+    EXPECT_EQ(order[order.size() - 2], SelW);
+    EXPECT_EQ(order[order.size() - 3], InfoW);
+    EXPECT_EQ(WP[3].x0, 3);
+    EXPECT_EQ(WP[3].y0, 6);
+    EXPECT_EQ(WP[3].x1, 18);
+    EXPECT_EQ(WP[3].y1, 12);
+    EXPECT_EQ(w[W[3]].x0, 3);
+    EXPECT_EQ(w[W[3]].y0, 6);
+    EXPECT_EQ(mapwnd[(6 - 1) * 80 + (3 - 1)], W[3]) << "shown at its new place";
+    EXPECT_EQ(WP[16].x0, 20) << "the comparison window stays";
+}
+
+TEST_F(Loop, DigitKeysStopAtTheLimits) {
+    struct Case {
+        std::vector<int> keys;
+        int window, x0, y0;
+    };
+    const Case cases[] = {
+        {{PgDn, digit('8')}, 3, 2, 4},                    // the menu's top is on row 4
+        {seq({{PgDn}, times(14, digit('2'))}), 3, 2, 17},       // its bottom stops on row 23
+        {seq({{PgDn}, times(3, digit('4'))}), 3, 1, 4},
+        {seq({times(30, PgDn), {digit('2'), digit('4')}}), 14, 1, 11},
+        {seq({times(30, PgDn), {digit('8')}}), 14, 1, 10},
+        {seq({times(30, PgDn), times(70, digit('6'))}), 14, 64, 11},
+    };
+    for (const Case &c : cases) {
+        b.keys.clear();
+        EXPECT_TRUE(run(c.keys).stopped);
+        EXPECT_EQ(O_TOP, c.window);
+        EXPECT_EQ(WP[c.window].x0, c.x0) << "window " << c.window << " after " << c.keys.size() << " keys";
+        EXPECT_EQ(WP[c.window].y0, c.y0) << "window " << c.window << " after " << c.keys.size() << " keys";
+        EXPECT_EQ(w[W[c.window]].x0, c.x0);
+        EXPECT_EQ(w[W[c.window]].y0, c.y0);
+    }
+}
+
+// A digit key leaves the marker alone: when its window cannot move, the screen is not
+// composed again.
+TEST_F(Loop, ARefusedDigitKeyComposesNothing) {
+    run({PgDn});
+    const unsigned before = b.screen_writes;
+    b = platform::VirtualBackend();
+    run({PgDn, digit('8')});
+    EXPECT_EQ(b.screen_writes, before);
+}
+
+TEST_F(Loop, EnterStoresThePairAndRecoloursBothMenus) {
+    // Entry 1: white on blue, to black on green.
+    run({PgDn, Right, Down, Enter});
+    EXPECT_EQ(CM[1], 0);
+    EXPECT_EQ(GM[1], 2);
+    EXPECT_EQ(info_bar(), "цвет 1 :  меню = пассивный текст");
+    EXPECT_TRUE(grid_shows_marker(0, 2));
+    // The blank interiors of both menus, in their buffers and on the screen.
+    EXPECT_EQ(wnd_mass[W[1]][(80 + 1) * 2 + 1], 0x20);
+    EXPECT_EQ(wnd_mass[W[3]][(4 * 16 + 1) * 2 + 1], 0x20);
+    EXPECT_EQ(screen_attr(b.screen, 2, 2), 0x20);
+    EXPECT_EQ(screen_attr(b.screen, 3, 8), 0x20);
+}
+
+TEST_F(Loop, EscUndoesEveryEnterSinceTheEntryBecameCurrent) {
+    const std::uint8_t shade = "▒"_866[0];
+    run({Right, Enter, Down, Enter});
+    EXPECT_EQ(CM[0], 0);
+    EXPECT_EQ(GM[0], 2);
+    EXPECT_EQ(wnd_mass[W[0]][0], shade);
+    EXPECT_EQ(wnd_mass[W[0]][1], 0x20) << "the background is repainted after Enter";
+    EXPECT_TRUE(grid_shows_marker(0, 2));
+
+    b.keys.clear();
+    run({Right, Enter, Down, Enter, Esc});
+    EXPECT_EQ(CM[0], 15);
+    EXPECT_EQ(GM[0], 1);
+    EXPECT_EQ(wnd_mass[W[0]][1], 0x1F) << "the background is repainted after Esc";
+    EXPECT_TRUE(grid_shows_marker(15, 1));
+}
+
+TEST_F(Loop, F1ShowsTheHelpBoxUntilTheNextKey) {
+    EXPECT_TRUE(run({F1}).stopped);
+    const std::string g(28, 'g');
+    EXPECT_TRUE(vt::screen_matches(b.screen, 26, 10, {
+        {"╔══════════════════════════╗",
+         "║Alt-X - выход из программы║",
+         "║PgDn  - следующий  цвет   ║",
+         "║PgUp  - предыдущий цвет   ║",
+         "║                          ║",
+         "║   переместить окно:      ║",
+         "║                          ║",
+         "║   8  - вверх             ║",
+         "║   2  - вниз              ║",
+         "║   4  - влево             ║",
+         "║   6  - вправо            ║",
+         "╚══════════════════════════╝"},
+        {g, g, g, g, g, g, g, g, g, g, g, g}, {{'g', 0x07}}}));
+
+    // Alt-X only closes the box; the program goes on, the box leaves the screen.
+    b.keys.clear();
+    const platform::RunResult r = run({F1, AltX});
+    EXPECT_TRUE(r.stopped);
+    EXPECT_NE(screen_row(b.screen, 27, 11, 26), "Alt-X - выход из программы");
+    for (int n : stacking()) EXPECT_TRUE(n == SelW || n == InfoW || std::find(W, W + kDemoWindows, n) != W + kDemoWindows);
+    EXPECT_TRUE(grid_shows_marker(15, 1));
+}
+
+TEST_F(Loop, EntrySevenRecoloursOnlyTheFiveShadows) {
+    // Red on black to magenta on black.
+    run(seq({times(7, PgDn), {Right, Enter}}));
+    EXPECT_EQ(CM[7], 5);
+    EXPECT_EQ(GM[7], 0);
+    for (int i = 0; i < kDemoWindows; ++i) {
+        const bool shadowed = i == 2 || i == 3 || i == 6 || i == 7 || i == 8;
+        EXPECT_EQ(w[W[i]].scol, shadowed ? 5 : 4) << "window " << i;
+        EXPECT_EQ(w[W[i]].shadow, shadowed ? 1 : 0) << "window " << i;
+    }
+    // The pull-down menu, raised at entry 1, casts its new shadow right of its frame.
+    EXPECT_EQ(stacking().back(), W[3]);
+    EXPECT_EQ(screen_attr(b.screen, 18, 5), 0x05);
+}
+
+// A colour file may give a background of 8-15. The marker stands on the row of its low three
+// bits; Esc keeps the loaded value, Enter stores the marker's row.
+TEST(LoadedBackground, MarkerOnTheLowBitsRow) {
+    struct Case {
+        std::vector<int> keys;
+        int gnd;  // in the table afterwards
+        int row;  // of the marker
+    };
+    const Case cases[] = {{{}, 12, 4}, {{Esc}, 12, 4}, {{Enter}, 4, 4}, {{Down, Enter}, 5, 5}, {{Down, Esc}, 12, 4}};
+    for (const Case &c : cases) {
+        vt::Machine m;
+        ResetProgramState();
+        CM[0] = 9;
+        GM[0] = 12;
+        for (int k : c.keys) m.b.keys.push_back({k});
+        EXPECT_THROW(EditPallett(), platform::ScriptEnd);
+        EXPECT_EQ(GM[0], c.gnd) << c.keys.size() << " keys";
+        EXPECT_EQ(CM[0], 9);
+        EXPECT_TRUE(grid_shows_marker(9, c.row)) << c.keys.size() << " keys";
+        ResetProgramState();
+    }
+}
+
+// With the window table full after the demo windows, the grid, the info bar and the help box
+// cannot be created. The loop goes on without them and never draws into the saved DOS screen;
+// F1 then takes no key.
+TEST(FullWindowTable, ControlWorksWithoutGridInfoBarAndHelpBox) {
+    vt::Machine m;
+    ResetProgramState();
+    for (int k = 0; k < kWindows - 1 - kDemoWindows; ++k) ASSERT_NE(CreatWindow(1, 1, 1, 1, 0, 0, 0), 0);
+    std::uint8_t saved[4000];
+    std::memcpy(saved, wnd_mass[0], sizeof saved);
+    CreatMain();
+    ASSERT_EQ(W[16], kWindows - 1);
+    ASSERT_EQ(SelW, 0);
+    ASSERT_EQ(InfoW, 0);
+    for (int c : {Right, F1, Enter}) m.b.keys.push_back({c});
+    EXPECT_EQ(Control(0), Enter);
+    EXPECT_EQ(CM[0], 0);
+    EXPECT_EQ(GM[0], 1);
+    EXPECT_EQ(std::memcmp(saved, wnd_mass[0], sizeof saved), 0);
+    ResetProgramState();
+}
+
+TEST_F(Loop, AltXEndsThroughTheSaveQuestion) {
+    const platform::RunResult r = run({AltX, digit('n')});
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.code, 0);
+}
+
+}  // namespace
