@@ -226,6 +226,7 @@ const char *const Example = "4D00\t500\t;\r\n1C0D\t500\t;\r\n2D00\t500\t;\r\n316
 
 TEST(ControlFile, ARecordedRunReplaysAndEndsWithoutASave) {
     vt::TempDir d;
+    d.write("insdemo.ins", "an older recording, longer than the new one\r\n" + std::string(200, 'x'));
     const vt::Render made = vt::render({"--dir", d.path(), "--type", "Right Enter Alt-X n", "--", "mode=make"});
     EXPECT_EQ(made.output, "exit 0\n");
     EXPECT_EQ(printable(d.read("insdemo.ins")), printable(Example));
