@@ -2,9 +2,41 @@
 
 #include "main/main.h"
 #include "platform/platform.h"
+#include "table/table.h"
+#include "wnd/wnd.h"
 
 int mode = 0;
 std::FILE *hnd = nullptr;
+
+namespace {
+
+const char *const CannotOpen = " Cannot Open Control File insdemo.ins. Hit Key to Continue. ";
+const char *const CannotCreate = " Cannot Create Control File insdemo.ins. Hit Key to Exit. ";
+
+// A message box placed like the command-line errors. Its key comes from the keyboard: there
+// is no control file to record it into or to replay it from.
+void Tell(const char *txt) {
+    const int num = Say(12, 0, 7, 0, txt, 0, 0, 0, 1);
+    if (num == 0) return;
+    platform::bioskey(0);
+    CloseWindow(num);
+}
+
+// The control file open for reading, or null when it cannot be read (a directory opens but
+// reads nothing).
+std::FILE *OpenForPlayback() {
+    std::FILE *f = std::fopen(ControlFileName, "rb");
+    if (!f) return nullptr;
+    const int first = std::getc(f);
+    if (first == EOF && std::ferror(f)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    if (first != EOF) std::ungetc(first, f);
+    return f;
+}
+
+}  // namespace
 
 int Bioskey(int m) {
     switch (mode) {
@@ -17,12 +49,22 @@ int Bioskey(int m) {
 
 int InitControl() {
     if (mode == 1) {
-        // 1. Playback: without a control file there is nothing to show.
-        hnd = std::fopen(ControlFileName, "rb");
-        if (!hnd) EOP();
+        // 1. Playback: without a control file there is nothing to show. The save question of
+        //    the exit path then takes its answer from the keyboard (hnd stays null).
+        hnd = OpenForPlayback();
+        if (!hnd) {
+            Tell(CannotOpen);
+            EOP();
+        }
     } else if (mode == 2) {
-        // 2. Recording: a new file, emptied if it exists.
+        // 2. Recording: a new file, emptied if it exists. Without one no key could be kept,
+        //    so the run ends before the editing loop.
         hnd = std::fopen(ControlFileName, "wb");
+        if (!hnd) {
+            Tell(CannotCreate);
+            CloseAllWindows();
+            platform::exit(1);
+        }
     }
     // 3. Keyboard mode opens nothing.
     return 1;
@@ -38,8 +80,17 @@ int CloseControl() {
 
 ControlLine ParseControlLine(std::string_view line) {
     ControlLine r{false, 0, 0, {}};
+    // The line ends at its first CR (or at its LF).
+    line = line.substr(0, line.find_first_of("\r\n"));
+    // The comment is all that follows the first ";".
+    const std::size_t semi = line.find(';');
+    if (semi != std::string_view::npos) {
+        r.comment = line.substr(semi + 1);
+        line = line.substr(0, semi);
+    }
+    // The key code: one to four hexadecimal digits of either case at the start.
     auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0'
+        return c >= '0' && c <= '9'   ? c - '0'
                : c >= 'a' && c <= 'f' ? c - 'a' + 10
                : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                       : -1;
@@ -50,18 +101,13 @@ ControlLine ParseControlLine(std::string_view line) {
     if (i == 0 || (i < line.size() && hex(line[i]) >= 0)) return r;  // no digits, or too many
     r.ok = true;
     r.key = key == 0xFFFF ? -1 : key;
+    // The delay: decimal digits after one tab or comma; 0 when there are none.
     if (i < line.size() && (line[i] == '\t' || line[i] == ',')) {
         ++i;
         unsigned delay = 0;
         while (i < line.size() && line[i] >= '0' && line[i] <= '9' && delay < 100000000u)
             delay = delay * 10 + unsigned(line[i++] - '0');
         r.delay = delay;
-    }
-    const std::size_t semi = line.find(';', i);
-    if (semi != std::string_view::npos) {
-        std::string_view c = line.substr(semi + 1);
-        while (!c.empty() && (c.back() == '\n' || c.back() == '\r')) c.remove_suffix(1);
-        r.comment = c;
     }
     return r;
 }

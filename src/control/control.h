@@ -18,12 +18,13 @@ int CloseControl();
 int MakeControlFile(int m);
 int PlayControlFile();
 
-// One control-file line, decoded: the key code in hexadecimal digits of either case, one tab
-// or comma, the delay in decimal digits, then ";" and the comment up to the line end.
+// One control-file line, decoded. The line ends at its first CR or LF; the comment is what
+// follows its first ";"; before that stand the key code in one to four hexadecimal digits of
+// either case, one tab or comma, and the delay in decimal digits.
 struct ControlLine {
     bool ok;                   // false when no key code can be read from the line
     int key;                   // 0-0xFFFE, or -1 for FFFF
     unsigned delay;            // milliseconds; 0 when none can be read
-    std::string_view comment;  // without ";" and the line end; empty when there is none
+    std::string_view comment;  // empty when there is none
 };
 ControlLine ParseControlLine(std::string_view line);

@@ -1,8 +1,109 @@
-// Recording and playback of control files. Until they are written out, both hand on the
-// keyboard's key.
+// Recording and playback of control files: one line per key, "%04X\t%d\t;%s\r\n" of key code,
+// delay and comment.
+#include <string>
+
 #include "control/control.h"
+#include "edline/edline.h"
+#include "main/main.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
+#include "wnd/wnd.h"
 
-int MakeControlFile(int m) { return platform::bioskey(m); }
+namespace {
 
-int PlayControlFile() { return platform::bioskey(0); }
+constexpr int KeyDelay = 500;    // playback's steady pace, whatever time the presenter took
+constexpr int CommentDelay = 1;
+constexpr std::size_t CommentRoom = 80;  // what the comment field takes
+constexpr std::size_t MostShown = 78;    // the widest comment a box on the screen holds
+
+void WriteLine(int key, int delay, const char *comment) {
+    if (hnd) std::fprintf(hnd, "%04X\t%d\t;%s\r\n", unsigned(key) & 0xFFFFu, delay, comment);
+}
+
+// True when nothing more can be read from f.
+bool AtEnd(std::FILE *f) {
+    const int c = std::getc(f);
+    if (c == EOF) return true;
+    std::ungetc(c, f);
+    return false;
+}
+
+// One line whole, whatever its length, with its line end.
+std::string ReadLine(std::FILE *f) {
+    std::string line;
+    for (int c; (c = std::getc(f)) != EOF;) {
+        line.push_back(char(c));
+        if (c == '\n') break;
+    }
+    return line;
+}
+
+// The playback comment box: the comment framed at the top left for three seconds.
+void ShowComment(std::string_view comment) {
+    const std::string text(comment.substr(0, MostShown));
+    const int L = int(text.size());
+    // 1. Columns 1 to L + 2 of rows 2-4.
+    const int num = CreatWindow(1, 2, L + 2, 4, 0, 0, 0);
+    // 2. Blanks and the double frame.
+    SetWindow(num, 1, 1, L + 2, 3, ' ', 7, 0);
+    MakeFrame(num, 1, 1, L + 2, 3, DoubleFrame, 7, 0);
+    // 3. The comment fills the inner width.
+    WString(num, 2, 2, 7, 0, text.c_str());
+    // 4. On top of everything.
+    AddWindow(num);
+    // 5.
+    platform::sleep(3);
+    // 6. It stays on the screen until the next composition.
+    CloseWindow(num);
+}
+
+}  // namespace
+
+int MakeControlFile(int m) {
+    // 1. The key from the keyboard.
+    const int c = platform::bioskey(m);
+    // 2. Alt-C: a comment line in its place.
+    if (c == keys::AltC) {
+        // 2.1 The empty comment.
+        char comment[CommentRoom + 1] = "";
+        // 2.2 The comment box over columns 30-61, rows 21-23.
+        const int num = CreatWindow(30, 21, 61, 23, 0, 0, 0);
+        SetWindow(num, 1, 1, 32, 3, ' ', 7, 0);
+        MakeFrame(num, 1, 1, 32, 3, DoubleFrame, 7, 0);
+        AddWindow(num);
+        // 2.3 The field on the middle row, its indicator at column 73 of row 25. Its keys
+        //     come from the keyboard and are not recorded; Esc leaves the comment empty.
+        EdLine(EditLine{std::int16_t(num), comment, 2, 2, std::int16_t(CommentRoom), 30, 7, 0,
+                        73, 25, 7, 0, 0, 1});
+        // 2.4
+        CloseWindow(num);
+        // 2.5
+        WriteLine(keys::AltC, CommentDelay, comment);
+        // 2.6 No part of the program acts on 0.
+        return 0;
+    }
+    // 3. An ordinary key.
+    WriteLine(c, KeyDelay, "");
+    return c;
+}
+
+int PlayControlFile() {
+    for (;;) {
+        // Without a control file, or at its end, the keyboard is handed back to the viewer,
+        // who can go on or leave with Alt-X.
+        if (!hnd || AtEnd(hnd)) return platform::bioskey(0);
+        // 1. A key typed on the keyboard: Alt-X stops the show, any other is thrown away.
+        if (platform::bioskey(1) != 0 && platform::bioskey(0) == keys::AltX) EOP();
+        // 2-4. The next line, cut at its CR and split at its ";".
+        const std::string line = ReadLine(hnd);
+        const ControlLine c = ParseControlLine(line);
+        // 5. The comment, if any, for three seconds.
+        if (!c.comment.empty()) ShowComment(c.comment);
+        // 6. A line without a key code is passed over; the next line is read in its place.
+        if (!c.ok) continue;
+        // 7.
+        platform::delay(c.delay);
+        // 8.
+        return c.key;
+    }
+}

@@ -1,6 +1,115 @@
 #include "lable/lable.h"
 
-int Lable() { return 0; }
-int EndLable() { return 0; }
-int MakeSound() { return 0; }
-int ShortBeep() { return 0; }
+#include "platform/cp866.h"
+#include "platform/platform.h"
+#include "wnd/wnd.h"
+
+namespace {
+
+// The bricks of neighbouring rows are offset by three columns.
+const char *const RowA =
+    "──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──"_866;
+const char *const RowB =
+    "──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──"_866;
+
+// Each text fills the 22 inner columns of the 24-column title box exactly.
+const char *const OpeningTexts[] = {
+    "      VEGU V5.0       ",
+    "  Colour Installation ",
+    "  Palette Selection   ",
+    "   for VEGU Windows   ",
+    "   Press Any Key...   ",
+};
+const char *const ClosingText = "       The End.       ";
+
+constexpr char White = 15, Black = 0, Red = 4;
+
+// The tune: frequency in Hz and duration in ms, ended by a frequency of 0.
+struct Tone {
+    unsigned hz, ms;
+};
+constexpr Tone Tune[] = {{1000, 20}, {1300, 20}, {1000, 20}, {1700, 20}, {0, 0}};
+
+// The whole screen of bricks, black on red, listed on top.
+int Wall() {
+    // 1. A window on the whole screen, without shadow.
+    const int num = CreatWindow(1, 1, 80, 25, 0, 0, 0);
+    // 2. Blanks, white on red.
+    SetWindow(num, 1, 1, 80, 25, ' ', White, Red);
+    // 3. Row A on the odd rows, row B on the even ones, row A once more on row 25.
+    for (int y = 1; y <= 23; y += 2) WString(num, 1, y, Black, Red, RowA);
+    for (int y = 2; y <= 24; y += 2) WString(num, 1, y, Black, Red, RowB);
+    WString(num, 1, 25, Black, Red, RowA);
+    // 4. Shown.
+    AddWindow(num);
+    return num;
+}
+
+// A double-framed box of 24 columns and the given rows from screen row y0, white on red,
+// its texts from row 2 (first) on, listed on top.
+int TitleBox(int y0, int rows, int first, const char *const *texts, int n) {
+    const int num = CreatWindow(29, y0, 52, y0 + rows - 1, 0, 0, 0);
+    SetWindow(num, 1, 1, 24, rows, ' ', White, Red);
+    MakeFrame(num, 1, 1, 24, rows, DoubleFrame, White, Red);
+    for (int i = 0; i < n; ++i) WString(num, 2, first + i, White, Red, texts[i]);
+    AddWindow(num);
+    return num;
+}
+
+// About two seconds, or until a key is waiting; that one key is used up.
+void Wait() {
+    for (int i = 0; i < 2000 && !platform::kbhit(); ++i) platform::delay(1);
+    if (platform::kbhit()) platform::bioskey(0);
+}
+
+// One title screen. A key already waiting cuts the wait, never the tune. CloseWindow does not
+// compose: the picture stays until the next composition.
+void Screen(int y0, int rows, int first, const char *const *texts, int n) {
+    // 1. The wall of bricks.
+    const int wall = Wall();
+    // 2. The title box.
+    const int box = TitleBox(y0, rows, first, texts, n);
+    // 3. The tune.
+    MakeSound();
+    // 4-5. About two seconds, or until a key, which is used up.
+    Wait();
+    // 6. The box, then the wall.
+    CloseWindow(box);
+    CloseWindow(wall);
+}
+
+}  // namespace
+
+int Lable() {
+    // The title box on rows 10-16 with its five texts.
+    Screen(10, 7, 2, OpeningTexts, 5);
+    return 0;
+}
+
+int EndLable() {
+    // The same on rows 11-15, with the one text on the middle row.
+    Screen(11, 5, 3, &ClosingText, 1);
+    return 0;
+}
+
+int MakeSound() {
+    // 1. A moment of silence first.
+    platform::delay(1);
+    // 2. The tones without a pause between them.
+    const Tone *t = Tune;
+    for (; t->hz != 0; ++t) {
+        platform::sound(t->hz);
+        platform::delay(t->ms);
+    }
+    // 3. The end of the tune stops the speaker.
+    platform::nosound();
+    return 0;
+}
+
+int ShortBeep() {
+    platform::delay(1);
+    platform::sound(1000);
+    platform::delay(20);
+    platform::nosound();
+    return 0;
+}

@@ -51,7 +51,7 @@ TEST(CommandLine, Outcomes) {
         {{"mode=make", "my.col"}, "q", "exit 1\n", false},
         {{"a", "b", "c"}, "q", "exit 1\n", false},
         {{"a", "b", "c", "d"}, "", "stopped: waiting for a key\n", false},
-        {{"mode=demo"}, "n", "exit 0\n", false},  // no control file: straight to the exit path
+        {{"mode=demo"}, "x n", "exit 0\n", false},  // no control file: a notice, then the exit path
     };
     for (const Case &c : cases) {
         vt::TempDir d;

@@ -1,0 +1,306 @@
+// Control files: the line decoder, recording, playback with its comment boxes and pace, and
+// whole runs recorded and replayed through the headless runner.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "platform/keys.h"
+#include "platform/runner.h"
+#include "support/screen.h"
+#include "wnd/wnd.h"
+
+namespace {
+
+std::vector<platform::ScriptKey> typed(const char *list) {
+    std::vector<platform::ScriptKey> keys;
+    std::string error;
+    EXPECT_TRUE(platform::parse_key_list(list, keys, error)) << error;
+    return keys;
+}
+
+std::string printable(const std::string &s) {
+    std::string out;
+    for (char c : s) out += c == '\t' ? "\\t" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+    return out;
+}
+
+TEST(ParseControlLine, Lines) {
+    struct Case {
+        const char *line;
+        bool ok;
+        int key;
+        unsigned delay;
+        const char *comment;
+    };
+    const Case cases[] = {
+        {"4D00\t500\t;\r\n", true, 0x4D00, 500, ""},
+        {"4d00\t500\t;\r\n", true, 0x4D00, 500, ""},
+        {"4800,500;", true, 0x4800, 500, ""},
+        {"2E00\t1\t;Demo\r\n", true, 0x2E00, 1, "Demo"},
+        {"FFFF\t500\t;\r\n", true, -1, 500, ""},
+        {"1c0d\t500\t;\n", true, 0x1C0D, 500, ""},
+        {"4800", true, 0x4800, 0, ""},
+        {"2E00\t1\t;a;b\r\n", true, 0x2E00, 1, "a;b"},
+        {"2E00\t1\t;ab\rcd\n", true, 0x2E00, 1, "ab"},
+        {"zz\t500\t;hi\r\n", false, 0, 0, "hi"},
+        {"12345\t500\t;\r\n", false, 0, 0, ""},
+        {"\r\n", false, 0, 0, ""},
+        {"", false, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        const ControlLine r = ParseControlLine(c.line);
+        EXPECT_EQ(r.ok, c.ok) << printable(c.line);
+        if (c.ok) {
+            EXPECT_EQ(r.key, c.key) << printable(c.line);
+            EXPECT_EQ(r.delay, c.delay) << printable(c.line);
+        }
+        EXPECT_EQ(r.comment, c.comment) << printable(c.line);
+    }
+}
+
+// The key source in one mode over a control file of a fresh directory, on a virtual machine.
+class KeySource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        home = here;
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    }
+    void TearDown() override {
+        m.b.on_screen_write = nullptr;
+        CloseControl();
+        mode = 0;
+        hnd = nullptr;
+        EXPECT_EQ(chdir(home.c_str()), 0);
+    }
+    void play(const std::string &file) {
+        dir.write(ControlFileName, file);
+        mode = 1;
+        hnd = std::fopen(ControlFileName, "rb");
+        ASSERT_NE(hnd, nullptr);
+    }
+    void record() {
+        mode = 2;
+        hnd = std::fopen(ControlFileName, "wb");
+        ASSERT_NE(hnd, nullptr);
+    }
+    // Every screen written, with the virtual time it was written at.
+    void watch() {
+        m.b.on_screen_write = [this](const platform::VirtualBackend &b) {
+            screens.emplace_back(b.now_ms, std::string(reinterpret_cast<const char *>(b.screen), platform::kScreenBytes));
+        };
+    }
+
+    vt::TempDir dir;
+    std::string home;
+    vt::Machine m;
+    std::vector<std::pair<std::uint64_t, std::string>> screens;
+};
+
+TEST_F(KeySource, RecordingWritesOneLinePerKey) {
+    struct Case {
+        std::string keys;
+        int result;
+        std::string file;
+    };
+    const std::string eighty(80, 'c');
+    std::string ninety_keys = "Alt-C";
+    for (int i = 0; i < 90; ++i) ninety_keys += " c";
+    ninety_keys += " Enter";
+    const Case cases[] = {
+        {"Up", keys::Up, "4800\t500\t;\r\n"},
+        {"y", 0x1579, "1579\t500\t;\r\n"},
+        {"Alt-C D e m o Enter", 0, "2E00\t1\t;Demo\r\n"},
+        {"Alt-C x Esc", 0, "2E00\t1\t;\r\n"},
+        {"Break", -1, "FFFF\t500\t;\r\n"},
+        {ninety_keys, 0, "2E00\t1\t;" + eighty + "\r\n"},
+    };
+    for (const Case &c : cases) {
+        record();
+        const std::vector<platform::ScriptKey> keys = typed(c.keys.c_str());
+        m.b.keys.assign(keys.begin(), keys.end());
+        EXPECT_EQ(Bioskey(0), c.result) << c.keys;
+        EXPECT_TRUE(m.b.keys.empty()) << c.keys;
+        CloseControl();
+        EXPECT_EQ(printable(dir.read(ControlFileName)), printable(c.file)) << c.keys;
+    }
+}
+
+TEST_F(KeySource, RecordingACommentShowsTheBoxWithTheFieldAndTheIndicator) {
+    record();
+    const std::vector<platform::ScriptKey> keys = typed("Alt-C D e m o Enter");
+    m.b.keys.assign(keys.begin(), keys.end());
+    EXPECT_EQ(Bioskey(0), 0);
+    // The box is closed but, until the next composition, shows as last drawn.
+    EXPECT_EQ(wnd_list[1], -1);
+    EXPECT_TRUE(vt::screen_matches(m.b.screen, 29, 20, {
+        {"                                  ",
+         " ╔══════════════════════════════╗ ",
+         " ║Demo                          ║ ",
+         " ╚══════════════════════════════╝ ",
+         "                                  "},
+        {"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk",
+         "kggggggggggggggggggggggggggggggggk",
+         "kggggggggggggggggggggggggggggggggk",
+         "kggggggggggggggggggggggggggggggggk",
+         "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
+        {{'g', 0x07}, {'k', 0x00}}}));
+    EXPECT_TRUE(vt::screen_matches(m.b.screen, 72, 25, {{" Insert  "}, {"kgggggggk"}, {{'g', 0x07}, {'k', 0x00}}}));
+}
+
+TEST_F(KeySource, PlaybackHandsOnTheKeysAtTheirPace) {
+    struct Step {
+        int key;
+        std::uint64_t at_ms;  // virtual time when the key is handed on
+    };
+    struct Case {
+        const char *what;
+        std::string file;
+        std::vector<Step> steps;
+    };
+    const std::string long_comment(100, 'L');
+    const Case cases[] = {
+        {"recorded lines", "4D00\t500\t;\r\n1C0D\t500\t;\r\n2D00\t500\t;\r\n316E\t500\t;\r\n",
+         {{keys::Right, 500}, {keys::Enter, 1000}, {keys::AltX, 1500}, {0x316E, 2000}}},
+        {"written by hand: lower case, a comma, LF alone", "4d00,500;\n4800,20;\r\n", {{keys::Right, 500}, {keys::Up, 520}}},
+        {"FFFF is -1", "FFFF\t500\t;\r\n", {{-1, 500}}},
+        {"a comment shows for three seconds", "2E00\t1\t;Demo\r\n4800\t500\t;\r\n", {{keys::AltC, 3001}, {keys::Up, 3501}}},
+        {"an empty comment shows nothing", "2E00\t1\t;\r\n", {{keys::AltC, 1}}},
+        {"a long line is read whole", "2E00\t1\t;" + long_comment + "\r\n4800\t500\t;\r\n", {{keys::AltC, 3001}, {keys::Up, 3501}}},
+        {"a line without a key code is passed over", "zz\t500\t;\r\n\r\n4800\t7\t;\r\n", {{keys::Up, 7}}},
+        {"its comment still shows", "xyz;Hello\r\n4800\t7\t;\r\n", {{keys::Up, 3007}}},
+        {"a line without a delay", "4800\r\n", {{keys::Up, 0}}},
+        {"the keyboard after the end of the file", "4800\t500\t;\r\n", {{keys::Up, 500}, {keys::Esc, 500}, {keys::Enter, 500}}},
+        {"the keyboard after only unreadable lines", "zz\r\n", {{keys::Esc, 0}}},
+    };
+    for (const Case &c : cases) {
+        m.b.now_ms = 0;
+        m.b.keys = {{keys::Esc, false, false}, {keys::Enter, false, false}};
+        play(c.file);
+        for (const Step &s : c.steps) {
+            EXPECT_EQ(Bioskey(0), s.key) << c.what;
+            EXPECT_EQ(m.b.now_ms, s.at_ms) << c.what;
+        }
+        CloseControl();
+    }
+}
+
+TEST_F(KeySource, PlaybackShowsACommentInABoxTwoColumnsWiderAtTheTopLeft) {
+    watch();
+    play("2E00\t1\t;Demo\r\n4800\t500\t;\r\n");
+    EXPECT_EQ(Bioskey(0), keys::AltC);
+    ASSERT_EQ(screens.size(), 1u) << "one composition: the box shown";
+    EXPECT_EQ(screens[0].first, 0u) << "shown at once, then three seconds";
+    EXPECT_TRUE(vt::screen_matches(reinterpret_cast<const std::uint8_t *>(screens[0].second.data()), 1, 2, {
+        {"╔════╗ ", "║Demo║ ", "╚════╝ ", "       "},
+        {"ggggggk", "ggggggk", "ggggggk", "kkkkkkk"},
+        {{'g', 0x07}, {'k', 0x00}}}));
+    EXPECT_EQ(wnd_list[1], -1) << "the box is closed";
+}
+
+TEST_F(KeySource, PlaybackShowsAtMost78CharactersOfAComment) {
+    play("2E00\t1\t;" + std::string(78, 'a') + "bcdef\r\n");
+    EXPECT_EQ(Bioskey(0), keys::AltC);
+    std::string top = "╔", bottom = "╚";
+    for (int i = 0; i < 78; ++i) top += "═", bottom += "═";
+    EXPECT_TRUE(vt::screen_matches(m.b.screen, 1, 2, {{top + "╗", "║" + std::string(78, 'a') + "║", bottom + "╝"}}));
+}
+
+TEST_F(KeySource, AKeyTypedDuringPlaybackOtherThanAltXIsThrownAway) {
+    play("4800\t500\t;\r\n");
+    m.b.keys = {{'a', true, false}};
+    EXPECT_EQ(Bioskey(0), keys::Up);
+    EXPECT_TRUE(m.b.keys.empty());
+}
+
+// Whole runs through the headless runner.
+
+const char *const Example = "4D00\t500\t;\r\n1C0D\t500\t;\r\n2D00\t500\t;\r\n316E\t500\t;\r\n";
+
+TEST(ControlFile, ARecordedRunReplaysAndEndsWithoutASave) {
+    vt::TempDir d;
+    d.write("insdemo.ins", "an older recording, longer than the new one\r\n" + std::string(200, 'x'));
+    const vt::Render made = vt::render({"--dir", d.path(), "--type", "Right Enter Alt-X n", "--", "mode=make"});
+    EXPECT_EQ(made.output, "exit 0\n");
+    EXPECT_EQ(printable(d.read("insdemo.ins")), printable(Example));
+    const vt::Render played = vt::render({"--dir", d.path(), "--", "mode=demo"});
+    EXPECT_EQ(played.output, "exit 0\n");
+    EXPECT_EQ(played.status, 0);
+    EXPECT_FALSE(d.exists("vegu.col")) << "the answer n saves nothing";
+    EXPECT_EQ(printable(d.read("insdemo.ins")), printable(Example)) << "playback leaves the file alone";
+}
+
+TEST(ControlFile, ACommentIsRecordedAndReplayed) {
+    vt::TempDir d;
+    const vt::Render made = vt::render({"--dir", d.path(), "--type", "Alt-C D e m o Enter Alt-X n", "--", "mode=make"});
+    EXPECT_EQ(made.output, "exit 0\n");
+    EXPECT_EQ(printable(d.read("insdemo.ins")), printable("2E00\t1\t;Demo\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--", "mode=demo"}).output, "exit 0\n");
+}
+
+TEST(ControlFile, AHandWrittenFileReplays) {
+    vt::TempDir d;
+    // Without keys typed, only the file can lead the run to its end.
+    d.write("insdemo.ins", "4d00,500;\r\n1c0d\t500\t;\r\n2d00,500;\n316e,500;\r\n");
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--", "mode=demo"}).output, "exit 0\n");
+}
+
+TEST(ControlFile, AltXTypedDuringPlaybackGoesToTheSaveQuestionAnsweredByTheFile) {
+    vt::TempDir d;
+    // The only line is the answer n. Played to the editor, it leaves the run waiting at the
+    // keyboard after the end of the file.
+    d.write("insdemo.ins", "316E\t500\t;\r\n");
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--type", "+x", "--", "mode=demo"}).output, "stopped: waiting for a key\n");
+    // The first key typed ahead ends the opening screen; the second stops the show, and the
+    // file's line answers the save question.
+    const vt::Render r = vt::render({"--dir", d.path(), "--type", "+x +Alt-X", "--", "mode=demo"});
+    EXPECT_EQ(r.output, "exit 0\n");
+}
+
+TEST(ControlFile, AFileEndingWithoutTheAnswerHandsTheKeyboardBack) {
+    vt::TempDir d;
+    d.write("insdemo.ins", "4D00\t500\t;\r\n2D00\t500\t;\r\n");
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--", "mode=demo"}).output, "stopped: waiting for a key\n");
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--type", "n", "--", "mode=demo"}).output, "exit 0\n");
+}
+
+TEST(ControlFile, PlaybackWithoutAControlFileSaysSoAndAsksTheKeyboard) {
+    for (bool directory : {false, true}) {
+        vt::TempDir d;
+        if (directory) std::filesystem::create_directory(d.file("insdemo.ins"));
+        const vt::Render waiting = vt::render({"--dir", d.path(), "--text", d.file("out.txt"), "--", "mode=demo"});
+        EXPECT_EQ(waiting.output, "stopped: waiting for a key\n");
+        EXPECT_NE(d.read("out.txt").find(" Cannot Open Control File insdemo.ins. Hit Key to Continue. "), std::string::npos)
+            << d.read("out.txt");
+        // The notice's key, then the save question's, both from the keyboard.
+        EXPECT_EQ(vt::render({"--dir", d.path(), "--type", "x", "--", "mode=demo"}).output, "stopped: waiting for a key\n");
+        EXPECT_EQ(vt::render({"--dir", d.path(), "--type", "x n", "--", "mode=demo"}).output, "exit 0\n");
+    }
+}
+
+TEST(ControlFile, RecordingWhereNoControlFileCanBeMadeEndsWithCode1) {
+    vt::TempDir d;
+    std::filesystem::create_directory(d.file("insdemo.ins"));
+    const vt::Render waiting = vt::render({"--dir", d.path(), "--text", d.file("out.txt"), "--", "mode=make"});
+    EXPECT_EQ(waiting.output, "stopped: waiting for a key\n");
+    EXPECT_NE(d.read("out.txt").find(" Cannot Create Control File insdemo.ins. Hit Key to Exit. "), std::string::npos)
+        << d.read("out.txt");
+    const vt::Render ended = vt::render({"--dir", d.path(), "--raw", d.file("out.bin"), "--type", "x Alt-X y", "--", "mode=make"});
+    EXPECT_EQ(ended.output, "exit 1\n");
+    EXPECT_EQ(ended.status, 1);
+    const std::string raw = d.read("out.bin");
+    ASSERT_EQ(raw.size(), 4000u);
+    for (std::size_t i = 0; i < raw.size(); i += 2)
+        ASSERT_TRUE(raw[i] == ' ' && raw[i + 1] == 7) << "the DOS screen is back";
+    EXPECT_FALSE(d.exists("vegu.col"));
+    EXPECT_TRUE(std::filesystem::is_directory(d.file("insdemo.ins")));
+}
+
+}  // namespace
