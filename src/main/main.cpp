@@ -31,6 +31,7 @@ void ResetProgramState() {
     ResetColours();
     ResetRegistry();
     mode = 0;
+    if (hnd) std::fclose(hnd);  // left open by an earlier run that stopped mid-way
     hnd = nullptr;
 }
 
