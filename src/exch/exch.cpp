@@ -23,7 +23,7 @@ const char *const Months[12] = {
 
 // The colour number a token names, by the sixteen names in any case of ASCII letters; 0 for
 // a token that names none, and for no token.
-char ColourNumber(std::string_view token) {
+char colour_number(std::string_view token) {
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
     for (int n = 0; n < 16; ++n) {
         const std::string_view name = ColourNames[n];
@@ -50,7 +50,7 @@ std::string_view next_token(std::string_view &rest) {
 }
 
 // A colour file's tab after a name: two where the name is shorter than one tab stop.
-const char *Tabs(const char *name) { return std::strlen(name) < 8 ? "\t\t" : "\t"; }
+const char *tabs_after(const char *name) { return std::strlen(name) < 8 ? "\t\t" : "\t"; }
 
 }  // namespace
 
@@ -67,8 +67,8 @@ ColourLine DecodeColourLine(std::string_view line) {
     std::string_view rest = line.substr(start);
     // 4-6. Foreground and background are the first two tokens; CR and LF are no separators,
     // so on a line without a comment they stay on the last token, which then names nothing.
-    const char col = ColourNumber(next_token(rest));
-    const char gnd = ColourNumber(next_token(rest));
+    const char col = colour_number(next_token(rest));
+    const char gnd = colour_number(next_token(rest));
     // 7.
     return {true, col, gnd};
 }
@@ -88,7 +88,7 @@ int Assmb(int num, char *str) {
     // by the low four bits, so that no value can index past the sixteen names.
     const char *fg = ColourNames[CM[num] & 15];
     const char *bg = ColourNames[GM[num] & 15];
-    const int n = std::snprintf(str, 80, "%s%s%s%s%s\r\n", fg, Tabs(fg), bg, Tabs(bg), COMM[num]);
+    const int n = std::snprintf(str, 80, "%s%s%s%s%s\r\n", fg, tabs_after(fg), bg, tabs_after(bg), COMM[num]);
     return n < 0 ? 0 : n;
 }
 

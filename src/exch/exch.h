@@ -23,10 +23,12 @@ extern char SaveFault[77];
 // 0, leaving Col and Gnd alone, when it is not.
 int Interpr(char *str);
 
-// Builds the entry line of entry num, CR LF and NUL included, in str (at least 80 bytes).
+// Builds the entry line of entry num, CR LF and NUL included, in str (at least 80 bytes);
+// returns its length.
 int Assmb(int num, char *str);
 
-// What one colour-file line holds: whether it is an entry, and its colours.
+// What one colour-file line holds, as Interpr reads it: whether it is an entry, and its colours.
+// The text ends at a NUL or at the end of the view; nothing is changed.
 struct ColourLine {
     bool entry;
     char col, gnd;
