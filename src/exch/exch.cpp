@@ -1,5 +1,166 @@
 #include "exch/exch.h"
 
-int LoadColours(const char *) { return 0; }
+#include <cstdio>
+#include <cstring>
 
-int SaveColours() { return 0; }
+#include "common/colours.h"
+#include "platform/cp866.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+char SaveFault[77] = "";
+
+namespace {
+
+// The first line of every colour file; the reader takes it byte for byte, CR LF and case.
+const char *const Header = "VEGU-V5.0 Colour Configuration File\r\n";
+
+// Month names in the genitive, each with its trailing blank, by month number - 1.
+const char *const Months[12] = {
+    "января "_866, "февраля "_866, "марта "_866,    "апреля "_866,  "мая "_866,    "июня "_866,
+    "июля "_866,   "августа "_866, "сентября "_866, "октября "_866, "ноября "_866, "декабря "_866,
+};
+
+// The colour number a token names, by the sixteen names in any case of ASCII letters; 0 for
+// a token that names none, and for no token.
+char colour_number(std::string_view token) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    for (int n = 0; n < 16; ++n) {
+        const std::string_view name = ColourNames[n];
+        if (name.size() != token.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) same = upper(token[k]) == name[k];
+        if (same) return char(n);
+    }
+    return 0;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_separator(char c) { return c == ',' || c == ' ' || c == '\t'; }
+
+// The next token of rest, at runs of the separators; empty when none is left.
+std::string_view next_token(std::string_view &rest) {
+    std::size_t i = 0;
+    while (i < rest.size() && is_separator(rest[i])) ++i;
+    std::size_t j = i;
+    while (j < rest.size() && !is_separator(rest[j])) ++j;
+    const std::string_view token = rest.substr(i, j - i);
+    rest.remove_prefix(j);
+    return token;
+}
+
+// A colour file's tab after a name: two where the name is shorter than one tab stop.
+const char *tabs_after(const char *name) { return std::strlen(name) < 8 ? "\t\t" : "\t"; }
+
+}  // namespace
+
+ColourLine DecodeColourLine(std::string_view line) {
+    // The line's text ends at a NUL, as in the buffer the reader fills.
+    line = line.substr(0, line.find('\0'));
+    // 1. The comment, from the first ";" on, is dropped with the line end after it.
+    line = line.substr(0, line.find(';'));
+    // 2. Nothing left: not an entry. Anything else is one, even without a colour name.
+    if (line.empty()) return {false, 0, 0};
+    // 3. The names start at the first Latin letter.
+    std::size_t start = 0;
+    while (start < line.size() && !is_letter(line[start])) ++start;
+    std::string_view rest = line.substr(start);
+    // 4-6. Foreground and background are the first two tokens; CR and LF are no separators,
+    // so on a line without a comment they stay on the last token, which then names nothing.
+    const char col = colour_number(next_token(rest));
+    const char gnd = colour_number(next_token(rest));
+    // 7.
+    return {true, col, gnd};
+}
+
+int Interpr(char *str) {
+    // The line is cut at its comment in place, as the reader hands it over.
+    if (char *semi = std::strchr(str, ';')) *semi = '\0';
+    const ColourLine c = DecodeColourLine(str);
+    if (!c.entry) return 0;
+    Col = c.col;
+    Gnd = c.gnd;
+    return 1;
+}
+
+int Assmb(int num, char *str) {
+    // 1-6. Foreground name, tabs, background name, tabs, the comment, CR LF. Names are found
+    // by the low four bits, so that no value can index past the sixteen names.
+    const char *fg = ColourNames[CM[num] & 15];
+    const char *bg = ColourNames[GM[num] & 15];
+    const int n = std::snprintf(str, 80, "%s%s%s%s%s\r\n", fg, tabs_after(fg), bg, tabs_after(bg), COMM[num]);
+    return n < 0 ? 0 : n;
+}
+
+int LoadColours(const char *name) {
+    // 1. A file that cannot be opened leaves the table as it is.
+    std::FILE *f = platform::open_for_reading(name);
+    if (!f) return 0;
+    // 2. The first line, read with room for 59 bytes, must be the header line exactly.
+    char str[80];
+    if (!std::fgets(str, 60, f) || std::strcmp(str, Header) != 0) {
+        std::fclose(f);
+        return 0;
+    }
+    // 3. Every entry line fills the next entry; a line longer than 79 bytes is read, and
+    // counts, in pieces of 79 bytes. Lines after the last entry are not read.
+    int i = 0;
+    while (i < SIZE && std::fgets(str, 80, f)) {
+        if (Interpr(str)) {
+            CM[i] = Col;
+            GM[i] = Gnd;
+            ++i;
+        }
+    }
+    // 4.
+    std::fclose(f);
+    return i;
+}
+
+int SaveColours() {
+    SaveFault[0] = '\0';
+    platform::NewFile f;
+    int err = 0;
+    char str[80];
+    auto put = [&](const char *line) {
+        if (!err) err = platform::write_new_file(f, line, std::strlen(line));
+    };
+
+    // 1. The new palette goes into a file of its own beside vegu.col, so that vegu.col stays
+    // whole until the new file is complete.
+    err = platform::create_new_file(f, ColourFileName);
+    // 2. Header, date line and column header.
+    platform::Date d;
+    platform::getdate(&d);
+    const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";
+    put(Header);
+    put(";\r\n");
+    std::snprintf(str, sizeof str, "%s%d %s%d %s\r\n", "; цвета созданы : "_866, d.da_day, month, d.da_year,
+                  "года"_866);
+    put(str);
+    std::snprintf(str, sizeof str, "%s\t%s\t%s\r\n", "; цвет  "_866, "фон    "_866, "          коментарий"_866);
+    put(str);
+    put(";\r\n");
+    // 3. One line for each entry.
+    for (int num = 0; num < SIZE; ++num) {
+        Assmb(num, str);
+        put(str);
+    }
+    // 4. The new file on disk, every byte of it.
+    if (!err) err = platform::sync_new_file(f);
+    // 5. The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays.
+    bool backup = false;
+    if (!err) err = platform::make_backup(ColourFileName, BackupFileName, backup);
+    // 6. The new file becomes vegu.col in one step: vegu.col is never missing or part-written.
+    if (!err) err = platform::place_new_file(f);
+    if (!err) return 1;
+
+    // A failed save leaves both old files as they were, and says why.
+    platform::discard_new_file(f);
+    if (backup) platform::remove_file(BackupFileName);
+    const char *lead = " New Pallet Not Written to vegu.col: ";
+    const char *tail = ".";
+    const int room = int(sizeof SaveFault - 1 - std::strlen(lead) - std::strlen(tail));
+    std::snprintf(SaveFault, sizeof SaveFault, "%s%.*s%s", lead, room, platform::error_text(err), tail);
+    return 0;
+}

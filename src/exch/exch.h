@@ -1,10 +1,36 @@
 // The colour file: the palette read from it at start and written back on the way out.
 #pragma once
 
+#include <string_view>
+
 inline const char *const ColourFileName = "vegu.col";
 inline const char *const BackupFileName = "vegu.bak";
 
-// Reads the named colour file into the table; returns the number of entries filled.
+// Reads the named colour file into the table; returns the number of entries filled (0-SIZE).
 int LoadColours(const char *name);
-// Writes the whole table to vegu.col. Returns 1 when the file was written.
+
+// Writes the whole table to vegu.col, keeping the old file as vegu.bak when no vegu.bak exists.
+// Returns 1 when the file was written; 0 when it was not, vegu.col and vegu.bak then being as
+// they were and SaveFault saying why.
 int SaveColours();
+
+// After a failed save, the line that tells the user so and why, for a message box (at most 76
+// characters); empty after a successful one.
+extern char SaveFault[77];
+
+// One line of a colour file, as read (NUL-terminated, its line end kept): cuts it at the
+// comment in place and returns 1 when it is an entry, its colours then in Col and Gnd; returns
+// 0, leaving Col and Gnd alone, when it is not.
+int Interpr(char *str);
+
+// Builds the entry line of entry num, CR LF and NUL included, in str (at least 80 bytes);
+// returns its length.
+int Assmb(int num, char *str);
+
+// What one colour-file line holds, as Interpr reads it: whether it is an entry, and its colours.
+// The text ends at a NUL or at the end of the view; nothing is changed.
+struct ColourLine {
+    bool entry;
+    char col, gnd;
+};
+ColourLine DecodeColourLine(std::string_view line);

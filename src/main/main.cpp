@@ -88,10 +88,15 @@ int vegu_main(int argc, char **argv) {
 void EOP() {
     // 1. The save question; its answer comes through the key source.
     const int key = say(SaveQuestion);
-    // 2. "Y" or "y" saves; every other key leaves the colour file alone.
+    // 2. "Y" or "y" saves; every other key leaves the colour file alone. A palette that could
+    // not be written is said so, and the run ends with exit code 1.
+    int code = 0;
     int answer = key & 0xFF;
     if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
-    if (answer == 'Y') SaveColours();
+    if (answer == 'Y' && SaveColours() == 0) {
+        say(SaveFault);
+        code = 1;
+    }
     // 3. The closing screen.
     EndLable();
     // 4. The DOS screen comes back.
@@ -99,7 +104,7 @@ void EOP() {
     // 5. The control file is completed and closed.
     CloseControl();
     // 6.
-    platform::exit(0);
+    platform::exit(code);
 }
 
 int CtrlCatch() {

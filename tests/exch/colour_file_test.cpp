@@ -1,0 +1,544 @@
+// The colour file: its lines, its reader, and a writer that never loses the old palette.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/colours.h"
+#include "control/control.h"
+#include "exch/exch.h"
+#include "main/main.h"
+#include "platform/cp866.h"
+#include "platform/files.h"
+#include "platform/runner.h"
+#include "platform/virtual_backend.h"
+#include "support/screen.h"
+#include "wnd/wnd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Header = "VEGU-V5.0 Colour Configuration File\r\n";
+
+// Bytes shown with C escapes, so that a failing case names its input.
+std::string printable(const std::string &s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else out += char(c);
+    }
+    return out.size() > 120 ? out.substr(0, 120) + "..." : out;
+}
+
+// A UTF-8 text in code page 866 bytes.
+std::string to866(const std::string &utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) out += char(cp866::from_unicode(cp866::next_utf8(utf8.data(), utf8.size(), i)));
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find('\n', i);
+        end = end == std::string::npos ? text.size() : end + 1;
+        out.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+// A test in an empty working directory of its own, on a virtual machine for the date.
+class ColourFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        here = fs::current_path();
+        fs::current_path(dir.path());
+        platform::select_backend(&b);
+        platform::clear_file_faults();
+        ResetColours();
+    }
+    void TearDown() override {
+        platform::clear_file_faults();
+        platform::select_backend(nullptr);
+        fs::current_path(here);
+    }
+
+    // Every name in the directory with its bytes; a directory shows as "<dir>".
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> out;
+        for (const fs::directory_entry &e : fs::directory_iterator(dir.path())) {
+            const std::string name = e.path().filename().string();
+            out[name] = e.is_directory() ? "<dir>" : dir.read(name);
+        }
+        return out;
+    }
+
+    vt::TempDir dir;
+    fs::path here;
+    platform::VirtualBackend b;
+};
+
+// ---- Entry lines ----
+
+TEST(EntryLine, EntryZeroOfTheBuiltInPaletteIsByteExact) {
+    ResetColours();
+    char str[80];
+    EXPECT_EQ(Assmb(0, str), 31);
+    const unsigned char want[] = {0x57, 0x48, 0x49, 0x54, 0x45, 0x09, 0x09, 0x42, 0x4C, 0x55, 0x45,
+                                  0x09, 0x09, 0x3B, 0x20, 0xAE, 0xE1, 0xAD, 0xAE, 0xA2, 0xAD, 0xAE,
+                                  0xA9, 0x20, 0xED, 0xAA, 0xE0, 0xA0, 0xAD, 0x0D, 0x0A};
+    EXPECT_EQ(std::string(str), std::string(reinterpret_cast<const char *>(want), sizeof want));
+}
+
+TEST(EntryLine, TabsFollowTheLengthOfEachName) {
+    ResetColours();
+    struct Case {
+        int num;
+        std::string line;
+    };
+    const Case cases[] = {
+        {8, std::string("LIGHTCYAN\tBLUE\t\t") + "; горячие ключи"_866 + "\r\n"},
+        {10, std::string("BLACK\t\tLIGHTGRAY\t") + "; вводная строка и рамка"_866 + "\r\n"},
+        {12, std::string("YELLOW\t\tBLUE\t\t") + "; цвет  нестрогого предупреждения"_866 + "\r\n"},
+    };
+    for (const Case &c : cases) {
+        char str[80];
+        Assmb(c.num, str);
+        EXPECT_EQ(printable(str), printable(c.line)) << "entry " << c.num;
+    }
+    // The longest line: two 12-letter names and the longest comment.
+    CM[12] = 13;
+    GM[12] = 13;
+    char str[80];
+    EXPECT_EQ(Assmb(12, str), 61);
+}
+
+// ---- Reading one line ----
+
+TEST(ReadLine, InterprTakesTheFirstTwoNamesOfAnEntryLine) {
+    struct Case {
+        std::string line;
+        int entry, col, gnd;
+    };
+    const Case cases[] = {
+        {std::string("WHITE\t\tBLUE\t\t") + "; основной экран"_866 + "\r\n", 1, 15, 1},
+        {"white,blue ; lower case and a comma\r\n", 1, 15, 1},
+        {"white blue\r\n", 1, 15, 0},  // the CR LF stays on "blue", which then names nothing
+        {"white blue\n", 1, 15, 0},
+        {"white blue", 1, 15, 1},  // the last line of a file, without a line end
+        {"LightMagenta,\t DarkGray;\r\n", 1, 13, 8},
+        {"BLACK YELLOW;\r\n", 1, 0, 14},  // backgrounds 8-15 are taken too
+        {"RED BLUE GREEN;\r\n", 1, 4, 1},
+        {"  12 red green;\r\n", 1, 4, 2},  // everything before the first letter is skipped
+        {"\xAE\xE1 RED;\r\n", 1, 4, 0},    // code page 866 letters are not letters
+        {"RED\xAE BLUE;\r\n", 1, 0, 1},
+        {"PINK ORANGE;\r\n", 1, 0, 0},
+        {"REDBLUE;\r\n", 1, 0, 0},
+        {"\r\n", 1, 0, 0},  // a blank line is an entry of 0 on 0
+        {"\n", 1, 0, 0},
+        {"    ; blanks before the comment\r\n", 1, 0, 0},
+        {"; a comment line\r\n", 0, 0, 0},
+        {";\r\n", 0, 0, 0},
+        {"", 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> buf(c.line.begin(), c.line.end());
+        buf.push_back('\0');
+        Col = 9;
+        Gnd = 9;
+        EXPECT_EQ(Interpr(buf.data()), c.entry) << printable(c.line);
+        EXPECT_EQ(int(Col), c.entry ? c.col : 9) << printable(c.line);
+        EXPECT_EQ(int(Gnd), c.entry ? c.gnd : 9) << printable(c.line);
+    }
+}
+
+TEST(ReadLine, TheDecoderStopsAtANul) {
+    using namespace std::string_literals;
+    const ColourLine a = DecodeColourLine("RED\0 BLUE;"s);
+    EXPECT_TRUE(a.entry);
+    EXPECT_EQ(int(a.col), 4);
+    EXPECT_EQ(int(a.gnd), 0);
+    EXPECT_FALSE(DecodeColourLine("\0RED BLUE"s).entry);
+}
+
+// ---- Loading ----
+
+TEST_F(ColourFile, LoadFillsEntriesInFileOrderAndKeepsTheRest) {
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int result;
+        std::vector<std::pair<int, int>> first;  // the pairs of the first entries
+    };
+    const std::string x5000(5000, 'x');
+    std::string over40 = Header;
+    for (int k = 0; k < 40; ++k) over40 += "yellow red\t; entry\r\n";
+    for (int k = 0; k < 5; ++k) over40 += "BLACK BLACK\t; past the end\r\n";
+    const Case cases[] = {
+        {"header with LF only", "VEGU-V5.0 Colour Configuration File\n;\nRED BLUE;\n", 0, {}},
+        {"header in other case", "VEGU-V5.0 COLOUR Configuration File\r\nRED BLUE;\r\n", 0, {}},
+        {"header without a line end", "VEGU-V5.0 Colour Configuration File", 0, {}},
+        {"header with trailing blanks", "VEGU-V5.0 Colour Configuration File" + std::string(30, ' ') + "\r\nRED BLUE;\r\n", 0, {}},
+        {"empty file", "", 0, {}},
+        {"binary without a header", std::string("\x00\xFF\x13\x37\n\r\x00", 7), 0, {}},
+        {"header only", Header, 0, {}},
+        {"blank line shifts the entries", Header + ";\r\n\r\nRED BLUE ; one\r\nGREEN CYAN ; two\r\n", 3,
+         {{0, 0}, {4, 1}, {2, 3}}},
+        {"blanks before a comment shift too", Header + "   ; blank\r\nRED BLUE;\r\n", 2, {{0, 0}, {4, 1}}},
+        {"no CR", Header + "WHITE BLUE\nWHITE BLUE ;\n", 2, {{15, 0}, {15, 1}}},
+        {"long line read in pieces of 79", Header + "RED" + std::string(76, ' ') + "GREEN BLUE;\r\n", 2,
+         {{4, 0}, {2, 1}}},
+        {"line of thousands of bytes", Header + x5000 + "\r\n", 40, {{0, 0}, {0, 0}}},
+        {"NUL bytes end a line's text", Header + std::string("\0RED BLUE;\r\nGREEN\0 BLUE\r\nRED\tBLUE;\r\n", 34), 2,
+         {{2, 0}, {4, 1}}},
+        {"more than 40 entries", over40, 40, {{14, 4}, {14, 4}}},
+        {"names in any case", Header + "lightred,DarkGray;\r\nWhItE bLuE ;\r\n", 2, {{12, 8}, {15, 1}}},
+    };
+    for (const Case &c : cases) {
+        ResetColours();
+        dir.write("my.col", c.bytes);
+        EXPECT_EQ(LoadColours("my.col"), c.result) << c.what;
+        char cm[SIZE], gm[SIZE];
+        std::memcpy(cm, CM, SIZE);
+        std::memcpy(gm, GM, SIZE);
+        ResetColours();
+        for (std::size_t i = 0; i < c.first.size(); ++i) {
+            EXPECT_EQ(int(cm[i]), c.first[i].first) << c.what << ", entry " << i;
+            EXPECT_EQ(int(gm[i]), c.first[i].second) << c.what << ", entry " << i;
+        }
+        if (c.what == std::string("more than 40 entries")) {
+            for (int i = 0; i < SIZE; ++i) EXPECT_EQ(int(gm[i]), 4) << "entry " << i;
+        }
+        for (int i = c.result; i < SIZE; ++i) {
+            EXPECT_EQ(cm[i], CM[i]) << c.what << ": entry " << i << " should keep its built-in colours";
+            EXPECT_EQ(gm[i], GM[i]) << c.what << ": entry " << i << " should keep its built-in colours";
+        }
+    }
+}
+
+TEST_F(ColourFile, HeaderFollowedByRandomBytesLoadsAtMostAllEntries) {
+    std::mt19937 gen(1991);
+    for (int round = 0; round < 20; ++round) {
+        std::string bytes = Header;
+        for (int k = 0; k < 4000; ++k) bytes += char(gen() & 0xFF);
+        dir.write("noise.col", bytes);
+        const int n = LoadColours("noise.col");
+        EXPECT_GE(n, 0);
+        EXPECT_LE(n, SIZE);
+        for (int i = 0; i < SIZE; ++i) {
+            EXPECT_GE(int(CM[i]), 0);
+            EXPECT_LE(int(CM[i]), 15);
+            EXPECT_GE(int(GM[i]), 0);
+            EXPECT_LE(int(GM[i]), 15);
+        }
+    }
+}
+
+TEST_F(ColourFile, FilesThatCannotBeReadLeaveTheBuiltInPalette) {
+    fs::create_directory("vegu.col");
+    mkfifo("pipe.col", 0644);  // no writer: reads as empty, never waits
+    for (const char *name : {"vegu.col", "missing.col", "pipe.col", ""}) {
+        EXPECT_EQ(LoadColours(name), 0) << name;
+        EXPECT_EQ(int(CM[0]), 15) << name;
+        EXPECT_EQ(int(GM[0]), 1) << name;
+        EXPECT_EQ(int(CM[7]), 4) << name;
+        EXPECT_EQ(int(GM[7]), 0) << name;
+    }
+}
+
+// ---- Saving ----
+
+TEST_F(ColourFile, SavedFileHasTheLayoutTheReaderExpects) {
+    b.date = platform::Date{2027, 1, 1};
+    ASSERT_EQ(SaveColours(), 1);
+    EXPECT_STREQ(SaveFault, "");
+    const std::string text = dir.read("vegu.col");
+    const std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 45u);
+    for (const std::string &l : lines) EXPECT_EQ(l.substr(l.size() - 2), "\r\n") << printable(l);
+    EXPECT_EQ(lines[0], Header);
+    EXPECT_EQ(lines[0].size(), 37u);
+    EXPECT_EQ(lines[1], ";\r\n");
+    EXPECT_EQ(printable(lines[2]), printable(std::string("; цвета созданы : 1 января 2027 года"_866) + "\r\n"));
+    EXPECT_EQ(printable(lines[3]),
+              printable(std::string("; цвет  "_866) + "\t" + "фон    "_866 + "\t" + "          коментарий"_866 + "\r\n"));
+    EXPECT_EQ(lines[3].size(), 39u);
+    EXPECT_EQ(lines[4], ";\r\n");
+    for (int num = 0; num < SIZE; ++num) {
+        char str[80];
+        Assmb(num, str);
+        EXPECT_EQ(lines[5 + num], str) << "entry " << num;
+    }
+    EXPECT_EQ(files().size(), 1u) << "a save leaves vegu.col and nothing else";
+}
+
+TEST_F(ColourFile, DateLinesOfEveryMonth) {
+    const char *const months[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                  "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+    for (int m = 1; m <= 12; ++m) {
+        b.date = platform::Date{1991, 10 + m, m};
+        ASSERT_EQ(SaveColours(), 1);
+        const std::string want = "; цвета созданы : " + std::to_string(10 + m) + " " + months[m - 1] + " 1991 года";
+        EXPECT_EQ(printable(lines_of(dir.read("vegu.col"))[2]), printable(to866(want) + "\r\n")) << "month " << m;
+        fs::remove("vegu.bak");
+    }
+}
+
+TEST_F(ColourFile, SaveThenLoadGivesBackEveryPair) {
+    for (int i = 0; i < SIZE; ++i) {
+        CM[i] = char(i % 16);
+        GM[i] = char((i * 7 + 3) % 16);
+    }
+    char cm[SIZE], gm[SIZE];
+    std::memcpy(cm, CM, SIZE);
+    std::memcpy(gm, GM, SIZE);
+    ASSERT_EQ(SaveColours(), 1);
+    ResetColours();
+    EXPECT_EQ(LoadColours("vegu.col"), SIZE);
+    for (int i = 0; i < SIZE; ++i) {
+        EXPECT_EQ(int(CM[i]), int(cm[i])) << "entry " << i;
+        EXPECT_EQ(int(GM[i]), int(gm[i])) << "entry " << i;
+    }
+}
+
+TEST_F(ColourFile, BackupIsMadeOnlyWhenNoneExists) {
+    struct Case {
+        bool old_col, old_bak;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case &c : cases) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        if (c.old_col) dir.write("vegu.col", "old palette\r\n");
+        if (c.old_bak) dir.write("vegu.bak", "older palette\r\n");
+        ASSERT_EQ(SaveColours(), 1);
+        const auto after = files();
+        const std::string what = std::string("col ") + (c.old_col ? "yes" : "no") + ", bak " + (c.old_bak ? "yes" : "no");
+        EXPECT_EQ(after.at("vegu.col").substr(0, Header.size()), Header) << what;
+        if (c.old_bak) {
+            EXPECT_EQ(after.at("vegu.bak"), "older palette\r\n") << what << ": an existing vegu.bak stays as it is";
+        } else if (c.old_col) {
+            EXPECT_EQ(after.at("vegu.bak"), "old palette\r\n") << what;
+        } else {
+            EXPECT_EQ(after.count("vegu.bak"), 0u) << what;
+        }
+        EXPECT_EQ(after.size(), 1u + (c.old_col || c.old_bak)) << what << ": no other file is left";
+    }
+}
+
+TEST_F(ColourFile, SaveKeepsThePermissionBitsOfTheOldFile) {
+    dir.write("vegu.col", "old\r\n");
+    chmod("vegu.col", 0640);
+    ASSERT_EQ(SaveColours(), 1);
+    struct stat st;
+    ASSERT_EQ(stat("vegu.col", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat("vegu.bak", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ColourFile, FailedSaveLeavesBothOldFilesAsTheyWere) {
+    struct Case {
+        const char *what;
+        platform::FileStep step;
+        int err;
+        std::size_t after;
+    };
+    const Case faults[] = {
+        {"file cannot be created", platform::FileStep::Create, EACCES, 0},
+        {"write fails at its first byte", platform::FileStep::Write, ENOSPC, 0},
+        {"write fails midway", platform::FileStep::Write, ENOSPC, 700},
+        {"write fails in the last line", platform::FileStep::Write, EIO, 1640},
+        {"sync fails", platform::FileStep::Sync, EIO, 0},
+        {"backup fails", platform::FileStep::Backup, ENOSPC, 0},
+        {"rename fails after the backup", platform::FileStep::Place, EXDEV, 0},
+    };
+    struct Before {
+        bool col, bak;
+    };
+    const Before befores[] = {{false, false}, {true, false}, {true, true}};
+    for (const Case &c : faults) {
+        for (const Before &before : befores) {
+            for (const auto &[name, bytes] : files()) fs::remove_all(name);
+            if (before.col) dir.write("vegu.col", Header + "RED BLUE ; old\r\n");
+            if (before.bak) dir.write("vegu.bak", "older\r\n");
+            const auto old = files();
+            platform::fail_file_step(c.step, c.err, c.after);
+            const std::string what = std::string(c.what) + (before.col ? ", with vegu.col" : "") +
+                                     (before.bak ? ", with vegu.bak" : "");
+            EXPECT_EQ(SaveColours(), 0) << what;
+            EXPECT_EQ(files(), old) << what;
+            EXPECT_NE(std::string(SaveFault).find(std::strerror(c.err)), std::string::npos) << what << ": " << SaveFault;
+            EXPECT_NE(std::string(SaveFault).find("vegu.col"), std::string::npos) << SaveFault;
+            EXPECT_LE(std::strlen(SaveFault), 76u);
+            platform::clear_file_faults();
+        }
+    }
+    // The file written midway really was cut short: the fault is not a refusal up front.
+    const auto before = files();
+    platform::NewFile f;
+    ASSERT_EQ(platform::create_new_file(f, "part.col"), 0);
+    platform::fail_file_step(platform::FileStep::Write, ENOSPC, 5);
+    EXPECT_EQ(platform::write_new_file(f, "0123456789", 10), ENOSPC);
+    EXPECT_EQ(f.written, 5u);
+    platform::discard_new_file(f);
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(ColourFile, DirectoryNamedVeguColMakesTheSaveFail) {
+    for (bool bak : {false, true}) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        fs::create_directory("vegu.col");
+        if (bak) dir.write("vegu.bak", "older\r\n");
+        const auto old = files();
+        EXPECT_EQ(SaveColours(), 0);
+        EXPECT_EQ(files(), old) << (bak ? "with vegu.bak" : "without vegu.bak");
+        EXPECT_NE(std::string(SaveFault).find("Is a directory"), std::string::npos) << SaveFault;
+    }
+}
+
+TEST(SaveFaultText, ALongReasonIsCutToOneLineOfTheBox) {
+    // EOVERFLOW and ENOTRECOVERABLE have some of the longest texts of the system.
+    for (int err : {EOVERFLOW, ENOTRECOVERABLE, ESHUTDOWN, ENOSPC}) {
+        platform::clear_file_faults();
+        vt::TempDir d;
+        const fs::path here = fs::current_path();
+        fs::current_path(d.path());
+        platform::VirtualBackend b;
+        platform::select_backend(&b);
+        platform::fail_file_step(platform::FileStep::Create, err);
+        EXPECT_EQ(SaveColours(), 0);
+        platform::select_backend(nullptr);
+        fs::current_path(here);
+        EXPECT_LE(std::strlen(SaveFault), 76u) << SaveFault;
+        EXPECT_EQ(std::string(SaveFault).rfind(" New Pallet Not Written to vegu.col: ", 0), 0u) << SaveFault;
+    }
+    platform::clear_file_faults();
+}
+
+// ---- Through the program ----
+
+// The screen as text whenever a composition shows `needle`, for boxes that close again.
+struct Watch {
+    std::string needle, seen;
+    void operator()(const platform::VirtualBackend &v) {
+        const std::string text = platform::screen_text(v.screen);
+        if (text.find(needle) != std::string::npos) seen = text;
+    }
+};
+
+std::vector<platform::ScriptKey> keys(const char *list) {
+    std::vector<platform::ScriptKey> out;
+    std::string error;
+    EXPECT_TRUE(platform::parse_key_list(list, out, error)) << error;
+    return out;
+}
+
+TEST_F(ColourFile, FailedSaveIsShownAndEndsWithExitCode1) {
+    dir.write("vegu.col", Header + "RED BLUE ; old\r\n");
+    const auto old = files();
+    platform::VirtualBackend v;
+    const auto script = keys("Alt-X y x");
+    v.keys.assign(script.begin(), script.end());
+    Watch watch{"Not Written", ""};
+    v.on_screen_write = std::ref(watch);
+    platform::fail_file_step(platform::FileStep::Write, ENOSPC, 900);
+    const platform::RunResult r = platform::run_virtual(v, vegu_main, {});
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(files(), old);
+    EXPECT_TRUE(v.keys.empty()) << "the message box waits for a key";
+    ASSERT_FALSE(watch.seen.empty()) << "no message box said the save failed";
+    const std::vector<std::string> rows = lines_of(watch.seen);
+    EXPECT_NE(rows[12].find("║ New Pallet Not Written to vegu.col: No space left on device. ║"), std::string::npos)
+        << watch.seen;
+}
+
+TEST_F(ColourFile, SuccessfulSaveEndsWithExitCode0) {
+    platform::VirtualBackend v;
+    const auto script = keys("Alt-X Y");
+    v.keys.assign(script.begin(), script.end());
+    const platform::RunResult r = platform::run_virtual(v, vegu_main, {});
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(dir.exists("vegu.col"));
+}
+
+TEST_F(ColourFile, HandMadeFileLoadsThroughTheCommandLine) {
+    dir.write("vegu.col", Header + ";\r\nlightgreen, Brown ; hand-made\r\nYELLOW\tyellow;\r\n");
+    dir.write("my.col", Header + "darkgray,LIGHTCYAN;\r\n");
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::pair<int, int>> first;
+    };
+    const Case cases[] = {
+        {{}, {{10, 6}, {14, 14}}},
+        {{"my.col"}, {{8, 11}, {15, 1}}},
+        {{"my.col", "MODE=MAKE"}, {{8, 11}, {15, 1}}},
+        {{"mode=make"}, {{15, 1}, {15, 1}}},  // a mode word alone reads no colour file
+    };
+    for (const Case &c : cases) {
+        platform::VirtualBackend v;
+        const platform::RunResult r = platform::run_virtual(v, vegu_main, c.words);
+        EXPECT_TRUE(r.stopped) << "the editing loop waits for a key";
+        // A run that stops in the loop leaves its windows and control file open.
+        platform::select_backend(&v);
+        CloseControl();
+        CloseAllWindows();
+        platform::select_backend(&b);
+        for (std::size_t i = 0; i < c.first.size(); ++i) {
+            EXPECT_EQ(int(CM[i]), c.first[i].first) << "entry " << i << ", " << c.words.size() << " words";
+            EXPECT_EQ(int(GM[i]), c.first[i].second) << "entry " << i << ", " << c.words.size() << " words";
+        }
+        fs::remove("insdemo.ins");
+    }
+}
+
+// Through the headless runner, in a directory of the test's own.
+TEST(ColourFileRunner, SaveWritesTheDateOfTheRun) {
+    vt::TempDir d;
+    const vt::Render r = vt::render({"--dir", d.path(), "--type", "Alt-X y", "--date", "2026-03-05"});
+    EXPECT_EQ(r.output, "exit 0\n");
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> lines = lines_of(d.read("vegu.col"));
+    ASSERT_EQ(lines.size(), 45u);
+    EXPECT_EQ(printable(lines[2]), printable(std::string("; цвета созданы : 5 марта 2026 года"_866) + "\r\n"));
+    EXPECT_FALSE(d.exists("vegu.bak"));
+}
+
+TEST(ColourFileRunner, DirectoryNamedVeguColIsReportedAndEndsWithCode1) {
+    vt::TempDir d;
+    fs::create_directory(d.file("vegu.col"));
+    const vt::Render waiting = vt::render({"--dir", d.path(), "--type", "Alt-X y", "--text", d.file("out.txt")});
+    EXPECT_EQ(waiting.output, "stopped: waiting for a key\n");
+    const std::vector<std::string> rows = lines_of(d.read("out.txt"));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_NE(rows[12].find("║ New Pallet Not Written to vegu.col: Is a directory. ║"), std::string::npos)
+        << d.read("out.txt");
+
+    const vt::Render ended = vt::render({"--dir", d.path(), "--type", "Alt-X y Enter"});
+    EXPECT_EQ(ended.output, "exit 1\n");
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_TRUE(fs::is_directory(d.file("vegu.col")));
+    EXPECT_FALSE(d.exists("vegu.bak"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator{}), 2)
+        << "vegu.col and out.txt, and no file left behind";
+}
+
+}  // namespace
