@@ -288,18 +288,14 @@ int run_render(int argc, char **argv, Program program) {
     // The picture's font is checked before the run, so that a missing one costs no run.
     Font font;
     if (!o.png.empty()) {
-        std::string error;
-        if (!load_psf(o.font, font, error)) {
-            std::fprintf(stderr, "vegu-colour-render: --png needs an 8 x 16 PSF console font; %s: %s\n",
-                         o.font.c_str(), error.c_str());
-            if (o.font == kConsoleFont)
-                std::fprintf(stderr, "vegu-colour-render: install the Debian package %s, or name a font with --font FILE\n",
-                             kConsoleFontPackage);
-            return kNoFont;
-        }
-        if (font.width != kCellWidth || font.height != kCellHeight) {
-            std::fprintf(stderr, "vegu-colour-render: --png needs an 8 x 16 font; %s has %d x %d glyphs\n",
-                         o.font.c_str(), font.width, font.height);
+        std::string problem;
+        if (load_psf(o.font, font, problem) && (font.width != kCellWidth || font.height != kCellHeight))
+            problem = "its glyphs are " + std::to_string(font.width) + " x " + std::to_string(font.height) + " pixels";
+        if (!problem.empty()) {
+            std::fprintf(stderr,
+                         "vegu-colour-render: --png needs an 8 x 16 PSF console font; %s: %s\n"
+                         "vegu-colour-render: the Debian package %s installs one as %s; or name a font with --font FILE\n",
+                         o.font.c_str(), problem.c_str(), kConsoleFontPackage, kConsoleFont);
             return kNoFont;
         }
     }
