@@ -25,7 +25,8 @@ std::string style() {
         "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",monospace;font-size:16px;line-height:1}\n"
         "pre span{display:inline-block;height:1em;vertical-align:top}\n"
         "@keyframes blink{50%{color:transparent}}\n"
-        ".k{animation:blink 0.9s step-end infinite}\n";
+        ".k{animation:blink 0.9s step-end infinite}\n"
+        "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
     for (int i = 0; i < 16; ++i) s += ".f" + std::to_string(i) + "{color:" + hex_colour(vga::rgb[i]) + "}\n";
     for (int i = 0; i < 8; ++i) s += ".b" + std::to_string(i) + "{background:" + hex_colour(vga::rgb[i]) + "}\n";
     return s;
