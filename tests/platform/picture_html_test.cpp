@@ -124,7 +124,7 @@ std::string chromium(const std::string &file, const std::string &action, int pro
     std::vector<std::string> args = {"timeout", "90", kChromium, "--headless", "--disable-gpu", "--no-first-run",
                                      "--disable-background-networking", "--disable-component-update",
                                      "--disable-sync", "--user-data-dir=" + profile.path(), "--window-size=900,500",
-                                     "--hide-scrollbars", "--proxy-server=http://127.0.0.1:" + std::to_string(proxy_port),
+                                     "--hide-scrollbars", "--disable-dev-shm-usage", "--proxy-server=http://127.0.0.1:" + std::to_string(proxy_port),
                                      "--proxy-bypass-list=<-loopback>", action, "file://" + file};
     if (geteuid() == 0) args.insert(args.begin() + 3, "--no-sandbox");
     int out[2];
