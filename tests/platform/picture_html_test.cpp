@@ -111,7 +111,7 @@ bool browser_service(const std::string &request) {
     std::string host = request.substr(request.find(' ') + 1);
     if (host.rfind("http://", 0) == 0) host = host.substr(7);
     host = host.substr(0, host.find_first_of(":/ "));
-    for (const std::string domain : {".google.com", ".googleapis.com", ".gstatic.com"})
+    for (const std::string domain : {".google.com", ".googleapis.com", ".gstatic.com", ".gvt1.com", ".gvt2.com"})
         if (host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0)
             return true;
     return false;
