@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
 # Later parts of the project add their packages here, one list for all.
-packages+=()
+packages+=(libpng-dev zlib1g-dev console-setup-linux chromium)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,8 @@
 #include "control/control.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "platform/picture.h"
+#include "platform/psf_font.h"
 
 namespace platform {
 
@@ -20,8 +22,9 @@ namespace {
 
 constexpr int kUsageError = 64;
 constexpr int kOutputError = 73;
+constexpr int kNoFont = 69;
 
-const char usage[] =
+const std::string usage =
     "usage: vegu-colour-render [OPTION]... [--] [WORD]...\n"
     "  WORD...            the program's own command-line words, as vegu-colour takes them\n"
     "  --type KEYS        keys typed, separated by blanks: Up Down Left Right Home End PgUp\n"
@@ -33,7 +36,12 @@ const char usage[] =
     "  --free-memory N    the figure of free memory the program is shown (default 524288)\n"
     "  --date YYYY-MM-DD  the date the program is given (default: today)\n"
     "  --raw FILE         write the final screen image, 4000 bytes\n"
-    "  --text FILE        write the final screen as 25 lines of UTF-8 text\n";
+    "  --text FILE        write the final screen as 25 lines of UTF-8 text\n"
+    "  --png FILE         write the final screen as a 640 x 400 PNG picture\n"
+    "  --font FILE        the 8 x 16 PSF font of the picture (default: the VGA font of\n"
+    "                     console-setup-linux, " + std::string(kConsoleFont) + ")\n"
+    "  --html FILE        write the final screen as a self-contained HTML page\n"
+    "  --cast FILE        write every composition of the run as an asciicast v2 recording\n";
 
 std::optional<int> hex_code(std::string_view t) {
     if (t.size() < 3 || t.size() > 6 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X'))
@@ -127,12 +135,13 @@ struct Options {
     std::string dir;
     std::uint64_t free = 524288;
     Date date = local_today();
-    std::string raw, text;
+    std::string raw, text, png, html, cast;
+    std::string font = kConsoleFont;
     std::vector<std::string> words;
 };
 
 int usage_error(const std::string &what) {
-    std::fprintf(stderr, "vegu-colour-render: %s\n%s", what.c_str(), usage);
+    std::fprintf(stderr, "vegu-colour-render: %s\n%s", what.c_str(), usage.c_str());
     return kUsageError;
 }
 
@@ -220,7 +229,8 @@ int run_render(int argc, char **argv, Program program) {
             has_value = true;
         }
         static const char *const known[] = {"--type", "--keys", "--dir", "--free-memory",
-                                            "--date", "--raw", "--text"};
+                                            "--date", "--raw", "--text", "--png", "--font",
+                                            "--html", "--cast"};
         bool is_option = false;
         for (const char *k : known) is_option = is_option || name == k;
         if (!is_option) {
@@ -254,6 +264,14 @@ int run_render(int argc, char **argv, Program program) {
             o.raw = value;
         } else if (name == "--text") {
             o.text = value;
+        } else if (name == "--png") {
+            o.png = value;
+        } else if (name == "--font") {
+            o.font = value;
+        } else if (name == "--html") {
+            o.html = value;
+        } else if (name == "--cast") {
+            o.cast = value;
         }
     }
     // Output files are named from where the runner was started, before the run's directory.
@@ -262,6 +280,25 @@ int run_render(int argc, char **argv, Program program) {
     auto resolve = [&](const std::string &p) { return p.empty() || p[0] == '/' ? p : start_dir + "/" + p; };
     o.raw = resolve(o.raw);
     o.text = resolve(o.text);
+    o.png = resolve(o.png);
+    o.font = resolve(o.font);
+    o.html = resolve(o.html);
+    o.cast = resolve(o.cast);
+
+    // The picture's font is checked before the run, so that a missing one costs no run.
+    Font font;
+    if (!o.png.empty()) {
+        std::string problem;
+        if (load_psf(o.font, font, problem) && (font.width != kCellWidth || font.height != kCellHeight))
+            problem = "its glyphs are " + std::to_string(font.width) + " x " + std::to_string(font.height) + " pixels";
+        if (!problem.empty()) {
+            std::fprintf(stderr,
+                         "vegu-colour-render: --png needs an 8 x 16 PSF console font; %s: %s\n"
+                         "vegu-colour-render: the Debian package %s installs one as %s; or name a font with --font FILE\n",
+                         o.font.c_str(), problem.c_str(), kConsoleFontPackage, kConsoleFont);
+            return kNoFont;
+        }
+    }
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)
         return usage_error("--dir: cannot enter " + o.dir + ": " + std::strerror(errno));
 
@@ -269,6 +306,11 @@ int run_render(int argc, char **argv, Program program) {
     b.keys.assign(o.keys.begin(), o.keys.end());
     b.free = o.free;
     b.date = o.date;
+    Cast cast;
+    if (!o.cast.empty()) {
+        cast_begin(cast);
+        b.on_screen_write = [&cast](const VirtualBackend &v) { cast_frame(cast, v.screen, v.now_ms); };
+    }
     const RunResult r = run_virtual(b, program, o.words);
 
     int status = r.stopped ? 0 : r.code;
@@ -278,6 +320,21 @@ int run_render(int argc, char **argv, Program program) {
     }
     if (!o.text.empty() && !write_file(o.text, screen_text(b.screen))) {
         std::fprintf(stderr, "vegu-colour-render: cannot write %s\n", o.text.c_str());
+        status = kOutputError;
+    }
+    if (!o.png.empty()) {
+        std::string error;
+        if (!write_png(o.png, b.screen, font, error)) {
+            std::fprintf(stderr, "vegu-colour-render: cannot write %s: %s\n", o.png.c_str(), error.c_str());
+            status = kOutputError;
+        }
+    }
+    if (!o.html.empty() && !write_file(o.html, screen_html(b.screen))) {
+        std::fprintf(stderr, "vegu-colour-render: cannot write %s\n", o.html.c_str());
+        status = kOutputError;
+    }
+    if (!o.cast.empty() && !write_file(o.cast, cast.text)) {
+        std::fprintf(stderr, "vegu-colour-render: cannot write %s\n", o.cast.c_str());
         status = kOutputError;
     }
     if (r.stopped)

@@ -1,0 +1,89 @@
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp866.h"
+#include "platform/picture.h"
+#include "platform/vga.h"
+
+namespace platform {
+
+namespace {
+
+// Unchanged cells between two changed ones are sent again when that is shorter than a move.
+constexpr int kGapToBridge = 4;
+
+// The full state of the pen for one attribute, so that no frame depends on what the
+// terminal's pen was before it.
+std::string sgr(std::uint8_t attr) {
+    const std::uint32_t fg = vga::rgb[attr & 0x0F], bg = vga::rgb[(attr >> 4) & 0x07];
+    char s[64];
+    std::snprintf(s, sizeof s, "\x1b[0;38;2;%u;%u;%u;48;2;%u;%u;%u%sm", unsigned(fg >> 16), unsigned(fg >> 8 & 0xFF),
+                  unsigned(fg & 0xFF), unsigned(bg >> 16), unsigned(bg >> 8 & 0xFF), unsigned(bg & 0xFF),
+                  attr & 0x80 ? ";5" : "");
+    return s;
+}
+
+bool differs(const std::uint8_t *shown, const std::uint8_t *img, int cell) {
+    return !shown || std::memcmp(shown + cell * 2, img + cell * 2, 2) != 0;
+}
+
+void append_json_string(std::string &out, const std::string &s) {
+    out += '"';
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else if (c < 0x20 || c == 0x7F) {
+            char e[8];
+            std::snprintf(e, sizeof e, "\\u%04x", c);
+            out += e;
+        } else out += ch;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img) {
+    std::string out = shown ? "" : "\x1b[?25l";  // the recording shows the screen, not the cursor
+    for (int row = 0; row < 25; ++row) {
+        int col = 0;
+        while (col < 80) {
+            if (!differs(shown, img, row * 80 + col)) {
+                ++col;
+                continue;
+            }
+            // A run from the first changed cell to the last one before a long unchanged gap.
+            int end = col + 1;
+            for (int next = end; next < 80 && next - end <= kGapToBridge; ++next)
+                if (differs(shown, img, row * 80 + next)) end = next + 1;
+            out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+            int pen = -1;
+            for (; col < end; ++col) {
+                const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
+                if (attr != pen) out += sgr(attr);
+                pen = attr;
+                cp866::append_utf8(out, cp866::to_unicode[ch]);
+            }
+        }
+    }
+    return out;
+}
+
+void cast_begin(Cast &cast) {
+    cast.text = "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n";
+    cast.started = false;
+}
+
+void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms) {
+    char time[32];
+    std::snprintf(time, sizeof time, "[%llu.%03u, \"o\", ", static_cast<unsigned long long>(ms / 1000),
+                  unsigned(ms % 1000));
+    cast.text += time;
+    append_json_string(cast.text, screen_changes(cast.started ? cast.shown : nullptr, img));
+    cast.text += "]\n";
+    std::memcpy(cast.shown, img, kScreenBytes);
+    cast.started = true;
+}
+
+}  // namespace platform

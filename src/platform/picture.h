@@ -1,0 +1,46 @@
+// Pictures of a screen image (25 rows of 80 cells, character then attribute): a PNG drawn
+// with a console font, an HTML page of text, and an asciicast recording of the compositions.
+//
+// Every picture reads the attribute as the colour text display does: foreground in bits 0-3,
+// background in bits 4-6, bit 7 blink. A still picture shows a blinking cell in its "on"
+// phase, the character visible.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/psf_font.h"
+
+namespace platform {
+
+inline constexpr int kCellWidth = 8, kCellHeight = 16;
+inline constexpr int kPictureWidth = 80 * kCellWidth, kPictureHeight = 25 * kCellHeight;  // 640 x 400
+
+// The screen drawn with an 8 x 16 font (kCellWidth x kCellHeight): one byte per pixel, the
+// colour number 0-15 of the VGA palette, rows from the top.
+std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &font);
+
+// The screen as a palette PNG of kPictureWidth x kPictureHeight in the VGA colours.
+bool write_png(const std::string &path, const std::uint8_t *img, const Font &font, std::string &error);
+
+// The screen as one self-contained HTML page: the text in a monospace grid, coloured, the
+// blinking cells blinking, with no script and no reference to anything outside the page.
+std::string screen_html(const std::uint8_t *img);
+
+// An asciicast v2 recording, built one composition at a time.
+struct Cast {
+    std::string text;                    // the header line, then one event line per frame
+    std::uint8_t shown[kScreenBytes]{};  // the screen as the last frame left it
+    bool started = false;
+};
+void cast_begin(Cast &cast);
+// One frame at virtual time ms: the changes since the last frame (the whole screen first).
+void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms);
+
+// What a terminal is sent to show the cells of img that differ from shown (every cell when
+// shown is null): cursor moves, true-colour SGR and UTF-8 text.
+std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img);
+
+}  // namespace platform
