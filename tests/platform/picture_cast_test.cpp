@@ -33,8 +33,8 @@ TEST(Cast, RunnerRecordingIsAsciicastAndReplaysToTheFinalScreen) {
         std::size_t frames;  // compositions and screen writes of the run
     };
     const Case cases[] = {
-        {{"--", "mode=make", "a"}, 1},                 // the box of a wrong command line
-        {{"--type", "x", "--", "mode=make", "a"}, 2},  // ... then the DOS screen put back
+        {{"--", "a", "b", "c"}, 1},                 // the box of too many words
+        {{"--type", "x", "--", "a", "b", "c"}, 2},  // ... then the DOS screen put back
     };
     for (const Case &c : cases) {
         vt::TempDir d;
