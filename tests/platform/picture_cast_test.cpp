@@ -58,6 +58,29 @@ TEST(Cast, RunnerRecordingIsAsciicastAndReplaysToTheFinalScreen) {
     }
 }
 
+// A recorded demonstration replayed into a cast keeps its pace: the opening screen's two
+// seconds, half a second after each key, three seconds for a comment box.
+TEST(Cast, ADemoReplayKeepsItsPace) {
+    vt::TempDir d;
+    vt::render({"--dir", d.path(), "--type", "Right Alt-C D e m o Enter Alt-X n", "--", "mode=make"});
+    ASSERT_TRUE(d.exists("insdemo.ins"));
+    const vt::Render r = vt::render({"--dir", d.path(), "--cast", d.file("demo.cast"), "--", "mode=demo"});
+    ASSERT_EQ(r.output, "exit 0\n");
+    std::string header, error;
+    std::vector<vt::CastEvent> events;
+    ASSERT_TRUE(vt::parse_cast(d.read("demo.cast"), header, events, error)) << error;
+    std::vector<double> gaps;
+    for (std::size_t k = 1; k < events.size(); ++k)
+        if (events[k].time > events[k - 1].time) gaps.push_back(events[k].time - events[k - 1].time);
+    // Opening screen (tune and wait), Right, the comment box, its 1 ms line, Alt-X, the
+    // answer, then the closing screen.
+    ASSERT_GE(gaps.size(), 4u);
+    EXPECT_NEAR(gaps[0], 2.081, 0.002) << "the tune and the two seconds of the opening screen";
+    EXPECT_NEAR(gaps[1], 0.5, 0.002) << "the first key's half second";
+    EXPECT_TRUE(std::any_of(gaps.begin(), gaps.end(), [](double g) { return g > 3.49 && g < 3.52; }))
+        << "the comment box stays three seconds, then the next key's half second";
+}
+
 // Compositions on a machine of the test, recorded the way the runner records them.
 struct Recorded : vt::Machine {
     platform::Cast cast;
