@@ -1,7 +1,8 @@
 // The window manager driven by arbitrary sequences of its operations, with arbitrary window
 // numbers, rectangles, places and texts, composing on a virtual screen. A write outside a
 // window's buffer or the screen image is a sanitizer finding; after every operation the
-// tables must still hold what composition relies on.
+// tables must still hold what composition relies on, and after every VewScreen each covered
+// cell shows the topmost listed window there.
 #include <string>
 #include <vector>
 
@@ -34,7 +35,31 @@ void check_tables() {
     for (std::uint8_t m : mapwnd) FUZZ_CHECK(m < kWindows);
 }
 
-void run_one(fuzz::Input &in) {
+bool open_with_buffer(int n) { return n >= 1 && n < kWindows && w[n].act == 1 && wnd_mass[n]; }
+
+// After a composition: over each cell that a listed window covers, mapwnd names the topmost
+// such window, and the screen shows that window's character (row 1 carries the free-memory
+// readout; shadows change only attributes).
+void check_composition(const platform::VirtualBackend &b) {
+    int top[2000] = {};
+    for (int p = 1; p < kWindows && wnd_list[p] != -1; ++p) {
+        const int n = wnd_list[p];
+        if (!open_with_buffer(n)) continue;
+        for (int y = w[n].y0; y <= w[n].y1; ++y)
+            for (int x = w[n].x0; x <= w[n].x1; ++x) top[(y - 1) * 80 + x - 1] = n;
+    }
+    for (int c = 0; c < 2000; ++c) {
+        const int n = top[c];
+        if (n == 0) continue;
+        FUZZ_CHECK(mapwnd[c] == n);
+        const int x = c % 80 + 1, y = c / 80 + 1;
+        const int wd = w[n].x1 - w[n].x0 + 1;
+        const std::uint8_t ch = wnd_mass[n][((y - w[n].y0) * wd + (x - w[n].x0)) * 2];
+        FUZZ_CHECK(y == 1 || b.screen[c * 2] == ch);
+    }
+}
+
+void run_one(fuzz::Input &in, const platform::VirtualBackend &b) {
     const int op = in.byte() % 28;
     switch (op) {
     case 0: {
@@ -56,7 +81,10 @@ void run_one(fuzz::Input &in) {
     }
     case 4: AddWindow(in.window()); break;
     case 5: RemoveWindow(in.window()); break;
-    case 6: VewScreen(); break;
+    case 6:
+        VewScreen();
+        check_composition(b);
+        break;
     case 7: {
         const int n = in.window(), x0 = in.small(), y0 = in.small(), x1 = in.small(), y1 = in.small();
         MakeFrame(n, x0, y0, x1, y1, frames[in.byte() % 2], char(in.byte()), char(in.byte()));
@@ -156,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     InitWindows();
     fuzz::Input in(data, size);
     for (int ops = 0; ops < 1000 && !in.empty(); ++ops) {
-        run_one(in);
+        run_one(in, b);
         check_tables();
     }
     CloseAllWindows();
