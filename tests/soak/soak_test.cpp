@@ -133,6 +133,12 @@ int open_windows() {
     return n;
 }
 
+// Names the run first, so that a sanitizer's report, which ends the process, follows its seed.
+void announce(unsigned long seed, unsigned long count) {
+    std::printf("soak: VEGU_SOAK_SEED=%lu VEGU_SOAK_KEYS=%lu\n", seed, count);
+    std::fflush(stdout);
+}
+
 // Runs the program with the words on the keys, watching the window table at every composition.
 platform::RunResult watched_run(platform::VirtualBackend &b, const std::vector<std::string> &words,
                                 Watch &watch) {
@@ -149,7 +155,7 @@ platform::RunResult watched_run(platform::VirtualBackend &b, const std::vector<s
     const platform::RunResult r = platform::run_virtual(b, vegu_main, words);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak %s: %u compositions, at most %d windows open, %.1f s\n",
-                words.empty() ? "" : words.back().c_str(), watch.compositions, watch.most_open, s);
+                words.empty() ? "keyboard" : words.back().c_str(), watch.compositions, watch.most_open, s);
     b.on_screen_write = nullptr;
     return r;
 }
@@ -159,6 +165,7 @@ TEST(Soak, RandomKeysRecordedThenPlayedBack) {
     const unsigned long count = env_number("VEGU_SOAK_KEYS", VEGU_SOAK_DEFAULT_KEYS);
     SCOPED_TRACE("rerun with VEGU_SOAK_SEED=" + std::to_string(seed) +
                  " VEGU_SOAK_KEYS=" + std::to_string(count));
+    announce(seed, count);
     const std::vector<ScriptKey> keys = soak_keys(seed, count);
     WorkDir dir;
 
@@ -198,6 +205,7 @@ TEST(Soak, RandomKeysFromTheKeyboard) {
     const unsigned long count = env_number("VEGU_SOAK_KEYS", VEGU_SOAK_DEFAULT_KEYS);
     SCOPED_TRACE("rerun with VEGU_SOAK_SEED=" + std::to_string(seed - 1) +
                  " VEGU_SOAK_KEYS=" + std::to_string(count));
+    announce(seed - 1, count);
     const std::vector<ScriptKey> keys = soak_keys(seed, count);
     WorkDir dir;
     platform::VirtualBackend b;
