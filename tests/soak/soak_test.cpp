@@ -58,7 +58,7 @@ const std::vector<int> &letters() {
     static const std::vector<int> k = [] {
         std::vector<int> v;
         for (char32_t c : std::u32string(U"abcxyzABCXYZ0123456789;:.,-=+ йцукенЁЯЖЭ"))
-            v.push_back(*keys::for_char(c));
+            if (const auto code = keys::for_char(c)) v.push_back(*code);
         return v;
     }();
     return k;
