@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
 # Later parts of the project add their packages here, one list for all.
-packages+=()
+packages+=(libvterm-dev pkg-config)
 
 missing=()
 for p in "${packages[@]}"; do
