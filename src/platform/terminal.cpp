@@ -275,7 +275,8 @@ bool TerminalBackend::start() {
 
     // Ask whether the terminal offers the kitty keyboard protocol; the device attributes
     // answer comes from every terminal and ends the wait. Keys typed meanwhile are kept.
-    write_all(kOut, "\x1b[?u\x1b[c", 8);
+    const std::string probe = "\x1b[?u\x1b[c";
+    write_all(kOut, probe.data(), probe.size());
     bool flags = false, attributes = false;
     const std::uint64_t until = now_ms() + 500;
     while (!attributes && now_ms() < until) {
@@ -305,7 +306,7 @@ bool TerminalBackend::start() {
         kitty = true;
         enter += "\x1b[>1u";
         restore = "\x1b[<u" + restore;
-        write_all(kOut, "\x1b[>1u", 5);
+        write_all(kOut, enter.data() + enter.size() - 5, 5);
         sigset_t all, old;
         sigfillset(&all);
         ::sigprocmask(SIG_BLOCK, &all, &old);
