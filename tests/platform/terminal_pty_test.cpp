@@ -116,11 +116,29 @@ public:
     void send(const std::string &bytes) {
         [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size());
     }
-    // Types the keys one by one, each after the program has had time for the one before.
+    // The program sleeps (in a key wait, as nothing else in the editing loop sleeps).
+    bool sleeping() const {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+        std::FILE *f = std::fopen(path, "r");
+        if (!f) return true;
+        char buf[512] = {};
+        const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        const char *p = std::strrchr(buf, ')');
+        return n == 0 || !p || p[1] != ' ' || p[2] != 'R';
+    }
+    // Types the keys one by one, each once the program has taken the one before and waits
+    // again: a lone Esc followed at once by another key would be Alt and that key.
     void type(const std::vector<std::string> &keys) {
         for (const std::string &k : keys) {
             send(bytes_of(k));
-            settle(60);
+            const auto until = Clock::now() + std::chrono::milliseconds(5000);
+            int calm = 0;
+            while (calm < 3 && Clock::now() < until && !closed) {
+                const bool came = pump(20);
+                calm = !came && sleeping() ? calm + 1 : 0;
+            }
         }
     }
     void resize(int rows, int cols) {
@@ -355,6 +373,7 @@ TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
 
     Session s({});
     s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));  // the title screen is over
     s.type(typed);
     std::vector<std::string> keys = start_keys;
     keys.insert(keys.end(), typed.begin(), typed.end());
