@@ -53,8 +53,9 @@ std::string join(const std::vector<std::string> &keys) {
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
 class Session {
 public:
-    explicit Session(const std::vector<std::string> &words, int rows = 25, int cols = 80)
-        : e(rows, cols) {
+    explicit Session(const std::vector<std::string> &words, int rows = 25, int cols = 80,
+                     bool kitty_terminal = false)
+        : e(rows, cols), kitty(kitty_terminal) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         winsize ws{};
         ws.ws_row = std::uint16_t(rows);
@@ -98,6 +99,10 @@ public:
         const std::string got(buf, std::size_t(n));
         output += got;
         e.feed(got);
+        if (kitty && !kitty_answered && output.find("\x1b[?u") != std::string::npos) {
+            send("\x1b[?0u");  // the keyboard protocol's flags, before the device attributes
+            kitty_answered = true;
+        }
         if (!e.replies.empty()) {
             send(e.replies);
             e.replies.clear();
@@ -171,6 +176,7 @@ public:
     pid_t pid = -1;
     int master = -1;
     bool closed = false, ended = false;
+    bool kitty = false, kitty_answered = false;  // the terminal offers the kitty keyboard protocol
 };
 
 // The screen image the virtual runner ends with for these keys.
@@ -346,6 +352,53 @@ TEST(TerminalPty, CtrlCAndSigintLeaveTheProgramRunning) {
     keys.push_back("Right");
     EXPECT_TRUE(comes_to(s, raw_screen(keys)));
     EXPECT_TRUE(s.running());
+}
+
+// The program here leads a process group of its own that no shell watches, so the kernel
+// does not stop it: the handler gives the terminal back, the stop passes at once, and the
+// program takes the terminal again and redraws it whole.
+TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    Session s({});
+    s.send(" ");
+    const std::string screen = raw_screen(start_keys);
+    ASSERT_TRUE(comes_to(s, screen));
+    s.settle(200);
+    const std::size_t mark = s.output.size();
+    kill(s.pid, SIGTSTP);
+    s.settle(200);
+    kill(s.pid, SIGCONT);
+    s.settle(200);
+    const std::string after = s.output.substr(mark);
+    const std::size_t leave = after.find("\x1b[?1049l"), enter = after.find("\x1b[?1049h");
+    ASSERT_NE(leave, std::string::npos) << "given back on the stop";
+    ASSERT_NE(enter, std::string::npos) << "taken again on the continue";
+    EXPECT_LT(leave, enter);
+    EXPECT_GT(after.size() - enter, 8000u) << "every cell written again";
+    EXPECT_TRUE(s.e.altscreen);
+    EXPECT_TRUE(comes_to(s, screen));
+    EXPECT_TRUE(s.running());
+}
+
+TEST(TerminalPty, KittyKeyboardProtocolIsTakenAndPoppedAtTheEnd) {
+    Session s({}, 25, 80, true);
+    s.send(" ");
+    std::vector<std::string> keys = start_keys;
+    ASSERT_TRUE(comes_to(s, raw_screen(keys)));
+    EXPECT_NE(s.output.find("\x1b[>1u"), std::string::npos) << "pushed";
+    // Esc and Alt-X as the protocol reports them.
+    s.send("\x1b[C");
+    s.type({"\x1b[27u"});
+    s.type({"\x1b[120;3u"});
+    for (const char *k : {"Right", "Esc", "Alt-X"}) keys.push_back(k);
+    EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "the save question";
+    s.send("n");
+    s.settle(300);
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), 0);
+    const std::size_t pop = s.output.rfind("\x1b[<u"), leave = s.output.rfind("\x1b[?1049l");
+    ASSERT_NE(pop, std::string::npos) << "popped";
+    EXPECT_LT(pop, leave) << "popped on the alternate screen, whose stack it is";
+    expect_given_back(s);
 }
 
 TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
