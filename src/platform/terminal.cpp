@@ -261,12 +261,16 @@ bool TerminalBackend::start() {
 
     // Entering: the alternate screen, no autowrap, no cursor, Alt as Esc + key (its old
     // setting saved), colours reset.
-    std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[0m\x1b[2J";
+    // The Linux console knows neither the meta setting nor the keyboard protocol.
+    std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+    if (!console) enter += "\x1b[?1036s\x1b[?1036h";
+    enter += "\x1b[0m\x1b[2J";
     std::memcpy(enter_bytes, enter.data(), enter.size());
     enter_len = enter.size();
     std::string restore = "\x1b[?2026l\x1b[0m";
     restore += console ? "\x1b[?0c" : "\x1b[0 q";
-    restore += "\x1b[?1036r\x1b[?7h\x1b[?25h\x1b[?1049l";
+    if (!console) restore += "\x1b[?1036r";
+    restore += "\x1b[?7h\x1b[?25h\x1b[?1049l";
     std::memcpy(restore_bytes, restore.data(), restore.size());
     restore_len = restore.size();
 
@@ -276,8 +280,8 @@ bool TerminalBackend::start() {
     // Ask whether the terminal offers the kitty keyboard protocol; the device attributes
     // answer comes from every terminal and ends the wait. Keys typed meanwhile are kept.
     const std::string probe = "\x1b[?u\x1b[c";
-    write_all(kOut, probe.data(), probe.size());
-    bool flags = false, attributes = false;
+    if (!console) write_all(kOut, probe.data(), probe.size());
+    bool flags = false, attributes = console;
     const std::uint64_t until = now_ms() + 500;
     while (!attributes && now_ms() < until) {
         pollfd pfd{kIn, POLLIN, 0};
@@ -327,8 +331,14 @@ bool TerminalBackend::start() {
 
 void TerminalBackend::stop() {
     flush();
+    // No signal comes between giving the terminal back and removing the handlers: a
+    // continue would take the terminal again.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
     give_back();
     remove_handlers();
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
     if (speaker_fd >= 0) ::close(speaker_fd);
     speaker_fd = -1;
     for (int &fd : wake_pipe) {
