@@ -330,7 +330,13 @@ bool TerminalBackend::start() {
 }
 
 void TerminalBackend::stop() {
-    flush();
+    // The last picture, unless that means waiting for a bigger terminal or the terminal is gone.
+    if (cols >= 80 && rows >= 25) {
+        try {
+            flush();
+        } catch (const ExitRequest &) {
+        }
+    }
     // No signal comes between giving the terminal back and removing the handlers: a
     // continue would take the terminal again.
     sigset_t all, old;

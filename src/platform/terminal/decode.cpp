@@ -151,7 +151,7 @@ Decoded decode_csi(std::span<const std::uint8_t> b, bool timed_out) {
     int k = 0;
     if (f == '~') k = tilde_key(p.n[0]);
     else if (f == 'u') k = kitty_key(p);
-    else if (p.count == 0 || p.n[0] == 1) k = letter_key(f);
+    else if (p.n[0] <= 1) k = letter_key(f);  // CSI A, CSI 1;5A: modifiers pass
     return k ? key(k, used) : not_a_key(used);
 }
 
