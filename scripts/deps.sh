@@ -4,11 +4,13 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
-# Later parts of the project add their packages here, one list for all.
+# What the other parts and their tests need, one list for all.
 # Pictures of the screen: PNG writing, the console font, and the browser for the HTML test.
 packages+=(libpng-dev zlib1g-dev console-setup-linux chromium)
 # The fuzz targets (clang's libFuzzer and sanitizer runtimes) and the benchmarks.
 packages+=(clang libclang-rt-14-dev libbenchmark-dev)
+# The terminal tests run the program under libvterm.
+packages+=(libvterm-dev pkg-config)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,231 @@
+#include "platform/terminal/decode.h"
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/cp866.h"
+#include "platform/keys.h"
+
+namespace term {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+Decoded key(int code, std::size_t used) { return {Decode::Key, code, used}; }
+Decoded not_a_key(std::size_t used) { return {Decode::NotAKey, 0, used}; }
+Decoded need_more() { return {Decode::NeedMore, 0, 0}; }
+
+// The scan code of the key that types c, 0 when no key does.
+int scan_of(char32_t c) {
+    const auto k = keys::for_char(c);
+    return k ? *k >> 8 : 0;
+}
+
+// Alt held with the key of character c: the BIOS reports the scan code and no character.
+int alt_key(char32_t c) {
+    if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+    const int scan = scan_of(c);
+    return scan ? scan << 8 : 0;
+}
+
+// Ctrl with a letter: the letter's scan code and the control character.
+int ctrl_key(std::uint8_t b) { return scan_of(char32_t(U'a' + b - 1)) << 8 | b; }
+
+// The length of the UTF-8 sequence that lead byte b starts; 0 for a byte that starts none.
+std::size_t utf8_length(std::uint8_t b) {
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    return 0;
+}
+
+// A typed character: its key's code, a Cyrillic letter in code page 866.
+int char_key(char32_t c) {
+    if (const auto k = keys::for_char(c)) return *k;
+    const int b = cp866::from_unicode(c);
+    return b >= 0x20 ? b : 0;  // a character with no key of its own, as typed on the keypad
+}
+
+// The function keys F1-F10 by number.
+int function_key(int n) { return n >= 1 && n <= 10 ? (0x3A + n) << 8 : 0; }
+
+// CSI n ~ as the PC keys they stand for (the vt220 and rxvt numbering).
+int tilde_key(int n) {
+    switch (n) {
+    case 1: case 7: return keys::Home;
+    case 2: return keys::Ins;
+    case 3: return keys::Del;
+    case 4: case 8: return keys::End;
+    case 5: return keys::PgUp;
+    case 6: return keys::PgDn;
+    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10);
+    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11);
+    default: return 0;
+    }
+}
+
+// The final byte of CSI A-D, H, F, P-S as its key.
+int letter_key(std::uint8_t f) {
+    switch (f) {
+    case 'A': return keys::Up;
+    case 'B': return keys::Down;
+    case 'C': return keys::Right;
+    case 'D': return keys::Left;
+    case 'H': return keys::Home;
+    case 'F': return keys::End;
+    case 'P': case 'Q': case 'R': case 'S': return function_key(f - 'P' + 1);
+    default: return 0;
+    }
+}
+
+// The numbers of a parameter string "a:b;c", field by field (';'), first number of each.
+struct Params {
+    int n[4] = {0, 0, 0, 0};
+    int count = 0;
+    bool private_marker = false;  // the string began with '<', '=', '>' or '?'
+};
+Params parse_params(std::span<const std::uint8_t> p) {
+    Params r;
+    std::size_t i = 0;
+    if (!p.empty() && p[0] >= 0x3C) {
+        r.private_marker = true;
+        i = 1;
+    }
+    bool in_first = true;  // still in the first number of a field (before any ':')
+    r.count = i < p.size() ? 1 : 0;
+    for (; i < p.size(); ++i) {
+        const std::uint8_t b = p[i];
+        if (b == ';') {
+            if (r.count < 4) ++r.count;
+            in_first = true;
+        } else if (b == ':') {
+            in_first = false;
+        } else if (b >= '0' && b <= '9' && in_first && r.count <= 4) {
+            int &v = r.n[r.count - 1];
+            if (v < 1000000) v = v * 10 + (b - '0');
+        }
+    }
+    return r;
+}
+
+// The kitty keyboard protocol's CSI code ; modifiers u.
+int kitty_key(const Params &p) {
+    const int code = p.n[0];
+    const int mods = p.count >= 2 && p.n[1] > 0 ? p.n[1] - 1 : 0;
+    const bool alt = mods & 2, ctrl = mods & 4;
+    switch (code) {
+    case 27: return keys::Esc;
+    case 13: return keys::Enter;
+    case 9: return keys::Tab;
+    case 127: case 8: return keys::Backspace;
+    case 57414: return keys::Enter;  // keypad Enter
+    default: break;
+    }
+    if (code < 0x20 || code > 0x10FFFF) return 0;
+    const char32_t c = char32_t(code);
+    if (ctrl && (c == U'c' || c == U'C')) return platform::kBreakKey;
+    if (alt) return alt_key(c);
+    if (ctrl && c >= U'a' && c <= U'z') return ctrl_key(std::uint8_t(c - U'a' + 1));
+    return char_key(c);
+}
+
+// ESC [ ...: a control sequence.
+Decoded decode_csi(std::span<const std::uint8_t> b, bool timed_out) {
+    // The Linux console's F1-F5: ESC [ [ A ... ESC [ [ E.
+    if (b.size() >= 3 && b[2] == '[') {
+        if (b.size() < 4) return timed_out ? not_a_key(3) : need_more();
+        const int k = b[3] >= 'A' && b[3] <= 'E' ? function_key(b[3] - 'A' + 1) : 0;
+        return k ? key(k, 4) : not_a_key(4);
+    }
+    std::size_t i = 2;
+    while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) ++i;  // parameters
+    const std::size_t params_end = i;
+    while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2F) ++i;  // intermediates
+    if (i >= b.size()) return timed_out ? not_a_key(b.size()) : need_more();
+    const std::uint8_t f = b[i];
+    if (f < 0x40 || f > 0x7E) return not_a_key(i);  // broken off: drop what came so far
+    const std::size_t used = i + 1;
+    const Params p = parse_params(b.subspan(2, params_end - 2));
+    if (p.private_marker || params_end != i) return not_a_key(used);  // a report, not a key
+    int k = 0;
+    if (f == '~') k = tilde_key(p.n[0]);
+    else if (f == 'u') k = kitty_key(p);
+    else if (p.n[0] <= 1) k = letter_key(f);  // CSI A, CSI 1;5A: modifiers pass
+    return k ? key(k, used) : not_a_key(used);
+}
+
+// ESC O x: the application-mode cursor keys and F1-F4.
+Decoded decode_ss3(std::span<const std::uint8_t> b, bool timed_out) {
+    if (b.size() < 3) return timed_out ? key(alt_key(U'o'), 2) : need_more();
+    const int k = letter_key(b[2]);
+    return k ? key(k, 3) : not_a_key(3);
+}
+
+// One UTF-8 character at the start of b, or 0 while it is incomplete / U+FFFD when broken.
+char32_t utf8_char(std::span<const std::uint8_t> b, std::size_t &len) {
+    len = utf8_length(b[0]);
+    if (len == 0) {
+        len = 1;
+        return U'\uFFFD';
+    }
+    if (b.size() < len) return 0;
+    std::size_t i = 0;
+    const char32_t c = cp866::next_utf8(reinterpret_cast<const char *>(b.data()), len, i);
+    if (i != len) len = i;
+    return c;
+}
+
+}  // namespace
+
+Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
+    if (b.empty()) return need_more();
+    const std::uint8_t b0 = b[0];
+    if (b0 == kEsc) {
+        if (b.size() == 1) return timed_out ? key(keys::Esc, 1) : need_more();
+        const std::uint8_t b1 = b[1];
+        if (b1 == '[') return decode_csi(b, timed_out);
+        if (b1 == 'O') return decode_ss3(b, timed_out);
+        if (b1 == kEsc) return key(keys::Esc, 1);
+        // Alt with a key: the terminal sends Esc first (meta sends escape).
+        if (b1 >= 0x80) {
+            std::size_t len = 0;
+            const char32_t c = utf8_char(b.subspan(1), len);
+            if (c == 0) return timed_out ? key(keys::Esc, 1) : need_more();
+            const int k = alt_key(c);
+            return k ? key(k, 1 + len) : not_a_key(1 + len);
+        }
+        if (b1 >= 0x20 && b1 < 0x7F) {
+            const int k = alt_key(char32_t(b1));
+            return k ? key(k, 2) : not_a_key(2);
+        }
+        return key(keys::Esc, 1);  // Esc, then a control byte that is a key of its own
+    }
+    switch (b0) {
+    case 0x03: return key(platform::kBreakKey, 1);
+    case 0x0D: case 0x0A: return key(keys::Enter, 1);
+    case 0x7F: case 0x08: return key(keys::Backspace, 1);
+    case 0x09: return key(keys::Tab, 1);
+    default: break;
+    }
+    if (b0 >= 0x01 && b0 <= 0x1A) return key(ctrl_key(b0), 1);
+    if (b0 < 0x20) return not_a_key(1);
+    if (b0 < 0x80) {
+        const int k = char_key(char32_t(b0));
+        return k ? key(k, 1) : not_a_key(1);
+    }
+    std::size_t len = 0;
+    const char32_t c = utf8_char(b, len);
+    if (c == 0) return timed_out ? not_a_key(b.size()) : need_more();
+    const int k = c == U'\uFFFD' ? 0 : char_key(c);
+    return k ? key(k, len) : not_a_key(len);
+}
+
+Report report_kind(std::span<const std::uint8_t> b, std::size_t used) {
+    if (used < 4 || b[0] != kEsc || b[1] != '[' || b[2] != '?') return Report::None;
+    if (b[used - 1] == 'u') return Report::KeyboardFlags;
+    if (b[used - 1] == 'c') return Report::DeviceAttributes;
+    return Report::None;
+}
+
+}  // namespace term

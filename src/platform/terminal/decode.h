@@ -1,0 +1,29 @@
+// The terminal's input bytes as BIOS key codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace term {
+
+// Bytes in, one key out: decoding never waits and never touches the terminal.
+//   Key      `key` is a BIOS key code (or platform::kBreakKey for Ctrl-C); `used` bytes made it.
+//   NeedMore the bytes begin a key that is not complete yet; nothing is used.
+//   NotAKey  the first `used` bytes are no key (a report of the terminal, an unknown sequence).
+// `timed_out` says that no more bytes came within the wait for the rest of a sequence: a lone
+// Esc is then the Esc key, and a broken sequence is dropped.
+enum class Decode { Key, NeedMore, NotAKey };
+struct Decoded {
+    Decode what;
+    int key;
+    std::size_t used;
+};
+Decoded decode_key(std::span<const std::uint8_t> bytes, bool timed_out = false);
+
+// A report the terminal sends back once asked: CSI ? flags u (the keyboard protocol it
+// offers) and CSI ? ... c (device attributes, the answer that always comes).
+enum class Report { None, KeyboardFlags, DeviceAttributes };
+Report report_kind(std::span<const std::uint8_t> bytes, std::size_t used);
+
+}  // namespace term

@@ -1,0 +1,73 @@
+// The screen image as terminal output: what the terminal shows is kept, and each frame writes
+// only the cells that differ from it, with as few cursor moves and colour changes as it can.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace term {
+
+// How colours reach the terminal: the VGA colours themselves (38;2 / 48;2), the nearest of the
+// 256 xterm colours, the sixteen ANSI colours (bright foregrounds as 90-97), or the Linux
+// console's sixteen (bright foregrounds through bold).
+enum class Colours { True, X256, Ansi16, Console };
+
+// The colour mode for a terminal of this TERM and COLORTERM (either may be null).
+Colours colours_for(const char *term, const char *colorterm);
+
+// The ANSI colour index of a VGA colour number: VGA has blue in bit 0, ANSI red.
+constexpr int ansi_of(int vga) { return (vga & 0b1010) | (vga & 1) << 2 | (vga & 4) >> 2; }
+
+// The xterm-256 colour (16-255) nearest to the VGA colour number.
+int xterm256_of(int vga);
+
+// What the terminal shows of each code page 866 byte: UTF-8 for a UTF-8 codeset, else the
+// character in that codeset (through iconv), or a plain ASCII stand-in where it has none.
+// No entry holds a control character; 0x00 shows as a blank.
+using Glyphs = std::array<std::string, 256>;
+Glyphs glyphs_for(const char *codeset);
+
+// One cell as the terminal shows it: the character, foreground 0-15, background 0-7.
+struct Cell {
+    std::uint8_t ch = 0, fg = 0, bg = 0;
+    bool operator==(const Cell &) const = default;
+};
+
+// The hardware cursor as the program set it.
+enum class Shape { Hidden, Low, High };
+struct Cursor {
+    Shape shape = Shape::Hidden;
+    int col = 1, row = 1;  // 1-80, 1-25
+};
+
+// Where and how the 80 x 25 image goes on the terminal.
+struct Layout {
+    Colours colours = Colours::True;
+    const Glyphs *glyphs = nullptr;
+    int left = 0, top = 0;       // terminal cells before column 1 and above row 1
+    int cols = 80, rows = 25;    // the terminal's size
+};
+
+// What the terminal shows now; `valid` false means nothing is known (start, resize, resume):
+// the next frame clears the terminal and writes every cell.
+struct Shown {
+    bool valid = false;
+    std::array<Cell, 2000> cells{};
+    int fg = -1, bg = -1;          // the colours in force, -1 unknown
+    int at_col = -1, at_row = -1;  // the terminal's cursor, 0-based terminal cells, -1 unknown
+    int visible = -1;              // the cursor shown (1), hidden (0), unknown (-1)
+    int shape = -1;                // the Shape last set, -1 unknown
+};
+
+// The cell that attribute byte attr and character ch show: a cell with bit 7 (blink) shows its
+// background alone while blink_on is false.
+Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on);
+
+// Appends to out the bytes that bring the terminal from `shown` to the image img (4000 bytes)
+// with cursor c, inside one synchronized update, and updates `shown`. Appends nothing when the
+// terminal shows all of it already.
+void write_frame(std::string &out, Shown &shown, const std::uint8_t *img, bool blink_on,
+                 const Cursor &c, const Layout &l);
+
+}  // namespace term

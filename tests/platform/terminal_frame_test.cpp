@@ -1,0 +1,223 @@
+// The frame writer: screen images as terminal output, read back through a terminal emulator.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/cp866.h"
+#include "platform/terminal/frame.h"
+#include "platform/vga.h"
+#include "platform/terminal_vterm.h"
+
+namespace {
+
+using term::Colours;
+
+// Every character and every attribute on one screen: cell i holds byte i % 256 on attribute
+// (i * 7) % 256, so that each attribute meets many characters.
+void every_cell(std::uint8_t *img) {
+    for (int i = 0; i < 2000; ++i) {
+        img[2 * i] = std::uint8_t(i % 256);
+        img[2 * i + 1] = std::uint8_t(i * 7 % 256);
+    }
+}
+
+bool blank(std::uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
+
+// The emulator shows img at (left, top) as a PC screen would, with blinking cells in the
+// given phase: characters, and colours in exact VGA RGB.
+::testing::AssertionResult shows(const vt::Emulator &e, const std::uint8_t *img, int left, int top,
+                                 bool blink_on) {
+    for (int i = 0; i < 2000; ++i) {
+        const int col = left + i % 80, row = top + i / 80;
+        const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
+        const bool hidden = (attr & 0x80) && !blink_on;
+        const char32_t want = hidden ? U' ' : cp866::to_unicode[ch];
+        const auto c = e.cell(col, row);
+        const char32_t got = c.ch == 0 ? U' ' : c.ch;
+        const std::uint32_t bg = vga::rgb[attr >> 4 & 7], fg = vga::rgb[attr & 15];
+        if (got != want || c.bg != bg || (!hidden && !blank(ch) && c.fg != fg)) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "cell %d,%d (byte %02X attr %02X): shows U+%04X fg %06X bg %06X, "
+                          "wanted U+%04X fg %06X bg %06X",
+                          i % 80 + 1, i / 80 + 1, ch, attr, unsigned(got), c.fg, c.bg,
+                          unsigned(want), fg, bg);
+            return ::testing::AssertionFailure() << buf;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Writer {
+    term::Glyphs glyphs = term::glyphs_for("UTF-8");
+    term::Layout layout;
+    term::Shown shown;
+    term::Cursor cursor;
+    Writer(int cols, int rows) {
+        layout.glyphs = &glyphs;
+        layout.cols = cols;
+        layout.rows = rows;
+        layout.left = (cols - 80) / 2;
+        layout.top = (rows - 25) / 2;
+    }
+    std::string frame(const std::uint8_t *img, bool blink_on = true) {
+        std::string out;
+        term::write_frame(out, shown, img, blink_on, cursor, layout);
+        return out;
+    }
+};
+
+TEST(TerminalFrame, EveryCharacterAndColourShowsExactly) {
+    std::uint8_t img[4000];
+    every_cell(img);
+    vt::Emulator e(25, 80);
+    Writer w(80, 25);
+    e.feed(w.frame(img));
+    EXPECT_TRUE(shows(e, img, 0, 0, true));
+}
+
+TEST(TerminalFrame, LargerTerminalShowsTheScreenCentred) {
+    std::uint8_t img[4000];
+    every_cell(img);
+    vt::Emulator e(31, 100);
+    Writer w(100, 31);
+    e.feed(w.frame(img));
+    EXPECT_TRUE(shows(e, img, 10, 3, true));
+    EXPECT_EQ(e.cell(9, 3).ch, 0u);  // the border stays empty
+    EXPECT_EQ(e.cell(90, 3).ch, 0u);
+}
+
+TEST(TerminalFrame, BlinkingCellsAlternateAndOnlyTheyAreRewritten) {
+    std::uint8_t img[4000];
+    for (int i = 0; i < 4000; i += 2) {
+        img[i] = 'x';
+        img[i + 1] = 0x1E;
+    }
+    img[2 * 205] = 'B';
+    img[2 * 205 + 1] = 0xCE;  // yellow on red, blinking
+    img[2 * 1500] = 0xDB;
+    img[2 * 1500 + 1] = 0x9F;
+    vt::Emulator e(25, 80);
+    Writer w(80, 25);
+    e.feed(w.frame(img, true));
+    ASSERT_TRUE(shows(e, img, 0, 0, true));
+
+    const std::string off = w.frame(img, false);
+    e.feed(off);
+    EXPECT_TRUE(shows(e, img, 0, 0, false));
+    EXPECT_EQ(e.cell(205 % 80, 205 / 80).bg, vga::rgb[4]);
+    EXPECT_LT(off.size(), 200u) << "two blinking cells";
+    const std::string on = w.frame(img, true);
+    e.feed(on);
+    EXPECT_TRUE(shows(e, img, 0, 0, true));
+    std::printf("bytes for a blink step of two cells: %zu, %zu\n", off.size(), on.size());
+    EXPECT_EQ(w.frame(img, true), "") << "nothing changed, nothing written";
+}
+
+TEST(TerminalFrame, TwoCellChangeStaysSmallInTrueColour) {
+    std::uint8_t img[4000];
+    every_cell(img);
+    vt::Emulator e(25, 80);
+    Writer w(80, 25);
+    e.feed(w.frame(img));
+    // A marker step: one cell loses the marker, one far away gets it, both in new colours.
+    img[2 * 333] = 0x20;
+    img[2 * 333 + 1] = 0x17;
+    img[2 * 1777] = 0x10;
+    img[2 * 1777 + 1] = 0x7F;
+    const std::string step = w.frame(img);
+    e.feed(step);
+    EXPECT_TRUE(shows(e, img, 0, 0, true));
+    std::printf("bytes for a two-cell change in true colour: %zu\n", step.size());
+    EXPECT_LT(step.size(), 200u);
+}
+
+TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
+    std::uint8_t img[4000];
+    every_cell(img);
+    for (Colours mode : {Colours::True, Colours::X256, Colours::Ansi16, Colours::Console}) {
+        for (const char *codeset : {"UTF-8", "ANSI_X3.4-1968", "KOI8-R", "ISO-8859-1"}) {
+            Writer w(80, 25);
+            w.glyphs = term::glyphs_for(codeset);
+            w.layout.colours = mode;
+            w.cursor = {term::Shape::High, 5, 7};
+            std::string out = w.frame(img, true) + w.frame(img, false);
+            for (unsigned char b : out)
+                ASSERT_TRUE(b >= 0x20 || b == 0x1B) << "byte " << int(b) << " in mode " << int(mode)
+                                                    << ", codeset " << codeset;
+        }
+    }
+}
+
+TEST(TerminalFrame, ColourModesNameTheRightColours) {
+    EXPECT_EQ(term::ansi_of(1), 4);  // blue
+    EXPECT_EQ(term::ansi_of(4), 1);  // red
+    EXPECT_EQ(term::ansi_of(6), 3);  // brown: ANSI yellow
+    EXPECT_EQ(term::ansi_of(9), 12);
+    EXPECT_EQ(term::ansi_of(14), 11);
+    EXPECT_EQ(term::xterm256_of(1), 19);    // 0000AA: 0000AF
+    EXPECT_EQ(term::xterm256_of(6), 130);   // AA5500: AF5F00
+    EXPECT_EQ(term::xterm256_of(15), 231);  // FFFFFF
+    EXPECT_EQ(term::colours_for("xterm-256color", "truecolor"), Colours::True);
+    EXPECT_EQ(term::colours_for("xterm-256color", "24bit"), Colours::True);
+    EXPECT_EQ(term::colours_for("xterm-256color", nullptr), Colours::X256);
+    EXPECT_EQ(term::colours_for("tmux-256color", ""), Colours::X256);
+    EXPECT_EQ(term::colours_for("linux", "truecolor"), Colours::Console);
+    EXPECT_EQ(term::colours_for("vt100", nullptr), Colours::Ansi16);
+
+    std::uint8_t img[4000] = {};
+    img[0] = 'A';
+    img[1] = 0x4E;  // yellow on red
+    struct Case {
+        Colours mode;
+        const char *sgr;
+    };
+    for (const Case &c : {Case{Colours::True, "\x1b[38;2;255;255;85;48;2;170;0;0m"},
+                          Case{Colours::X256, "\x1b[38;5;227;48;5;124m"},
+                          Case{Colours::Ansi16, "\x1b[93;41m"},
+                          Case{Colours::Console, "\x1b[1;33;41m"}}) {
+        Writer w(80, 25);
+        w.layout.colours = c.mode;
+        EXPECT_NE(w.frame(img).find(c.sgr), std::string::npos) << "mode " << int(c.mode);
+    }
+}
+
+TEST(TerminalFrame, CodesetsWithoutTheCharactersGetStandIns) {
+    const term::Glyphs ascii = term::glyphs_for("ANSI_X3.4-1968");
+    EXPECT_EQ(ascii[0xC9], "+");  // ╔
+    EXPECT_EQ(ascii[0xCD], "-");  // ═
+    EXPECT_EQ(ascii[0xBA], "|");  // ║
+    EXPECT_EQ(ascii[0xDB], "#");  // █
+    EXPECT_EQ(ascii['A'], "A");
+    EXPECT_EQ(ascii[0x00], " ");
+    const term::Glyphs koi8 = term::glyphs_for("KOI8-R");
+    EXPECT_EQ(koi8[0xA4], "\xC4");  // д
+    const term::Glyphs utf8 = term::glyphs_for("UTF-8");
+    EXPECT_EQ(utf8[0xC9], "\xE2\x95\x94");
+    EXPECT_EQ(utf8[0x00], " ");
+    EXPECT_EQ(utf8[0x10], "\xE2\x96\xBA");  // ►, not a control byte
+}
+
+TEST(TerminalFrame, CursorIsPlacedShapedAndHidden) {
+    std::uint8_t img[4000] = {};
+    vt::Emulator e(25, 80);
+    Writer w(80, 25);
+    w.cursor = {term::Shape::Low, 12, 5};
+    e.feed(w.frame(img));
+    EXPECT_TRUE(e.cursor_visible);
+    EXPECT_EQ(e.cursor_shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(e.cursor().col, 11);
+    EXPECT_EQ(e.cursor().row, 4);
+    w.cursor = {term::Shape::High, 3, 20};
+    e.feed(w.frame(img));
+    EXPECT_EQ(e.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+    EXPECT_EQ(e.cursor().col, 2);
+    EXPECT_EQ(e.cursor().row, 19);
+    w.cursor.shape = term::Shape::Hidden;
+    e.feed(w.frame(img));
+    EXPECT_FALSE(e.cursor_visible);
+}
+
+}  // namespace

@@ -1,0 +1,475 @@
+// vegu-colour in a pseudo-terminal, its output read by a terminal emulator (libvterm): the
+// screen it shows is the screen image of the virtual runner for the same keys, cell for cell,
+// and the terminal is given back however the run ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <random>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/terminal_vterm.h"
+#include "platform/vga.h"
+#include "support/screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The bytes a terminal sends for each key the tests type, by the runner's key names.
+struct KeyBytes {
+    const char *name;
+    const char *bytes;
+};
+constexpr KeyBytes key_bytes[] = {
+    {"Up", "\x1b[A"},    {"Down", "\x1b[B"},  {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
+    {"PgUp", "\x1b[5~"}, {"PgDn", "\x1b[6~"}, {"Home", "\x1b[H"},  {"End", "\x1b[F"},
+    {"Enter", "\r"},     {"Esc", "\x1b"},     {"Alt-X", "\x1bx"},  {"F1", "\x1bOP"},
+    {"Space", " "},      {"Break", "\x03"},   {"Tab", "\t"},       {"Backspace", "\x7f"},
+};
+
+std::string bytes_of(const std::string &key) {
+    for (const KeyBytes &k : key_bytes)
+        if (key == k.name) return k.bytes;
+    return key;  // a single character types itself
+}
+
+std::string join(const std::vector<std::string> &keys) {
+    std::string s;
+    for (const std::string &k : keys) s += (s.empty() ? "" : " ") + k;
+    return s;
+}
+
+// vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
+class Session {
+public:
+    explicit Session(const std::vector<std::string> &words, int rows = 25, int cols = 80,
+                     bool kitty_terminal = false)
+        : e(rows, cols), kitty(kitty_terminal) {
+        e.feed("shell$ ");  // the shell's screen, which must come back at the end
+        winsize ws{};
+        ws.ws_row = std::uint16_t(rows);
+        ws.ws_col = std::uint16_t(cols);
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            if (chdir(dir.path().c_str()) != 0) _exit(126);
+            setenv("TERM", "xterm-256color", 1);
+            setenv("COLORTERM", "truecolor", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            std::vector<std::string> args = {VEGU_TERMINAL_BINARY};
+            args.insert(args.end(), words.begin(), words.end());
+            std::vector<char *> argv;
+            for (std::string &a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    ~Session() {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+    }
+
+    // Reads what comes within ms milliseconds; returns whether anything came.
+    bool pump(int ms) {
+        pollfd pfd{master, POLLIN, 0};
+        if (poll(&pfd, 1, ms) <= 0) return false;
+        char buf[65536];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) {
+            closed = true;
+            return false;
+        }
+        const std::string got(buf, std::size_t(n));
+        output += got;
+        e.feed(got);
+        if (kitty && !kitty_answered && output.find("\x1b[?u") != std::string::npos) {
+            send("\x1b[?0u");  // the keyboard protocol's flags, before the device attributes
+            kitty_answered = true;
+        }
+        if (!e.replies.empty()) {
+            send(e.replies);
+            e.replies.clear();
+        }
+        return true;
+    }
+    // Reads until nothing has come for quiet_ms (at most max_ms in all).
+    void settle(int quiet_ms = 150, int max_ms = 5000) {
+        const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+        while (Clock::now() < until && !closed) {
+            if (!pump(quiet_ms)) {
+                if (!closed) return;
+            }
+        }
+    }
+    void send(const std::string &bytes) {
+        [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size());
+    }
+    // The program sleeps (in a key wait, as nothing else in the editing loop sleeps).
+    bool sleeping() const {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+        std::FILE *f = std::fopen(path, "r");
+        if (!f) return true;
+        char buf[512] = {};
+        const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        const char *p = std::strrchr(buf, ')');
+        return n == 0 || !p || p[1] != ' ' || p[2] != 'R';
+    }
+    // Types the keys one by one, each once the program has taken the one before and waits
+    // again: a lone Esc followed at once by another key would be Alt and that key.
+    void type(const std::vector<std::string> &keys) {
+        for (const std::string &k : keys) {
+            send(bytes_of(k));
+            const auto until = Clock::now() + std::chrono::milliseconds(5000);
+            int calm = 0;
+            while (calm < 3 && Clock::now() < until && !closed) {
+                const bool came = pump(20);
+                calm = !came && sleeping() ? calm + 1 : 0;
+            }
+        }
+    }
+    void resize(int rows, int cols) {
+        winsize ws{};
+        ws.ws_row = std::uint16_t(rows);
+        ws.ws_col = std::uint16_t(cols);
+        e.resize(rows, cols);
+        ioctl(master, TIOCSWINSZ, &ws);
+    }
+    // Waits for the program to end; its exit status as the shell gives it (128 + signal).
+    int wait_exit(int max_ms = 15000) {
+        const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+        int status = 0;
+        while (Clock::now() < until) {
+            pump(20);
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                while (pump(50)) {
+                }
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        return -1;
+    }
+    bool running() { return !ended && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    vt::TempDir dir;
+    vt::Emulator e;
+    std::string output;
+    pid_t pid = -1;
+    int master = -1;
+    bool closed = false, ended = false;
+    bool kitty = false, kitty_answered = false;  // the terminal offers the kitty keyboard protocol
+};
+
+// The screen image the virtual runner ends with for these keys.
+std::string raw_screen(const std::vector<std::string> &keys, const std::vector<std::string> &words = {}) {
+    vt::TempDir d;
+    std::vector<std::string> args = {"--dir=" + d.path(), "--raw=" + d.file("screen.raw")};
+    if (!keys.empty()) args.push_back("--type=" + join(keys));
+    args.insert(args.end(), words.begin(), words.end());
+    vt::render(args);
+    return d.exists("screen.raw") ? d.read("screen.raw") : std::string();
+}
+
+// The emulator's screen is the image: characters, and colours in exact VGA RGB. A blinking
+// cell may be in either phase; the free-memory readout (row 1 from column 2) is a figure of
+// the machine and is checked for its background only.
+::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw) {
+    if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
+    const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
+    std::string marks;
+    int bad = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int col = i % 80, row = i / 80;
+        const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
+        const auto c = e.cell(col, row);
+        const char32_t got = c.ch == 0 ? U' ' : c.ch;
+        const char32_t want = cp866::to_unicode[ch];
+        const std::uint32_t fg = vga::rgb[attr & 15], bg = vga::rgb[attr >> 4 & 7];
+        const bool blank = want == U' ' || want == U'\u00A0';
+        bool ok = c.bg == bg && (got == want || (blank && got == U' ')) && (blank || c.fg == fg);
+        if ((attr & 0x80) && !ok) ok = c.bg == bg && got == U' ';  // blinking: its off phase
+        if (row == 0 && col >= 1 && col < 34) ok = c.bg == bg;
+        if (!ok) ++bad;
+        if (col == 0) marks += "\n";
+        marks += ok ? '.' : 'X';
+    }
+    if (bad == 0) return ::testing::AssertionSuccess();
+    std::string shown, wanted;
+    for (int row = 0; row < 25; ++row) {
+        shown += e.row_text(row) + "\n";
+        wanted += vt::row_text(img + row * 160, 80) + "\n";
+    }
+    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n" << shown
+                                         << "the virtual screen:\n" << wanted << "differing cells:" << marks;
+}
+
+// Waits (up to max_ms) for the terminal to show the image.
+::testing::AssertionResult comes_to(Session &s, const std::string &raw, int max_ms = 8000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+    for (;;) {
+        s.pump(50);
+        auto r = screen_is(s.e, raw);
+        if (r || Clock::now() >= until) return r;
+    }
+}
+
+// The terminal is the shell's again: main screen, cursor shown in its usual shape.
+void expect_given_back(Session &s) {
+    EXPECT_FALSE(s.e.altscreen);
+    EXPECT_TRUE(s.e.cursor_visible);
+    EXPECT_EQ(s.e.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+    EXPECT_NE(s.output.find("\x1b[0 q"), std::string::npos) << "cursor shape reset";
+    EXPECT_NE(s.output.rfind("\x1b[?1049l"), std::string::npos);
+    EXPECT_EQ(s.e.row_text(0).substr(0, 7), "shell$ ");
+}
+
+// The keys the title screen takes (it ends its wait on a key waiting), typed ahead for the
+// runner: a key waiting from the start.
+const std::vector<std::string> start_keys = {"+Space"};
+
+TEST(TerminalPty, ShowsTheVirtualScreenAfterStartAndAfterKeys) {
+    Session s({});
+    s.send(" ");
+    const std::vector<std::vector<std::string>> steps = {
+        {}, {"Right", "Right", "Down"}, {"Enter"}, {"PgDn", "Left"}, {"Esc"}, {"F1"}, {"Esc"}};
+    std::vector<std::string> keys = start_keys;
+    for (const auto &step : steps) {
+        s.type(step);
+        keys.insert(keys.end(), step.begin(), step.end());
+        EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
+    }
+    EXPECT_TRUE(s.running());
+}
+
+TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {
+    Session s({});
+    s.send(" ");
+    std::vector<std::string> keys = start_keys;
+    const std::string before = raw_screen(keys);
+    ASSERT_TRUE(comes_to(s, before));
+    s.settle(300);
+
+    // One step of the marker: what is written for it.
+    const std::size_t mark = s.output.size();
+    s.type({"Right"});
+    keys.push_back("Right");
+    const std::string after = raw_screen(keys);
+    ASSERT_TRUE(comes_to(s, after));
+    int changed = 0;
+    for (int i = 0; i < 2000; ++i)
+        if (i >= 34 && (before[2 * i] != after[2 * i] || before[2 * i + 1] != after[2 * i + 1])) ++changed;
+    const std::size_t step_bytes = s.output.size() - mark;
+    std::printf("bytes written for one marker step (%d cells changed, readout aside): %zu\n", changed,
+                step_bytes);
+    if (changed <= 2) {
+        EXPECT_LT(step_bytes, 200u);
+    }
+
+    // Cells with the blink bit alternate between their character and their background.
+    int blink = -1;
+    for (int i = 0; i < 2000 && blink < 0; ++i)
+        if ((after[2 * i + 1] & 0x80) && cp866::to_unicode[std::uint8_t(after[2 * i])] != U' ') blink = i;
+    if (blink < 0) {
+        std::printf("no blinking cell on this screen; the frame writer's test covers blinking\n");
+        return;
+    }
+    bool seen_on = false, seen_off = false;
+    const auto until = Clock::now() + std::chrono::milliseconds(1500);
+    while (Clock::now() < until && !(seen_on && seen_off)) {
+        s.pump(20);
+        const char32_t ch = s.e.cell(blink % 80, blink / 80).ch;
+        (ch == 0 || ch == U' ' ? seen_off : seen_on) = true;
+    }
+    EXPECT_TRUE(seen_on && seen_off) << "cell " << blink % 80 + 1 << "," << blink / 80 + 1;
+}
+
+TEST(TerminalPty, AltXThenYEndsTheRunAndGivesTheTerminalBack) {
+    Session s({});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    s.type({"Right", "Enter"});
+    s.type({"Alt-X"});
+    std::vector<std::string> keys = start_keys;
+    for (const char *k : {"Right", "Enter", "Alt-X"}) keys.push_back(k);
+    EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "the save question";
+    s.send("y");
+    s.settle(300);
+    s.send(" ");  // ends the closing screen's wait
+    EXPECT_EQ(s.wait_exit(), 0);
+    expect_given_back(s);
+    if (s.dir.exists("vegu.col")) std::printf("vegu.col written\n");
+}
+
+TEST(TerminalPty, SigtermGivesTheTerminalBack) {
+    Session s({});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    EXPECT_TRUE(s.e.altscreen);
+    kill(s.pid, SIGTERM);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+    expect_given_back(s);
+}
+
+TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
+    Session s({"a", "b", "c"});
+    ASSERT_TRUE(comes_to(s, raw_screen({}, {"a", "b", "c"}))) << "the notice of too many words";
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), 1);
+    expect_given_back(s);
+}
+
+TEST(TerminalPty, CtrlCAndSigintLeaveTheProgramRunning) {
+    Session s({});
+    s.send(" ");
+    std::vector<std::string> keys = start_keys;
+    ASSERT_TRUE(comes_to(s, raw_screen(keys)));
+    s.type({"Right", "Break", "Down"});
+    for (const char *k : {"Right", "Break", "Down"}) keys.push_back(k);
+    EXPECT_TRUE(comes_to(s, raw_screen(keys)));
+    kill(s.pid, SIGINT);
+    s.settle();
+    EXPECT_TRUE(s.running());
+    s.type({"Right"});
+    keys.push_back("Right");
+    EXPECT_TRUE(comes_to(s, raw_screen(keys)));
+    EXPECT_TRUE(s.running());
+}
+
+// The program here leads a process group of its own that no shell watches, so the kernel
+// does not stop it: the handler gives the terminal back, the stop passes at once, and the
+// program takes the terminal again and redraws it whole.
+TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    Session s({});
+    s.send(" ");
+    const std::string screen = raw_screen(start_keys);
+    ASSERT_TRUE(comes_to(s, screen));
+    s.settle(200);
+    const std::size_t mark = s.output.size();
+    kill(s.pid, SIGTSTP);
+    s.settle(200);
+    kill(s.pid, SIGCONT);
+    s.settle(200);
+    const std::string after = s.output.substr(mark);
+    const std::size_t leave = after.find("\x1b[?1049l"), enter = after.find("\x1b[?1049h");
+    ASSERT_NE(leave, std::string::npos) << "given back on the stop";
+    ASSERT_NE(enter, std::string::npos) << "taken again on the continue";
+    EXPECT_LT(leave, enter);
+    EXPECT_GT(after.size() - enter, 2000u) << "every cell written again";
+    EXPECT_TRUE(s.e.altscreen);
+    EXPECT_TRUE(comes_to(s, screen));
+    EXPECT_TRUE(s.running());
+}
+
+TEST(TerminalPty, KittyKeyboardProtocolIsTakenAndPoppedAtTheEnd) {
+    Session s({}, 25, 80, true);
+    s.send(" ");
+    std::vector<std::string> keys = start_keys;
+    ASSERT_TRUE(comes_to(s, raw_screen(keys)));
+    for (int i = 0; i < 100 && s.output.find("\x1b[>1u") == std::string::npos; ++i) s.pump(30);
+    EXPECT_NE(s.output.find("\x1b[>1u"), std::string::npos) << "pushed";
+    // Esc and Alt-X as the protocol reports them.
+    s.send("\x1b[C");
+    s.type({"\x1b[27u"});
+    s.type({"\x1b[120;3u"});
+    for (const char *k : {"Right", "Esc", "Alt-X"}) keys.push_back(k);
+    EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "the save question";
+    s.send("n");
+    s.settle(300);
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), 0);
+    const std::size_t pop = s.output.rfind("\x1b[<u"), leave = s.output.rfind("\x1b[?1049l");
+    ASSERT_NE(pop, std::string::npos) << "popped";
+    EXPECT_LT(pop, leave) << "popped on the alternate screen, whose stack it is";
+    expect_given_back(s);
+}
+
+TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
+    Session s({});
+    s.send(" ");
+    const std::string screen = raw_screen(start_keys);
+    ASSERT_TRUE(comes_to(s, screen));
+    s.resize(20, 60);
+    s.settle(200);
+    const std::string notice = s.e.row_text(0);
+    EXPECT_NE(notice.find("80 x 25"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("60 x 20"), std::string::npos) << notice;
+    s.resize(25, 80);
+    EXPECT_TRUE(comes_to(s, screen));
+    EXPECT_TRUE(s.running());
+}
+
+TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
+    const std::vector<std::string> pool = {"Up",  "Down", "Left", "Right", "PgUp", "PgDn", "Enter",
+                                           "Esc", "8",    "2",    "4",     "6",    "Home", "End",
+                                           "a",   "y",    "Tab",  "F1",    "Space"};
+    std::mt19937 rng(866);
+    std::vector<std::string> typed;
+    for (int i = 0; i < 150; ++i) typed.push_back(pool[rng() % pool.size()]);
+
+    Session s({});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));  // the title screen is over
+    s.type(typed);
+    std::vector<std::string> keys = start_keys;
+    keys.insert(keys.end(), typed.begin(), typed.end());
+    EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
+    EXPECT_TRUE(s.running());
+    std::size_t bytes = 0;
+    for (unsigned char b : s.output) {
+        ++bytes;
+        ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == 0x07)
+            << "control byte " << int(b) << " at offset " << bytes - 1;
+    }
+    std::printf("%zu bytes written for %zu keys\n", bytes, typed.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalPty, WithoutATerminalItSaysSoAndEnds) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(err[1], 2);
+        close(err[0]);
+        execl(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(err[1]);
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(err[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(text.find("must be a terminal"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no escape sequence on a file";
+}
+
+}  // namespace

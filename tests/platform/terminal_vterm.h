@@ -1,0 +1,108 @@
+// Test support: a terminal emulator (libvterm) that reads what the terminal backend writes,
+// so that tests look at cells, colours and the cursor as a terminal shows them.
+#pragma once
+
+#include <vterm.h>
+
+#include <cstdint>
+#include <string>
+
+namespace vt {
+
+class Emulator {
+public:
+    Emulator(int rows, int cols) : rows_(rows), cols_(cols) {
+        vt_ = vterm_new(rows, cols);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_enable_altscreen(screen_, 1);
+        callbacks_.settermprop = &Emulator::on_prop;
+        callbacks_.bell = &Emulator::on_bell;
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_output_set_callback(vt_, &Emulator::on_output, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(vt_); }
+    Emulator(const Emulator &) = delete;
+    Emulator &operator=(const Emulator &) = delete;
+
+    void feed(const std::string &bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    void resize(int rows, int cols) {
+        rows_ = rows;
+        cols_ = cols;
+        vterm_set_size(vt_, rows, cols);
+    }
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+
+    // The character (0 for an empty cell) and colours (0xRRGGBB) of cell (col, row), 0-based.
+    struct Cell {
+        char32_t ch;
+        std::uint32_t fg, bg;
+    };
+    Cell cell(int col, int row) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+        return Cell{c.chars[0], rgb(c.fg), rgb(c.bg)};
+    }
+    // The text of one row, empty cells as blanks.
+    std::string row_text(int row) const {
+        std::string s;
+        for (int col = 0; col < cols_; ++col) {
+            char32_t ch = cell(col, row).ch;
+            if (ch == 0) ch = U' ';
+            append_utf8(s, ch);
+        }
+        return s;
+    }
+    VTermPos cursor() const {
+        VTermPos p{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+        return p;
+    }
+
+    bool altscreen = false;
+    bool cursor_visible = true;
+    int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    int bells = 0;
+    std::string replies;  // what the terminal answers (device attributes and the like)
+
+private:
+    std::uint32_t rgb(VTermColor c) const {
+        vterm_screen_convert_color_to_rgb(screen_, &c);
+        return std::uint32_t(c.rgb.red) << 16 | std::uint32_t(c.rgb.green) << 8 | c.rgb.blue;
+    }
+    static void append_utf8(std::string &out, char32_t c) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    static int on_prop(VTermProp prop, VTermValue *val, void *user) {
+        auto *e = static_cast<Emulator *>(user);
+        if (prop == VTERM_PROP_ALTSCREEN) e->altscreen = val->boolean;
+        if (prop == VTERM_PROP_CURSORVISIBLE) e->cursor_visible = val->boolean;
+        if (prop == VTERM_PROP_CURSORSHAPE) e->cursor_shape = val->number;
+        return 1;
+    }
+    static int on_bell(void *user) {
+        ++static_cast<Emulator *>(user)->bells;
+        return 1;
+    }
+    static void on_output(const char *s, size_t len, void *user) {
+        static_cast<Emulator *>(user)->replies.append(s, len);
+    }
+
+    VTerm *vt_;
+    VTermScreen *screen_;
+    VTermScreenCallbacks callbacks_{};
+    int rows_, cols_;
+};
+
+}  // namespace vt
