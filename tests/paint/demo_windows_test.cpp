@@ -242,15 +242,7 @@ std::size_t characters(const std::string &utf8) {
 
 class DemoWindow : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override {
-        ResetRegistry();
-        ResetColours();
-        vt::distinct_palette();
-    }
-    void TearDown() override {
-        ResetRegistry();
-        ResetColours();
-    }
+    vt::DemoTables tables;
     vt::Machine m;
 };
 

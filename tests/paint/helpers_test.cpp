@@ -11,15 +11,7 @@ namespace {
 
 class Helpers : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetRegistry();
-        ResetColours();
-        vt::distinct_palette();
-    }
-    void TearDown() override {
-        ResetRegistry();
-        ResetColours();
-    }
+    vt::DemoTables tables;
     vt::Machine m;
 };
 

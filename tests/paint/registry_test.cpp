@@ -18,15 +18,7 @@ namespace {
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetRegistry();
-        ResetColours();
-        vt::distinct_palette();
-    }
-    void TearDown() override {
-        ResetRegistry();
-        ResetColours();
-    }
+    vt::DemoTables tables;
     vt::Machine m;
 };
 

@@ -127,29 +127,7 @@ std::string chromium(const std::string &file, const std::string &action, int pro
                                      "--hide-scrollbars", "--disable-dev-shm-usage", "--proxy-server=http://127.0.0.1:" + std::to_string(proxy_port),
                                      "--proxy-bypass-list=<-loopback>", action, "file://" + file};
     if (geteuid() == 0) args.insert(args.begin() + 3, "--no-sandbox");
-    int out[2];
-    if (pipe(out) != 0) return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char *> argv;
-        for (std::string &a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp("timeout", argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
-    close(out[0]);
-    waitpid(pid, nullptr, 0);
-    return text;
+    return vt::run_process(args, vt::Capture::Out).output;
 }
 
 bool near(std::uint32_t a, std::uint32_t b, int tolerance = 48) {

@@ -357,31 +357,10 @@ bool parse_cast(const std::string &text, std::string &header, std::vector<CastEv
 }
 
 RenderAll render_all(const std::vector<std::string> &args) {
-    int out[2];
-    if (pipe(out) != 0) return {-1, ""};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        close(out[1]);
-        std::string binary = VEGU_RENDER_BINARY;
-        std::vector<std::string> copy = args;
-        std::vector<char *> argv{binary.data()};
-        for (std::string &a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
+    std::vector<std::string> argv{VEGU_RENDER_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Render r = run_process(argv, Capture::OutAndErr);
+    return {r.status, r.output};
 }
 
 }  // namespace vt

@@ -447,29 +447,10 @@ TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
 namespace {
 
 TEST(TerminalPty, WithoutATerminalItSaysSoAndEnds) {
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(err[1], 2);
-        close(err[0]);
-        execl(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(err[1]);
-    std::string text;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(err[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    EXPECT_NE(text.find("must be a terminal"), std::string::npos) << text;
-    EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no escape sequence on a file";
+    const vt::Render r = vt::run_process({VEGU_TERMINAL_BINARY}, vt::Capture::Err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("must be a terminal"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "no escape sequence on a file";
 }
 
 }  // namespace

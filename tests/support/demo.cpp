@@ -13,6 +13,17 @@ void distinct_palette() {
     }
 }
 
+DemoTables::DemoTables() {
+    ResetRegistry();
+    ResetColours();
+    distinct_palette();
+}
+
+DemoTables::~DemoTables() {
+    ResetRegistry();
+    ResetColours();
+}
+
 std::map<char, std::uint8_t> entries(const std::map<char, int> &letters) {
     std::map<char, std::uint8_t> legend;
     for (const auto &[letter, entry] : letters)

@@ -14,6 +14,13 @@ void distinct_palette();
 // A legend for vt::Picture from letters to colour entries, as attributes of the palette now.
 std::map<char, std::uint8_t> entries(const std::map<char, int> &letters);
 
+// For the life of the object: the registry as at start and the distinct palette; both are
+// put back as at start afterwards.
+struct DemoTables {
+    DemoTables();
+    ~DemoTables();
+};
+
 // Creates demo window `index` from the registry as the program does (shadow colours of
 // entry 7), paints it with its painter and returns its window number; it is not listed.
 int paint_demo_window(int index);

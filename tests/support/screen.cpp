@@ -1,5 +1,6 @@
 #include "support/screen.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,21 +90,22 @@ char letter_for(std::uint8_t a, const std::map<char, std::uint8_t> &legend) {
     return cells_match(wnd_mass[num], w[num].x1 - w[num].x0 + 1, p);
 }
 
-Render render(const std::vector<std::string> &args) {
+Render run_process(const std::vector<std::string> &argv, Capture capture) {
     int out[2];
     if (pipe(out) != 0) return {-1, ""};
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(out[1], 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(capture == Capture::Err ? null : out[1], 1);
+        dup2(capture == Capture::Out ? null : out[1], 2);
         close(out[0]);
         close(out[1]);
-        std::vector<char *> argv;
-        std::string binary = VEGU_RENDER_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copy = args;
-        for (std::string &a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        std::vector<std::string> copy = argv;
+        std::vector<char *> args;
+        for (std::string &a : copy) args.push_back(a.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(out[1]);
@@ -115,6 +117,12 @@ Render render(const std::vector<std::string> &args) {
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
+}
+
+Render render(const std::vector<std::string> &args) {
+    std::vector<std::string> argv{VEGU_RENDER_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv, Capture::Out);
 }
 
 TempDir::TempDir() {

@@ -40,11 +40,19 @@ struct Picture {
 // The characters of n cells as UTF-8.
 std::string row_text(const std::uint8_t *cells, int n);
 
-// The headless runner as its own process, in a directory of the test's.
+// A program run as its own process, standard input from /dev/null, searched on PATH.
 struct Render {
-    int status;          // exit status of vegu-colour-render
-    std::string output;  // what it printed on standard output
+    int status;          // its exit status, or 128 + the signal that ended it
+    std::string output;  // what it wrote on the captured streams
 };
+enum class Capture {
+    Out,        // standard output; standard error to /dev/null
+    OutAndErr,  // both, in the order written
+    Err,        // standard error; standard output to /dev/null
+};
+Render run_process(const std::vector<std::string> &argv, Capture capture);
+
+// The headless runner with these arguments; its standard output.
 Render render(const std::vector<std::string> &args);
 
 // A fresh empty directory for one test; removed with the object.
