@@ -1,6 +1,7 @@
 // The window table, opening, filling, writing, listing and closing windows, and the composition.
 #include "wnd/wnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -172,7 +173,7 @@ int VewScreen() {
                 // the body next, so only the bands beside and below it are painted here.
                 const std::uint8_t a = attr(r.scol, r.sgnd);
                 for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
-                    const int from = y > r.y1 ? r.x0 + dx : (r.x1 + 1 > r.x0 + dx ? r.x1 + 1 : r.x0 + dx);
+                    const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
                     for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
                 }
             }
