@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "common/colours.h"
@@ -23,20 +24,37 @@ namespace {
 constexpr std::string_view Header = "VEGU-V5.0 Colour Configuration File\r\n";
 constexpr const char *InputName = "input.col";
 
-// A directory of the target's own as the working directory, made once and removed at the end;
-// on a memory file system where there is one, since every save syncs its file to disk.
+// A directory of the target's own, made once and removed at the end; on a memory file system
+// where there is one, since every save syncs its file to disk. The target works in it (the
+// colour file's names are relative) and goes back after each input, so that libFuzzer's own
+// relative paths keep their meaning.
 std::string own_dir;
 void remove_own_dir() {
     std::error_code ignored;
     std::filesystem::remove_all(own_dir, ignored);
 }
-void enter_own_dir() {
+void make_own_dir() {
     const bool shm = std::filesystem::is_directory("/dev/shm");
     own_dir = (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
               "vegu-fuzz-colours-XXXXXX";
-    if (!::mkdtemp(own_dir.data()) || ::chdir(own_dir.c_str()) != 0) fuzz::fail("no directory of its own");
+    if (!::mkdtemp(own_dir.data())) fuzz::fail("no directory of its own");
     std::atexit(remove_own_dir);
 }
+
+// The working directory is the target's own while the object lives.
+class InOwnDir {
+public:
+    InOwnDir() : back_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (back_ < 0 || ::chdir(own_dir.c_str()) != 0) fuzz::fail("cannot enter its own directory");
+    }
+    ~InOwnDir() {
+        if (::fchdir(back_) != 0) fuzz::fail("cannot go back to the working directory");
+        ::close(back_);
+    }
+
+private:
+    int back_;
+};
 
 // The table the reader should leave: the built-in palette with each entry line of the file, in
 // order, filling the next entry. The file is taken in the pieces the reader reads: a line up to
@@ -70,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const char *comments[SIZE];  // the fixed comments, which nothing may change
     static bool first = true;
     if (first) {
-        enter_own_dir();
+        make_own_dir();
         platform::select_backend(&machine);
         std::copy(COMM, COMM + SIZE, comments);
         first = false;
     }
+    InOwnDir here;
     write_file(InputName, data, size);
 
     // The file read over the built-in palette.
