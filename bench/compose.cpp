@@ -28,7 +28,9 @@ BENCHMARK(BM_CopyScreenImage);
 
 void BM_ComposeDemoScreen(benchmark::State &state) {
     platform::VirtualBackend b;
-    state.counters["windows"] = bench::build_demo_screen(b);
+    const int windows = bench::build_demo_screen(b);
+    state.counters["windows"] = windows;
+    if (windows < 19) state.SkipWithError("the demo screen was not built");
     for (auto _ : state) {
         VewScreen();
         benchmark::DoNotOptimize(b.screen);

@@ -46,14 +46,15 @@ public:
             // One run of each benchmark, or with repetitions the median of them.
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median)) continue;
-            if (!median && medians.count(r.run_name.function_name)) continue;
-            if (median) medians.insert(r.run_name.function_name);
+            if (!median && medians.count(r.run_name.str())) continue;
+            if (median) medians.insert(r.run_name.str());
             Seen s;
             s.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
             for (const auto &[name, c] : r.counters) s.counters[name] = c.value;
-            // Known by its function's name, as the summary names it, and by its full name.
+            // Known by its function's name, as the summary names it, and by its full name
+            // without the aggregate's (BM_X/0 for the median of BM_X/0).
             seen[r.run_name.function_name] = s;
-            seen[r.benchmark_name()] = s;
+            seen[r.run_name.str()] = s;
         }
     }
 };

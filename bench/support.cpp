@@ -13,30 +13,6 @@
 
 namespace bench {
 
-namespace {
-// The stack CreatMain builds, for as long as it builds none: every window filled and framed.
-void build_by_hand() {
-    for (int i = 0; i < kDemoWindows; ++i) {
-        const AllWindows &p = WP[i];
-        W[i] = CreatWindow(p.x0, p.y0, p.x1, p.y1, p.shd, 0, 8);
-        const int wd = p.x1 - p.x0 + 1, ht = p.y1 - p.y0 + 1;
-        SetWindow(W[i], 1, 1, wd, ht, ' ', char(i % 16), char(i % 8));
-        if (wd >= 2 && ht >= 2) MakeFrame(W[i], 1, 1, wd, ht, DoubleFrame, 15, char(i % 8));
-        AddWindow(W[i]);
-    }
-    const int grid = CreatWindow(65, 17, 80, 24, 0, 0, 0);
-    const int info = CreatWindow(1, 24, 65, 24, 0, 0, 0);
-    SetWindow(info, 1, 1, 65, 1, ' ', 7, 0);
-    AddWindow(info);
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 8; ++j) WString(grid, i + 1, j + 1, char(i), char(j), "*");
-    AddWindow(grid);
-    // The window SelObject raised last lies above everything.
-    RemoveWindow(W[O_TOP]);
-    AddWindow(W[O_TOP]);
-}
-}  // namespace
-
 int open_windows() {
     int n = 0;
     for (int i = 1; i < kWindows; ++i) n += w[i].act == 1;
@@ -48,7 +24,8 @@ int build_demo_screen(platform::VirtualBackend &b) {
     ResetProgramState();
     InitWindows();
     CreatMain();
-    if (open_windows() == 0) build_by_hand();
+    // The first PgDn's entry: the demo window that uses it is raised above the grid.
+    SelObject(1);
     return open_windows();
 }
 

@@ -9,10 +9,9 @@
 
 namespace bench {
 
-// Builds the full demo screen on b (selected for the purpose) with the window table set up:
-// through CreatMain where it builds the demo windows, otherwise an equivalent stack built here
-// (the seventeen demo windows at their registry places, the selector grid and the info bar,
-// listed, the last demo window raised above the grid). Returns the number of windows open.
+// Builds the full demo screen on b (selected for the purpose) with the window table set up, as
+// after the first PgDn: CreatMain's seventeen demo windows, the info bar and the selector grid,
+// and the demo window of entry 1 raised above them. Returns the number of windows open.
 int build_demo_screen(platform::VirtualBackend &b);
 void take_down_demo_screen();
 

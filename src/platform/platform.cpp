@@ -37,8 +37,13 @@ void gettext(int x0, int y0, int x1, int y1, std::uint8_t *img) {
 
 void puttext(int x0, int y0, int x1, int y1, const std::uint8_t *img) {
     if (!valid_rect(x0, y0, x1, y1)) return;
+    // The whole screen, as every composition writes it, goes to the backend as it is.
+    if (x0 == 1 && y0 == 1 && x1 == 80 && y1 == 25) {
+        backend->write_screen(img);
+        return;
+    }
     std::uint8_t screen[kScreenBytes];
-    if (x0 != 1 || y0 != 1 || x1 != 80 || y1 != 25) backend->read_screen(screen);
+    backend->read_screen(screen);
     const int width = (x1 - x0 + 1) * 2;
     for (int y = y0; y <= y1; ++y)
         std::memcpy(screen + ((y - 1) * 80 + (x0 - 1)) * 2, img + (y - y0) * width, width);

@@ -1,6 +1,7 @@
 // The window table, opening, filling, writing, listing and closing windows, and the composition.
 #include "wnd/wnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -168,26 +169,35 @@ int VewScreen() {
             if (r.x1 + dx > 80) dx = 80 - r.x1 < 0 ? 0 : 80 - r.x1;
             if (r.y1 + dy > 25) dy = 25 - r.y1 < 0 ? 0 : 25 - r.y1;
             if (dx != 0 || dy != 0) {
+                // The part of the moved rectangle under the window itself is painted over by
+                // the body next, so only the bands beside and below it are painted here.
                 const std::uint8_t a = attr(r.scol, r.sgnd);
-                for (int y = r.y0 + dy; y <= r.y1 + dy; ++y)
-                    for (int x = r.x0 + dx; x <= r.x1 + dx; ++x)
-                        screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
+                for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
+                    const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
+                    for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
+                }
             }
         }
-        // 3.2 Body.
+        // 3.2 Body. A window as wide as the screen is one block of rows in both.
         const int wd = width(n);
-        for (int y = r.y0; y <= r.y1; ++y) {
-            std::memcpy(screen + ((y - 1) * 80 + (r.x0 - 1)) * 2,
-                        wnd_mass[n] + (y - r.y0) * wd * 2, wd * 2);
-            std::memset(mapwnd + (y - 1) * 80 + (r.x0 - 1), n, wd);
+        const int rows = wd == 80 ? 1 : height(n), run = wd == 80 ? 80 * height(n) : wd;
+        for (int k = 0; k < rows; ++k) {
+            const int y = r.y0 + k;
+            std::memcpy(screen + ((y - 1) * 80 + (r.x0 - 1)) * 2, wnd_mass[n] + k * wd * 2, run * 2);
+            std::memset(mapwnd + (y - 1) * 80 + (r.x0 - 1), n, run);
         }
         // 3.3 The highest window with a cursor shows it.
         if (r.csize != 0) c_on = n;
     }
-    // 4. The free-memory readout in the character bytes of row 1 from column 2.
-    char readout[48];
-    std::snprintf(readout, sizeof readout, "Free Memory %llu",
-                  static_cast<unsigned long long>(platform::coreleft()));
+    // 4. The free-memory readout in the character bytes of row 1 from column 2. Its text is
+    //    made again only when the figure has changed since the last composition.
+    static char readout[48] = "";
+    static unsigned long long shown_free = 0;
+    const unsigned long long free = platform::coreleft();
+    if (readout[0] == '\0' || free != shown_free) {
+        std::snprintf(readout, sizeof readout, "Free Memory %llu", free);
+        shown_free = free;
+    }
     for (int i = 0; readout[i] != '\0' && 2 + i <= 80; ++i)
         screen[(1 + i) * 2] = static_cast<std::uint8_t>(readout[i]);
     // 5. The screen changes only when some window is listed.

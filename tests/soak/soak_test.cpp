@@ -29,8 +29,8 @@ namespace {
 using platform::ScriptKey;
 
 // The most windows open at once: 17 demo windows, the selector grid and the info bar, a help
-// box, a comment box (Alt-C while the help box waits for its key) and the line editor's mode
-// indicator.
+// box or the save question's box, a comment box (Alt-C while either waits for its key) and the
+// line editor's mode indicator. The closing screen's two windows over the demo screen make 21.
 constexpr int kMostWindows = 17 + 2 + 1 + 1 + 1;
 
 // The longest comment that playback reads back whole, less a margin; a comment is ended with
@@ -185,10 +185,7 @@ TEST(Soak, RandomKeysRecordedThenPlayedBack) {
 
     // 2. Playback of what was recorded, with nothing typed: it ends with the recorded answer.
     const std::string recorded = dir.read("insdemo.ins");
-    if (recorded.empty()) {
-        std::printf("soak: nothing was recorded; no playback\n");
-        return;
-    }
+    ASSERT_FALSE(recorded.empty()) << "nothing was recorded";
     {
         platform::VirtualBackend b;
         Watch watch;

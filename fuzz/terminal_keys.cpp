@@ -1,0 +1,73 @@
+// The terminal input decoder on arbitrary byte streams. The first byte chooses where the rest
+// is cut; the rest is decoded once whole and once fed in those pieces, as reads from the
+// terminal bring it, keeping what NeedMore left for the next piece. Besides what the sanitizers
+// find: both give the same keys; every step uses at least one byte and no more than it has;
+// every key is a 16-bit code or the break key; once the wait for more has run out nothing
+// needs more.
+#include <cstdint>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "platform/backend.h"
+#include "platform/terminal/decode.h"
+
+namespace {
+
+// Decodes what `input` holds, appending the keys to `keys`, and leaves in it the bytes of a key
+// not complete yet; with timed_out, the wait for the rest is over and nothing is left.
+void decode_all(std::vector<std::uint8_t> &input, bool timed_out, std::vector<int> &keys) {
+    std::size_t i = 0;
+    while (i < input.size()) {
+        const std::span<const std::uint8_t> rest = std::span(input).subspan(i);
+        const term::Decoded d = term::decode_key(rest, timed_out);
+        if (d.what == term::Decode::NeedMore) {
+            FUZZ_CHECK(!timed_out);
+            FUZZ_CHECK(d.used == 0);
+            break;
+        }
+        FUZZ_CHECK(d.used >= 1 && d.used <= rest.size());
+        if (d.what == term::Decode::Key) {
+            FUZZ_CHECK((d.key >= 0 && d.key <= 0xFFFF) || d.key == platform::kBreakKey);
+            keys.push_back(d.key);
+        }
+        i += d.used;
+    }
+    input.erase(input.begin(), input.begin() + long(i));
+    FUZZ_CHECK(!timed_out || input.empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::uint8_t cuts = data[0];
+    const std::vector<std::uint8_t> stream(data + 1, data + size);
+
+    // Whole: all bytes at once, then the wait for more runs out.
+    std::vector<int> whole;
+    {
+        std::vector<std::uint8_t> input = stream;
+        decode_all(input, false, whole);
+        decode_all(input, true, whole);
+    }
+
+    // In pieces: 0 cuts after every byte; any other value gives pieces of 1 to (cuts % 16) + 1
+    // bytes, from a generator it seeds.
+    std::vector<int> pieces;
+    {
+        std::minstd_rand rng(cuts);
+        std::vector<std::uint8_t> input;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t n = cuts == 0 ? 1 : 1 + rng() % (cuts % 16 + 1);
+            const std::size_t end = at + n < stream.size() ? at + n : stream.size();
+            input.insert(input.end(), stream.begin() + long(at), stream.begin() + long(end));
+            decode_all(input, false, pieces);
+            at = end;
+        }
+        decode_all(input, true, pieces);
+    }
+    FUZZ_CHECK(whole == pieces);
+    return 0;
+}
