@@ -61,13 +61,17 @@ void int86(int intno, const Regs &in, Regs &out) {
 }
 
 int bioskey(int cmd) {
-    if (cmd == 1) return backend->peek_key();
+    // Key codes are 16-bit: the code FFFF is the same key code as -1.
+    if (cmd == 1) {
+        const int key = backend->peek_key();
+        return key == 0xFFFF ? -1 : key;
+    }
     int key = backend->take_key();
     if (key == kBreakKey) {
         if (break_handler && break_handler() == 0) exit(1);
         return -1;
     }
-    return key == 0 ? -1 : key;
+    return key == 0 || key == 0xFFFF ? -1 : key;
 }
 
 int kbhit() { return backend->peek_key() != 0 ? 1 : 0; }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "control/control.h"
+#include "platform/platform.h"
 #include "platform/runner.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -76,6 +78,19 @@ TEST(ControlLine, RecordedAndHandWrittenForms) {
         EXPECT_EQ(c.delay, l.delay) << l.text;
         EXPECT_EQ(std::string(c.comment), l.comment) << l.text;
     }
+}
+
+// A 16-bit key code: the keyboard's FFFF is -1, as are a code of 0 and a Break.
+TEST(VirtualKeyboard, KeyCodesAreSixteenBits) {
+    vt::Machine m;
+    std::vector<platform::ScriptKey> keys;
+    std::string error;
+    ASSERT_TRUE(platform::parse_key_list("Enter 0xFFFF 0x0000 Break +0xFFFF 0x8000", keys, error)) << error;
+    m.b.keys.assign(keys.begin(), keys.end());
+    for (int expected : {0x1C0D, -1, -1, -1}) EXPECT_EQ(platform::bioskey(0), expected);
+    EXPECT_EQ(platform::bioskey(1), -1);
+    EXPECT_EQ(platform::bioskey(0), -1);
+    EXPECT_EQ(platform::bioskey(0), 0x8000);
 }
 
 }  // namespace
