@@ -185,6 +185,37 @@ TEST_F(Loop, PgDnRaisesThePullDownMenuAboveTheGridAndTheDigitKeysMoveIt) {
     EXPECT_EQ(WP[16].x0, 20) << "the comparison window stays";
 }
 
+// Each step raises the movable windows of the new entry unless one of them is the window the
+// digit keys move already; the windows end stacked in the order of their last raise.
+TEST_F(Loop, AWalkThroughTheEntriesStacksTheWindowsInTheOrderOfTheirLastRaise) {
+    const int info = -1, grid = -2;  // the info bar and the grid, in the expected orders
+    struct Case {
+        std::vector<int> keys;
+        std::vector<int> order;  // from the bottom up
+        int top;                 // O_TOP
+    };
+    const Case cases[] = {
+        // No step yet: index order, the info bar and the grid on top.
+        {{}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, info, grid}, 16},
+        // Up to 39: every movable window raised once, 16 last, as it is no longer O_TOP by then.
+        {times(39, PgDn), {0, 1, 4, 5, 10, info, grid, 3, 2, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16}, 16},
+        // And back down to 1: 3 is raised at 6 and not again at 1.
+        {seq({times(39, PgDn), times(38, PgUp)}),
+         {0, 1, 4, 5, 10, info, grid, 16, 15, 14, 13, 12, 11, 9, 8, 7, 6, 2, 3}, 3},
+        // Down to 0 and 7 raises nothing more; 8 and 9 raise nothing either.
+        {seq({times(10, PgDn), times(10, PgUp), times(9, PgDn)}),
+         {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, info, grid, 2, 3}, 3},
+    };
+    for (const Case &c : cases) {
+        b.keys.clear();
+        EXPECT_TRUE(run(c.keys).stopped);
+        std::vector<int> want;
+        for (int k : c.order) want.push_back(k == info ? InfoW : k == grid ? SelW : W[k]);
+        EXPECT_EQ(stacking(), want) << c.keys.size() << " keys";
+        EXPECT_EQ(O_TOP, c.top) << c.keys.size() << " keys";
+    }
+}
+
 TEST_F(Loop, DigitKeysStopAtTheLimits) {
     struct Case {
         std::vector<int> keys;
