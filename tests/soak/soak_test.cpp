@@ -160,6 +160,21 @@ platform::RunResult watched_run(platform::VirtualBackend &b, const std::vector<s
     return r;
 }
 
+// Runs the program over the scripted keys: it must end normally with every key used up and
+// never hold more windows open than the bound.
+void expect_whole_run(const std::vector<ScriptKey> &keys, const std::vector<std::string> &words) {
+    platform::VirtualBackend b;
+    b.keys.assign(keys.begin(), keys.end());
+    Watch watch;
+    const platform::RunResult r = watched_run(b, words, watch);
+    EXPECT_FALSE(r.stopped) << "the run waited for a key with " << b.keys.size() << " left";
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(b.keys.empty()) << "the run ended with " << b.keys.size() << " keys left";
+    EXPECT_LE(watch.most_open, kMostWindows)
+        << "first at composition " << watch.first_too_many << ", after key "
+        << keys.size() - watch.keys_left_then;
+}
+
 TEST(Soak, RandomKeysRecordedThenPlayedBack) {
     const unsigned long seed = env_number("VEGU_SOAK_SEED", 1);
     const unsigned long count = env_number("VEGU_SOAK_KEYS", VEGU_SOAK_DEFAULT_KEYS);
@@ -170,31 +185,12 @@ TEST(Soak, RandomKeysRecordedThenPlayedBack) {
     WorkDir dir;
 
     // 1. Recording: every key, comments typed after Alt-C among them.
-    {
-        platform::VirtualBackend b;
-        b.keys.assign(keys.begin(), keys.end());
-        Watch watch;
-        const platform::RunResult r = watched_run(b, {"mode=make"}, watch);
-        EXPECT_FALSE(r.stopped) << "the run waited for a key with " << b.keys.size() << " left";
-        EXPECT_EQ(r.code, 0);
-        EXPECT_TRUE(b.keys.empty()) << "the run ended with " << b.keys.size() << " keys left";
-        EXPECT_LE(watch.most_open, kMostWindows)
-            << "first at composition " << watch.first_too_many << ", after key "
-            << keys.size() - watch.keys_left_then;
-    }
+    expect_whole_run(keys, {"mode=make"});
 
     // 2. Playback of what was recorded, with nothing typed: it ends with the recorded answer.
     const std::string recorded = dir.read("insdemo.ins");
     ASSERT_FALSE(recorded.empty()) << "nothing was recorded";
-    {
-        platform::VirtualBackend b;
-        Watch watch;
-        const platform::RunResult r = watched_run(b, {"mode=demo"}, watch);
-        EXPECT_FALSE(r.stopped) << "the playback waited for a key";
-        EXPECT_EQ(r.code, 0);
-        EXPECT_LE(watch.most_open, kMostWindows)
-            << "first at composition " << watch.first_too_many;
-    }
+    expect_whole_run({}, {"mode=demo"});
 }
 
 TEST(Soak, RandomKeysFromTheKeyboard) {
@@ -205,16 +201,7 @@ TEST(Soak, RandomKeysFromTheKeyboard) {
     announce(seed - 1, count);
     const std::vector<ScriptKey> keys = soak_keys(seed, count);
     WorkDir dir;
-    platform::VirtualBackend b;
-    b.keys.assign(keys.begin(), keys.end());
-    Watch watch;
-    const platform::RunResult r = watched_run(b, {}, watch);
-    EXPECT_FALSE(r.stopped) << "the run waited for a key with " << b.keys.size() << " left";
-    EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(b.keys.empty()) << "the run ended with " << b.keys.size() << " keys left";
-    EXPECT_LE(watch.most_open, kMostWindows)
-        << "first at composition " << watch.first_too_many << ", after key "
-        << keys.size() - watch.keys_left_then;
+    expect_whole_run(keys, {});
 }
 
 }  // namespace
