@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,18 @@ struct Fault {
     std::size_t after = 0;
 };
 Fault faults[5];
+
+// The name of the temporary file being written, for a signal handler to remove: fixed storage,
+// set while no handler may read it half-written (unfinished_set is 0 meanwhile).
+char unfinished[4096];
+volatile std::sig_atomic_t unfinished_set = 0;
+
+void set_unfinished(const std::string &temp) {
+    unfinished_set = 0;
+    if (temp.size() >= sizeof unfinished) return;
+    std::memcpy(unfinished, temp.c_str(), temp.size() + 1);
+    unfinished_set = 1;
+}
 
 // Takes the armed fault of a step: its error number, or 0 when none is armed.
 int take_fault(FileStep step) {
@@ -114,6 +127,7 @@ int create_new_file(NewFile &f, const char *name) {
         f.temp.clear();
         return err;
     }
+    set_unfinished(f.temp);
     if (f.perm >= 0 && ::fchmod(f.fd, mode_t(f.perm)) != 0) {
         err = errno;
         discard_new_file(f);
@@ -150,6 +164,7 @@ int place_new_file(NewFile &f) {
     if (f.temp.empty() || f.fd >= 0) return EBADF;
     if (const int err = take_fault(FileStep::Place)) return err;
     if (::rename(f.temp.c_str(), f.name.c_str()) != 0) return errno;
+    unfinished_set = 0;
     f.temp.clear();
     sync_directory(f.name);
     return 0;
@@ -158,8 +173,15 @@ int place_new_file(NewFile &f) {
 void discard_new_file(NewFile &f) {
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
-    if (!f.temp.empty()) ::unlink(f.temp.c_str());
+    if (!f.temp.empty()) {
+        unfinished_set = 0;
+        ::unlink(f.temp.c_str());
+    }
     f.temp.clear();
+}
+
+void remove_unfinished_file() {
+    if (unfinished_set) ::unlink(unfinished);
 }
 
 int make_backup(const char *name, const char *backup, bool &made) {

@@ -38,6 +38,10 @@ void discard_new_file(NewFile &f);
 // made. A file `name` that is missing or cannot be opened for reading needs no backup.
 int make_backup(const char *name, const char *backup, bool &made);
 
+// Removes the file that create_new_file made and that is neither put in place nor discarded
+// yet, so that a signal ending the process leaves no temporary file behind. Async-signal-safe.
+void remove_unfinished_file();
+
 // Removes a file by name.
 int remove_file(const char *name);
 
