@@ -1,17 +1,23 @@
 #include "control/control.h"
 
+#include <string>
+
 #include "main/main.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "table/table.h"
 #include "wnd/wnd.h"
 
 int mode = 0;
 std::FILE *hnd = nullptr;
+long RecordedLines = 0;
+int ControlFault = 0;
 
 namespace {
 
 const char *const CannotOpen = " Cannot Open Control File insdemo.ins. Hit Key to Continue. ";
 const char *const CannotCreate = " Cannot Create Control File insdemo.ins. Hit Key to Exit. ";
+const char *const NotWritten = " Control File insdemo.ins Not Written: ";
 
 // A message box placed like the command-line errors. Its key comes from the keyboard: there
 // is no control file to record it into or to replay it from.
@@ -20,20 +26,6 @@ void Tell(const char *txt) {
     if (num == 0) return;
     platform::bioskey(0);
     CloseWindow(num);
-}
-
-// The control file open for reading, or null when it cannot be read (a directory opens but
-// reads nothing).
-std::FILE *OpenForPlayback() {
-    std::FILE *f = std::fopen(ControlFileName, "rb");
-    if (!f) return nullptr;
-    const int first = std::getc(f);
-    if (first == EOF && std::ferror(f)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    if (first != EOF) std::ungetc(first, f);
-    return f;
 }
 
 }  // namespace
@@ -48,18 +40,20 @@ int Bioskey(int m) {
 }
 
 int InitControl() {
+    RecordedLines = 0;
+    ControlFault = 0;
     if (mode == 1) {
-        // 1. Playback: without a control file there is nothing to show. The save question of
-        //    the exit path then takes its answer from the keyboard (hnd stays null).
-        hnd = OpenForPlayback();
+        // 1. Playback, from a regular file only: without one there is nothing to show. The save
+        //    question of the exit path then takes its answer from the keyboard (hnd stays null).
+        hnd = platform::open_regular_for_reading(ControlFileName, ControlFault);
         if (!hnd) {
             Tell(CannotOpen);
             EOP();
         }
     } else if (mode == 2) {
-        // 2. Recording: a new file, emptied if it exists. Without one no key could be kept,
-        //    so the run ends before the editing loop.
-        hnd = std::fopen(ControlFileName, "wb");
+        // 2. Recording: a new file, or a regular one emptied, never reached through a link.
+        //    Without one no key could be kept, so the run ends before the editing loop.
+        hnd = platform::create_for_recording(ControlFileName, ControlFault);
         if (!hnd) {
             Tell(CannotCreate);
             CloseAllWindows();
@@ -72,10 +66,23 @@ int InitControl() {
 
 int CloseControl() {
     if ((mode == 1 || mode == 2) && hnd) {
-        std::fclose(hnd);
+        const int err = platform::close_stream(hnd);
         hnd = nullptr;
+        if (err && mode == 2) {
+            ControlFault = err;
+            return 0;
+        }
     }
     return 1;
+}
+
+void RecordingFailed(int err) {
+    ControlFault = err;
+    Tell(platform::failure_line(NotWritten, err).c_str());
+    CloseAllWindows();
+    if (hnd) platform::close_stream(hnd);
+    hnd = nullptr;
+    platform::exit(1);
 }
 
 ControlLine ParseControlLine(std::string_view line) {

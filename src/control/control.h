@@ -12,7 +12,18 @@ inline const char *const ControlFileName = "insdemo.ins";
 
 int Bioskey(int m);
 int InitControl();
+// Closes the control file; returns 0 when a recording could not be completed (ControlFault
+// says why), 1 otherwise.
 int CloseControl();
+
+// What became of the control file, for the report at the end of the run.
+extern long RecordedLines;  // lines written into the recording
+extern int ControlFault;    // why the control file could not be opened, written or closed; 0
+
+// A line of the recording could not be written: a box says so and why, a key from the keyboard
+// closes it, and the run ends with exit code 1 once the DOS screen is back. A recording with a
+// hole in it would replay other keys than were typed, so nothing more is recorded.
+[[noreturn]] void RecordingFailed(int err);
 
 // Recording and playback of control-file lines.
 int MakeControlFile(int m);

@@ -1,10 +1,13 @@
 // Recording and playback of control files: one line per key, "%04X\t%d\t;%s\r\n" of key code,
 // delay and comment.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "control/control.h"
 #include "edline/edline.h"
 #include "main/main.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "wnd/wnd.h"
@@ -16,8 +19,16 @@ constexpr int CommentDelay = 1;
 constexpr std::size_t CommentRoom = 80;  // what the comment field takes
 constexpr std::size_t MostShown = 78;    // the widest comment a box on the screen holds
 
+constexpr unsigned WaitSlice = 50;  // how often a playback wait looks at the keyboard
+
+// One line into the recording, whole and at once.
 void WriteLine(int key, int delay, const char *comment) {
-    if (hnd) std::fprintf(hnd, "%04X\t%d\t;%s\r\n", unsigned(key) & 0xFFFFu, delay, comment);
+    if (!hnd) return;
+    char line[CommentRoom + 16];
+    const int n = std::snprintf(line, sizeof line, "%04X\t%d\t;%s\r\n", unsigned(key) & 0xFFFFu, delay, comment);
+    const std::size_t len = n < 0 ? 0 : std::min(std::size_t(n), sizeof line - 1);
+    if (const int err = platform::append_whole(hnd, line, len)) RecordingFailed(err);
+    ++RecordedLines;
 }
 
 // True when nothing more can be read from f.
@@ -28,14 +39,18 @@ bool AtEnd(std::FILE *f) {
     return false;
 }
 
-// One line whole, whatever its length, with its line end.
-std::string ReadLine(std::FILE *f) {
-    std::string line;
-    for (int c; (c = std::getc(f)) != EOF;) {
-        line.push_back(char(c));
-        if (c == '\n') break;
+// Waits ms milliseconds, or less when Alt-X waits on the keyboard: the look at the keyboard
+// before the next line then stops the show, just as it would after the whole wait. Any other
+// key is thrown away, so that it cannot hide an Alt-X typed after it.
+void Wait(unsigned ms) {
+    while (ms > 0) {
+        const int k = platform::bioskey(1);
+        if (k == keys::AltX) return;
+        if (k != 0) platform::bioskey(0);
+        const unsigned step = std::min(ms, WaitSlice);
+        platform::delay(step);
+        ms -= step;
     }
-    return line;
 }
 
 // The playback comment box: the comment framed at the top left for three seconds.
@@ -95,14 +110,17 @@ int PlayControlFile() {
         // 1. A key typed on the keyboard: Alt-X stops the show, any other is thrown away.
         if (platform::bioskey(1) != 0 && platform::bioskey(0) == keys::AltX) EOP();
         // 2-4. The next line, cut at its CR and split at its ";".
-        const std::string line = ReadLine(hnd);
+        std::string line;
+        bool cut = false;
+        platform::read_line(hnd, line, cut);
+        if (cut) platform::skip_line(hnd);
         const ControlLine c = ParseControlLine(line);
         // 5. The comment, if any, for three seconds.
         if (!c.comment.empty()) ShowComment(c.comment);
         // 6. A line without a key code is passed over; the next line is read in its place.
         if (!c.ok) continue;
         // 7.
-        platform::delay(c.delay);
+        Wait(c.delay);
         // 8.
         return c.key;
     }

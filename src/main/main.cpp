@@ -86,14 +86,21 @@ int vegu_main(int argc, char **argv) {
 }
 
 void EOP() {
-    // 1. The save question; its answer comes through the key source.
-    const int key = say(SaveQuestion);
-    // 2. "Y" or "y" saves; every other key leaves the colour file alone. A palette that could
-    // not be written is said so, and the run ends with exit code 1.
     int code = 0;
-    int answer = key & 0xFF;
-    if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
-    if (answer == 'Y' && SaveColours() == 0) {
+    for (;;) {
+        // 1. The save question; its answer comes through the key source.
+        const int key = say(SaveQuestion);
+        // 2. "Y" or "y" saves; every other key leaves the colour file alone. A palette that
+        //    could not be written is said so, and the question comes again: the user may have
+        //    made room or mended a permission meanwhile. Leaving without a save then ends the
+        //    run with exit code 1.
+        int answer = key & 0xFF;
+        if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
+        if (answer != 'Y') break;
+        if (SaveColours() != 0) {
+            code = 0;
+            break;
+        }
         say(SaveFault);
         code = 1;
     }
@@ -101,8 +108,8 @@ void EOP() {
     EndLable();
     // 4. The DOS screen comes back.
     CloseAllWindows();
-    // 5. The control file is completed and closed.
-    CloseControl();
+    // 5. The control file is completed and closed; a recording that could not be is an error.
+    if (CloseControl() == 0) code = 1;
     // 6.
     platform::exit(code);
 }

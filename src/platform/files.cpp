@@ -17,7 +17,7 @@ struct Fault {
     int err = 0;
     std::size_t after = 0;
 };
-Fault faults[5];
+Fault faults[8];
 
 // The name of the temporary file being written, for a signal handler to remove: fixed storage,
 // set while no handler may read it half-written (unfinished_set is 0 meanwhile).
@@ -204,8 +204,110 @@ int make_backup(const char *name, const char *backup, bool &made) {
 int remove_file(const char *name) { return ::unlink(name) == 0 ? 0 : errno; }
 
 const char *error_text(int err) {
+    if (err == kNotRegularFile) return "Not a regular file";
+    if (err == kSymbolicLink) return "Is a symbolic link";
     const char *text = ::strerrordesc_np(err);
     return text ? text : "Unknown error";
+}
+
+std::string failure_line(const char *lead, int err, std::size_t room) {
+    const std::string tail = ".";
+    std::string line = lead;
+    const std::size_t left = room > line.size() + tail.size() ? room - line.size() - tail.size() : 0;
+    line += std::string(error_text(err)).substr(0, left);
+    return line + tail;
+}
+
+std::FILE *open_regular_for_reading(const char *name, int &err) {
+    err = 0;
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (S_ISDIR(st.st_mode)) err = EISDIR;
+    else if (!S_ISREG(st.st_mode)) err = kNotRegularFile;
+    // A regular file never makes a read wait; the flag only kept the open from waiting.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!err && flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE *f = err ? nullptr : ::fdopen(fd, "rb");
+    if (!f) {
+        if (!err) err = errno;
+        ::close(fd);
+    }
+    return f;
+}
+
+std::FILE *create_for_recording(const char *name, int &err) {
+    err = take_fault(FileStep::Record);
+    if (err) return nullptr;
+    // Without O_TRUNC: what the name holds is looked at before anything of it is emptied.
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // O_NOFOLLOW refuses a link with ELOOP; a named pipe without a reader gives ENXIO.
+        err = errno == ELOOP ? kSymbolicLink : errno == ENXIO ? kNotRegularFile : errno;
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (!S_ISREG(st.st_mode)) err = kNotRegularFile;
+    else if (::ftruncate(fd, 0) != 0) err = errno;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!err && flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE *f = err ? nullptr : ::fdopen(fd, "wb");
+    if (!f) {
+        if (!err) err = errno;
+        ::close(fd);
+        return nullptr;
+    }
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
+int append_whole(std::FILE *f, const void *bytes, std::size_t n) {
+    const int fd = ::fileno(f);
+    if (fd < 0) return EBADF;
+    const off_t start = ::lseek(fd, 0, SEEK_END);
+    const char *p = static_cast<const char *>(bytes);
+    int err = 0;
+    Fault &fault = faults[int(FileStep::Append)];
+    const std::size_t size = start > 0 ? std::size_t(start) : 0;
+    if (fault.armed && size + n > fault.after) {
+        // The bytes up to the fault's size reach the file, as on a disk that fills up midway.
+        err = write_all(fd, p, fault.after > size ? fault.after - size : 0);
+        if (!err) err = take_fault(FileStep::Append);
+    } else {
+        err = write_all(fd, p, n);
+    }
+    if (err && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+    return err;
+}
+
+int close_stream(std::FILE *f) {
+    int err = take_fault(FileStep::Close);
+    if (std::fclose(f) != 0 && !err) err = errno;
+    return err;
+}
+
+bool read_line(std::FILE *f, std::string &line, bool &cut) {
+    line.clear();
+    cut = false;
+    for (int c; (c = std::getc(f)) != EOF;) {
+        line.push_back(char(c));
+        if (c == '\n') return true;
+        if (line.size() == kLongestLine) {
+            cut = true;
+            return true;
+        }
+    }
+    return !line.empty();
+}
+
+void skip_line(std::FILE *f) {
+    for (int c; (c = std::getc(f)) != EOF && c != '\n';) {
+    }
 }
 
 void fail_file_step(FileStep step, int err, std::size_t after) {

@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <fstream>
-#include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
 
 #include "control/control.h"
 #include "platform/cp866.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/psf_font.h"
@@ -95,13 +97,6 @@ bool parse_one_key(std::string_view token, ScriptKey &k, std::string &error) {
     return false;
 }
 
-bool read_file(const std::string &name, std::string &text) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 bool write_file(const std::string &name, const std::string &bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -165,22 +160,59 @@ bool parse_key_list(std::string_view list, std::vector<ScriptKey> &out, std::str
     return true;
 }
 
+namespace {
+
+// The most keys a script may hold, so that an endless key file cannot take all memory.
+constexpr std::size_t kMostKeys = 1000000;
+
+// One line of a key file, the number-th: its key, unless the line is blank.
+bool add_key_line(std::string_view line, int number, std::vector<ScriptKey> &out, std::string &error) {
+    if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
+    const ControlLine c = ParseControlLine(line);
+    if (!c.ok) {
+        error = "line " + std::to_string(number) + ": no key code";
+        return false;
+    }
+    if (out.size() >= kMostKeys) {
+        error = "more than " + std::to_string(kMostKeys) + " keys";
+        return false;
+    }
+    out.push_back(ScriptKey{c.key < 0 ? 0 : c.key, false, false});
+    return true;
+}
+
+}  // namespace
+
 bool parse_key_file(std::string_view text, std::vector<ScriptKey> &out, std::string &error) {
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
         text.remove_prefix(line.size());
-        ++number;
-        if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) continue;
-        const ControlLine c = ParseControlLine(line);
-        if (!c.ok) {
-            error = "line " + std::to_string(number) + ": no key code";
-            return false;
-        }
-        out.push_back(ScriptKey{c.key < 0 ? 0 : c.key, false, false});
+        if (!add_key_line(line.substr(0, kLongestLine), ++number, out, error)) return false;
     }
     return true;
+}
+
+bool read_key_file(const char *name, std::vector<ScriptKey> &out, std::string &error) {
+    std::FILE *f = open_for_reading(name);
+    if (!f) {
+        error = "cannot read " + std::string(name) + ": " + error_text(errno);
+        return false;
+    }
+    std::string line;
+    bool ok = true, cut = false;
+    for (int number = 1; ok && read_line(f, line, cut); ++number) {
+        // A cut line is looked at first: one that holds no key code ends the reading at once.
+        ok = add_key_line(line, number, out, error);
+        if (ok && cut) skip_line(f);
+    }
+    if (ok && std::ferror(f)) {
+        error = "cannot read " + std::string(name) + ": " + error_text(errno);
+        ok = false;
+    }
+    std::fclose(f);
+    return ok;
 }
 
 RunResult run_virtual(VirtualBackend &b, Program program, const std::vector<std::string> &words) {
@@ -212,7 +244,11 @@ std::string screen_text(const std::uint8_t *img) {
     return out;
 }
 
-int run_render(int argc, char **argv, Program program) {
+namespace {
+
+constexpr int kInternalError = 70;
+
+int render_run(int argc, char **argv, Program program) {
     Options o;
     bool words_only = false;  // after "--", unknown "--x" arguments are words
     for (int i = 1; i < argc; ++i) {
@@ -246,9 +282,7 @@ int run_render(int argc, char **argv, Program program) {
         if (name == "--type") {
             if (!parse_key_list(value, o.keys, error)) return usage_error("--type: " + error);
         } else if (name == "--keys") {
-            std::string text;
-            if (!read_file(value, text)) return usage_error("--keys: cannot read " + value);
-            if (!parse_key_file(text, o.keys, error)) return usage_error("--keys " + value + ": " + error);
+            if (!read_key_file(value.c_str(), o.keys, error)) return usage_error("--keys " + value + ": " + error);
         } else if (name == "--dir") {
             o.dir = value;
         } else if (name == "--free-memory") {
@@ -342,6 +376,20 @@ int run_render(int argc, char **argv, Program program) {
     else
         std::printf("exit %d\n", r.code);
     return status;
+}
+
+}  // namespace
+
+int run_render(int argc, char **argv, Program program) {
+    // Whatever goes wrong inside, the runner ends with a message of its own, not an abort.
+    try {
+        return render_run(argc, argv, program);
+    } catch (const std::bad_alloc &) {
+        std::fputs("vegu-colour-render: out of memory\n", stderr);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "vegu-colour-render: stopped by an unexpected error: %s\n", e.what());
+    }
+    return kInternalError;
 }
 
 }  // namespace platform

@@ -17,8 +17,12 @@ using Program = int (*)(int, char **);
 // Returns false and an error message on a key it does not know.
 bool parse_key_list(std::string_view list, std::vector<ScriptKey> &out, std::string &error);
 
-// Parses a file's worth of control-file lines into keys; blank lines are passed over.
+// Parses a file's worth of control-file lines into keys; blank lines are passed over. A line
+// is read as playback reads it: cut at kLongestLine.
 bool parse_key_file(std::string_view text, std::vector<ScriptKey> &out, std::string &error);
+// The same, read from the named file a line at a time, so that memory stays bounded whatever
+// the file holds (at most a million keys).
+bool read_key_file(const char *name, std::vector<ScriptKey> &out, std::string &error);
 
 // How one run ended.
 struct RunResult {

@@ -2,14 +2,18 @@
 // whole runs recorded and replayed through the headless runner.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "control/control.h"
+#include "main/main.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/runner.h"
 #include "support/screen.h"
@@ -88,8 +92,9 @@ protected:
     }
     void record() {
         mode = 2;
-        hnd = std::fopen(ControlFileName, "wb");
-        ASSERT_NE(hnd, nullptr);
+        int err = 0;
+        hnd = platform::create_for_recording(ControlFileName, err);
+        ASSERT_NE(hnd, nullptr) << platform::error_text(err);
     }
     // Every screen written, with the virtual time it was written at.
     void watch() {
@@ -213,6 +218,57 @@ TEST_F(KeySource, PlaybackShowsAtMost78CharactersOfAComment) {
     EXPECT_TRUE(vt::screen_matches(m.b.screen, 1, 2, {{top + "╗", "║" + std::string(78, 'a') + "║", bottom + "╝"}}));
 }
 
+TEST_F(KeySource, EachRecordedLineIsInTheFileAsSoonAsItsKeyIsRead) {
+    // Nothing waits in a buffer for the close: a run ended by a signal loses no key.
+    record();
+    const std::vector<platform::ScriptKey> keys = typed("Up Alt-C h i Enter");
+    m.b.keys.assign(keys.begin(), keys.end());
+    EXPECT_EQ(Bioskey(0), keys::Up);
+    EXPECT_EQ(printable(dir.read(ControlFileName)), printable("4800\t500\t;\r\n"));
+    EXPECT_EQ(Bioskey(0), 0);
+    EXPECT_EQ(printable(dir.read(ControlFileName)), printable("4800\t500\t;\r\n2E00\t1\t;hi\r\n"));
+}
+
+TEST_F(KeySource, AltXTypedDuringALongDelayCutsItShort) {
+    // A day-long pause in a hand-made file: the Alt-X typed meanwhile ends it at once, the
+    // line's key is handed on as after the pause, and the next look at the keyboard finds the
+    // Alt-X. The key typed before it is thrown away, as every key but Alt-X is.
+    play("4D00\t99999999\t;\r\n316E\t500\t;\r\n");
+    m.b.keys = {{'a', true, false}, {'b', true, false}, {keys::AltX, true, false}};
+    EXPECT_EQ(Bioskey(0), keys::Right);
+    EXPECT_LT(m.b.now_ms, 1000u);
+    ASSERT_EQ(m.b.keys.size(), 1u);
+    EXPECT_EQ(m.b.keys.front().code, keys::AltX) << "left for the next line's look at the keyboard";
+    // Without a key typed, the pause is kept whole.
+    CloseControl();
+    m.b.now_ms = 0;
+    m.b.keys.clear();
+    play("4D00\t99999999\t;\r\n");
+    EXPECT_EQ(Bioskey(0), keys::Right);
+    EXPECT_EQ(m.b.now_ms, 99999999u);
+}
+
+TEST(ReadLine, ALongLineIsCutAndItsRestPassedOver) {
+    vt::TempDir d;
+    d.write("long", std::string(3 * platform::kLongestLine + 5, 'A') + "\r\nnext\n" + std::string(10, 'z'));
+    int err = 0;
+    std::FILE *f = platform::open_regular_for_reading(d.file("long").c_str(), err);
+    ASSERT_NE(f, nullptr) << platform::error_text(err);
+    std::string line;
+    bool cut = false;
+    ASSERT_TRUE(platform::read_line(f, line, cut));
+    EXPECT_EQ(line, std::string(platform::kLongestLine, 'A'));
+    EXPECT_TRUE(cut);
+    platform::skip_line(f);
+    ASSERT_TRUE(platform::read_line(f, line, cut));
+    EXPECT_EQ(line, "next\n");
+    EXPECT_FALSE(cut);
+    ASSERT_TRUE(platform::read_line(f, line, cut));
+    EXPECT_EQ(line, std::string(10, 'z')) << "the last line needs no LF";
+    EXPECT_FALSE(platform::read_line(f, line, cut));
+    std::fclose(f);
+}
+
 TEST_F(KeySource, AKeyTypedDuringPlaybackOtherThanAltXIsThrownAway) {
     play("4800\t500\t;\r\n");
     m.b.keys = {{'a', true, false}};
@@ -301,6 +357,108 @@ TEST(ControlFile, RecordingWhereNoControlFileCanBeMadeEndsWithCode1) {
         ASSERT_TRUE(raw[i] == ' ' && raw[i + 1] == 7) << "the DOS screen is back";
     EXPECT_FALSE(d.exists("vegu.col"));
     EXPECT_TRUE(std::filesystem::is_directory(d.file("insdemo.ins")));
+}
+
+// Control files that are not what they seem: playback reads only a regular file, recording
+// writes only into a regular file or a new one, and neither waits for a pipe or follows a link.
+TEST(ControlFile, HostileNamesAreRefusedWithoutWaitingOrWritingThroughThem) {
+    enum Kind { Fifo, LinkToFile, DanglingLink, LinkToZero };
+    struct Case {
+        const char *what;
+        Kind kind;
+        const char *mode;
+    };
+    const Case cases[] = {
+        {"a named pipe, played", Fifo, "mode=demo"},
+        {"a named pipe, recorded", Fifo, "mode=make"},
+        {"a link to a file, recorded", LinkToFile, "mode=make"},
+        {"a dangling link, recorded", DanglingLink, "mode=make"},
+        {"a link to /dev/zero, played", LinkToZero, "mode=demo"},
+        {"a link to /dev/zero, recorded", LinkToZero, "mode=make"},
+    };
+    for (const Case &c : cases) {
+        vt::TempDir d;
+        const std::string name = d.file("insdemo.ins");
+        d.write("precious", "the victim's own file\n");
+        const std::string precious = d.file("precious"), missing = d.file("new-file");
+        const int made = c.kind == Fifo           ? mkfifo(name.c_str(), 0600)
+                         : c.kind == LinkToFile   ? symlink(precious.c_str(), name.c_str())
+                         : c.kind == DanglingLink ? symlink(missing.c_str(), name.c_str())
+                                                  : symlink("/dev/zero", name.c_str());
+        ASSERT_EQ(made, 0) << c.what;
+        const bool play = std::string(c.mode) == "mode=demo";
+        const vt::Render shown = vt::render({"--dir", d.path(), "--text", d.file("out.txt"), "--", c.mode});
+        EXPECT_EQ(shown.output, "stopped: waiting for a key\n") << c.what;
+        const char *box = play ? " Cannot Open Control File insdemo.ins. Hit Key to Continue. "
+                               : " Cannot Create Control File insdemo.ins. Hit Key to Exit. ";
+        EXPECT_NE(d.read("out.txt").find(box), std::string::npos) << c.what << "\n" << d.read("out.txt");
+        // Playback goes on to the save question, answered from the keyboard; recording ends.
+        const vt::Render ended = vt::render({"--dir", d.path(), "--type", play ? "x n" : "x", "--", c.mode});
+        EXPECT_EQ(ended.output, play ? "exit 0\n" : "exit 1\n") << c.what;
+        EXPECT_EQ(d.read("precious"), "the victim's own file\n") << c.what;
+        EXPECT_FALSE(d.exists("new-file")) << c.what;
+        struct stat st;
+        EXPECT_EQ(lstat(name.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(c.kind == Fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode), true) << c.what;
+    }
+}
+
+TEST(ControlFile, AHugeLineWithoutAnEndIsPassedOverAndTheRestPlays) {
+    vt::TempDir d;
+    d.write("insdemo.ins", "2E00\t1\t;" + std::string(4 << 20, 'c') + "\r\n4D00\t500\t;\r\n2D00\t500\t;\r\n316E\t500\t;\r\n");
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--", "mode=demo"}).output, "exit 0\n");
+}
+
+// A whole run on the virtual machine in a directory of its own, for the file layer's faults.
+class RecordingRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        home = here;
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        platform::clear_file_faults();
+    }
+    void TearDown() override {
+        platform::clear_file_faults();
+        EXPECT_EQ(chdir(home.c_str()), 0);
+    }
+    platform::RunResult run(const char *keys, std::vector<std::string> words = {"mode=make"}) {
+        const std::vector<platform::ScriptKey> script = typed(keys);
+        v.keys.assign(script.begin(), script.end());
+        v.on_screen_write = [this](const platform::VirtualBackend &b) {
+            const std::string text = platform::screen_text(b.screen);
+            if (text.find("Not Written") != std::string::npos) box = text;
+        };
+        return platform::run_virtual(v, vegu_main, words);
+    }
+    vt::TempDir dir;
+    std::string home;
+    platform::VirtualBackend v;
+    std::string box;  // the screen while a box said something was not written
+};
+
+TEST_F(RecordingRun, AFailedWriteIsShownTakesAKeyAndEndsWithCode1) {
+    // The disk fills up in the middle of the third line: the file keeps the two whole lines.
+    platform::fail_file_step(platform::FileStep::Append, ENOSPC, 2 * 12 + 5);
+    const platform::RunResult r = run("Right Left Down x");
+    EXPECT_FALSE(r.stopped) << "the box takes the last x";
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(v.keys.empty());
+    EXPECT_EQ(printable(dir.read("insdemo.ins")), printable("4D00\t500\t;\r\n4B00\t500\t;\r\n"));
+    EXPECT_NE(box.find("║ Control File insdemo.ins Not Written: No space left on device. ║"), std::string::npos) << box;
+    for (int i = 0; i < platform::kScreenBytes; i += 2)
+        ASSERT_TRUE(v.screen[i] == ' ' && v.screen[i + 1] == 7) << "the DOS screen is back";
+    EXPECT_FALSE(dir.exists("vegu.col"));
+}
+
+TEST_F(RecordingRun, AFailedCloseEndsWithCode1AndKeepsTheLines) {
+    platform::fail_file_step(platform::FileStep::Close, EIO);
+    const platform::RunResult r = run("Alt-X n");
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(printable(dir.read("insdemo.ins")), printable("2D00\t500\t;\r\n316E\t500\t;\r\n"));
+    EXPECT_NE(ControlFault, 0);
 }
 
 }  // namespace

@@ -454,7 +454,8 @@ TEST_F(ColourFile, FailedSaveIsShownAndEndsWithExitCode1) {
     dir.write("vegu.col", Header + "RED BLUE ; old\r\n");
     const auto old = files();
     platform::VirtualBackend v;
-    const auto script = keys("Alt-X y x");
+    // The failure box takes x; the save question comes again, and n leaves without a save.
+    const auto script = keys("Alt-X y x n");
     v.keys.assign(script.begin(), script.end());
     Watch watch{"Not Written", ""};
     v.on_screen_write = std::ref(watch);
@@ -532,7 +533,7 @@ TEST(ColourFileRunner, DirectoryNamedVeguColIsReportedAndEndsWithCode1) {
     EXPECT_NE(rows[12].find("║ New Pallet Not Written to vegu.col: Is a directory. ║"), std::string::npos)
         << d.read("out.txt");
 
-    const vt::Render ended = vt::render({"--dir", d.path(), "--type", "Alt-X y Enter"});
+    const vt::Render ended = vt::render({"--dir", d.path(), "--type", "Alt-X y Enter n"});
     EXPECT_EQ(ended.output, "exit 1\n");
     EXPECT_EQ(ended.status, 1);
     EXPECT_TRUE(fs::is_directory(d.file("vegu.col")));

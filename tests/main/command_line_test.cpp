@@ -78,6 +78,7 @@ TEST(Runner, UsageErrorsSayWhatWasWrong) {
     const Case cases[] = {
         {{"--type", "Nope"}}, {{"--date", "2026-02-30"}}, {{"--free-memory", "lots"}},
         {{"--bogus"}}, {{"--raw"}}, {{"--keys", "/nonexistent/keys"}}, {{"--dir", "/nonexistent/dir"}},
+        {{"--keys", "/dev/zero"}},  // an endless line without a key code: refused at once
     };
     for (const Case &c : cases) {
         const vt::Render r = vt::render(c.args);
@@ -90,6 +91,14 @@ TEST(Runner, KeysFromAControlFileAddUpWithTyped) {
     vt::TempDir d;
     d.write("keys.ins", "2D00\t500\t;\r\n\r\n");
     const vt::Render r = vt::render({"--dir", d.path(), "--keys", d.file("keys.ins"), "--type", "n"});
+    EXPECT_EQ(r.output, "exit 0\n");
+}
+
+TEST(Runner, AKeyFileLineLongerThanTheLimitIsCutAndItsRestPassedOver) {
+    vt::TempDir d;
+    // The long line starts with a key code; the key codes hidden in its rest are not read.
+    d.write("keys.ins", "2D00\t500\t;" + std::string(1 << 20, 'c') + "4D00\t\r\n316E\t500\t;\r\n");
+    const vt::Render r = vt::render({"--dir", d.path(), "--keys", d.file("keys.ins")});
     EXPECT_EQ(r.output, "exit 0\n");
 }
 
