@@ -10,7 +10,9 @@
 
 int mode = 0;
 std::FILE *hnd = nullptr;
-long RecordedLines = 0;
+bool ControlOpened = false;
+long RecordedKeys = 0;
+long RecordedComments = 0;
 int ControlFault = 0;
 
 namespace {
@@ -40,12 +42,15 @@ int Bioskey(int m) {
 }
 
 int InitControl() {
-    RecordedLines = 0;
+    ControlOpened = false;
+    RecordedKeys = 0;
+    RecordedComments = 0;
     ControlFault = 0;
     if (mode == 1) {
         // 1. Playback, from a regular file only: without one there is nothing to show. The save
         //    question of the exit path then takes its answer from the keyboard (hnd stays null).
         hnd = platform::open_regular_for_reading(ControlFileName, ControlFault);
+        ControlOpened = hnd != nullptr;
         if (!hnd) {
             Tell(CannotOpen);
             EOP();
@@ -54,6 +59,7 @@ int InitControl() {
         // 2. Recording: a new file, or a regular one emptied, never reached through a link.
         //    Without one no key could be kept, so the run ends before the editing loop.
         hnd = platform::create_for_recording(ControlFileName, ControlFault);
+        ControlOpened = hnd != nullptr;
         if (!hnd) {
             Tell(CannotCreate);
             CloseAllWindows();

@@ -17,8 +17,10 @@ int InitControl();
 int CloseControl();
 
 // What became of the control file, for the report at the end of the run.
-extern long RecordedLines;  // lines written into the recording
-extern int ControlFault;    // why the control file could not be opened, written or closed; 0
+extern bool ControlOpened;     // the control file of the mode was opened
+extern long RecordedKeys;      // key lines written into the recording
+extern long RecordedComments;  // comment lines written into it
+extern int ControlFault;       // why the control file could not be opened, written or closed; 0
 
 // A line of the recording could not be written: a box says so and why, a key from the keyboard
 // closes it, and the run ends with exit code 1 once the DOS screen is back. A recording with a

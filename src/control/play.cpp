@@ -28,7 +28,7 @@ void WriteLine(int key, int delay, const char *comment) {
     const int n = std::snprintf(line, sizeof line, "%04X\t%d\t;%s\r\n", unsigned(key) & 0xFFFFu, delay, comment);
     const std::size_t len = n < 0 ? 0 : std::min(std::size_t(n), sizeof line - 1);
     if (const int err = platform::append_whole(hnd, line, len)) RecordingFailed(err);
-    ++RecordedLines;
+    ++(key == keys::AltC ? RecordedComments : RecordedKeys);
 }
 
 // True when nothing more can be read from f.

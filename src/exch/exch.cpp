@@ -1,5 +1,6 @@
 #include "exch/exch.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "platform/platform.h"
 
 char SaveFault[77] = "";
+LoadOutcome LoadNote;
 
 namespace {
 
@@ -92,13 +94,35 @@ int Assmb(int num, char *str) {
     return n < 0 ? 0 : n;
 }
 
+const char *HeaderProblem(const char *line) {
+    if (std::strcmp(line, Header) == 0) return nullptr;
+    if (line[0] == '\0') return "an empty file";
+    // The header with LF alone: a file saved by an editor with Unix line ends.
+    const std::size_t n = std::strlen(line);
+    if (n + 1 == std::strlen(Header) && line[n - 1] == '\n' && std::strncmp(line, Header, n - 1) == 0)
+        return "saved with Unix line ends, LF without CR";
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    bool same = n == std::strlen(Header);
+    for (std::size_t i = 0; same && i < n; ++i) same = fold(line[i]) == fold(Header[i]);
+    if (same) return "the header in other letter case";
+    return "the first line is not the header";
+}
+
 int LoadColours(const char *name) {
+    LoadNote = LoadOutcome{};
     // 1. A file that cannot be opened leaves the table as it is.
     std::FILE *f = platform::open_for_reading(name);
-    if (!f) return 0;
+    if (!f) {
+        LoadNote.err = errno;
+        return 0;
+    }
     // 2. The first line, read with room for 59 bytes, must be the header line exactly.
     char str[80];
-    if (!std::fgets(str, 60, f) || std::strcmp(str, Header) != 0) {
+    if (!std::fgets(str, 60, f)) {
+        LoadNote.err = std::ferror(f) ? errno : 0;
+        str[0] = '\0';
+    }
+    if (LoadNote.err || (LoadNote.header = HeaderProblem(str)) != nullptr) {
         std::fclose(f);
         return 0;
     }
@@ -114,6 +138,7 @@ int LoadColours(const char *name) {
     }
     // 4.
     std::fclose(f);
+    LoadNote.entries = i;
     return i;
 }
 

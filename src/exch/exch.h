@@ -9,6 +9,18 @@ inline const char *const BackupFileName = "vegu.bak";
 // Reads the named colour file into the table; returns the number of entries filled (0-SIZE).
 int LoadColours(const char *name);
 
+// What the last LoadColours found, for the report at the end of the run.
+struct LoadOutcome {
+    int err = 0;                   // why the file could not be opened or read; 0 when it was
+    const char *header = nullptr;  // why its first line is not the header; null when it is
+    int entries = 0;               // entries filled
+};
+extern LoadOutcome LoadNote;
+
+// Why a colour file's first line, as the reader takes it (at most 59 bytes, NUL-terminated),
+// is not the header line, in a few words; null when it is. The whole file is ignored then.
+const char *HeaderProblem(const char *line);
+
 // Writes the whole table to vegu.col, keeping the old file as vegu.bak when no vegu.bak exists.
 // Returns 1 when the file was written; 0 when it was not, vegu.col and vegu.bak then being as
 // they were and SaveFault saying why.

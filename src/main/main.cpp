@@ -25,14 +25,26 @@ bool same_word(const char *a, const char *b) {
 
 // A message box on rows 12-14 in light grey on black that waits for one key.
 int say(const char *txt) { return Say(12, 0, 7, 0, txt, 0, 0, 0, 0); }
+
+// The palette from a colour file, noted for the report at the end of the run.
+void load(const char *name, bool named) {
+    ColourSource = name;
+    ColourNamed = named;
+    LoadColours(name);
+}
 }  // namespace
 
 void ResetProgramState() {
     ResetColours();
     ResetRegistry();
     mode = 0;
+    ColourSource = nullptr;
+    ColourNamed = false;
     if (hnd) std::fclose(hnd);  // left open by an earlier run that stopped mid-way
     hnd = nullptr;
+    ControlOpened = false;
+    RecordedKeys = RecordedComments = 0;
+    ControlFault = 0;
 }
 
 int vegu_main(int argc, char **argv) {
@@ -42,8 +54,9 @@ int vegu_main(int argc, char **argv) {
     // 1. Keyboard mode until a mode word says otherwise.
     mode = 0;
     int res = 1;
-    // 2. Ctrl-Break only redraws the screen.
+    // 2. Ctrl-Break only redraws the screen. What became of the files is said at the end.
     platform::ctrlbrk(CtrlCatch);
+    platform::on_report(FilesReport);
     // 3. The window table, with the DOS screen saved as window 0.
     InitWindows();
     // 4. Three or more words: refused before the opening screen.
@@ -55,7 +68,7 @@ int vegu_main(int argc, char **argv) {
     // 5. The opening screen.
     Lable();
     // 6. No words: the default colour file.
-    if (n == 0) LoadColours(ColourFileName);
+    if (n == 0) load(ColourFileName, false);
     // 7. The last word may choose playback or recording.
     if (n > 0) {
         if (same_word(argv[n], "mode=demo")) {
@@ -68,7 +81,7 @@ int vegu_main(int argc, char **argv) {
         }
     }
     // 8. One word that is not a mode word names the colour file.
-    if (n == 1 && res == 1) LoadColours(argv[1]);
+    if (n == 1 && res == 1) load(argv[1], true);
     // 9. Two words must end in a mode word.
     if (n == 2 && res == 1) {
         say(WrongCommandLine);
@@ -76,7 +89,7 @@ int vegu_main(int argc, char **argv) {
         platform::exit(1);
     }
     // 10. Of two words the first names the colour file.
-    if (n == 2 && res == 0) LoadColours(argv[1]);
+    if (n == 2 && res == 0) load(argv[1], true);
     // 11. The control file of the mode.
     InitControl();
     // 12. The editing loop, which ends in the exit path.

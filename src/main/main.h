@@ -2,6 +2,8 @@
 // handler; and the editing loop with the colour selector.
 #pragma once
 
+#include <string>
+
 // Runs the program on the backend already selected. Ends only through platform::exit.
 int vegu_main(int argc, char **argv);
 
@@ -10,6 +12,12 @@ int vegu_main(int argc, char **argv);
 void ResetProgramState();
 
 [[noreturn]] void EOP();
+
+// The colour file the palette was loaded from, and whether the command line named it.
+extern const char *ColourSource;
+extern bool ColourNamed;
+// What became of the user's files, in one line; empty when nothing is worth saying.
+std::string FilesReport();
 int CtrlCatch();
 
 // The editing loop and the colour selector.

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 Backend *backend = nullptr;       // the run's backend; set once by the entry point
 int (*break_handler)() = nullptr;  // installed with ctrlbrk
+std::string (*reporter)() = nullptr;  // installed with on_report
 
 bool valid_rect(int x0, int y0, int x1, int y1) {
     return 1 <= x0 && x0 <= x1 && x1 <= 80 && 1 <= y0 && y0 <= y1 && y1 <= 25;
@@ -22,6 +23,7 @@ bool valid_rect(int x0, int y0, int x1, int y1) {
 void select_backend(Backend *b) {
     backend = b;
     break_handler = nullptr;
+    reporter = nullptr;
 }
 
 Backend *current_backend() { return backend; }
@@ -95,6 +97,10 @@ int rename(const char *oldname, const char *newname) {
     ::unlink(oldname);
     return 0;
 }
+
+void on_report(std::string (*report)()) { reporter = report; }
+
+std::string report() { return reporter ? reporter() : std::string(); }
 
 void exit(int code) { throw ExitRequest{code}; }
 

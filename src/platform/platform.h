@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -48,6 +49,12 @@ std::uint64_t coreleft();
 
 // Renames a file; fails (returns -1, replaces nothing) when the new name exists. 0 on success.
 int rename(const char *oldname, const char *newname);
+
+// The program's word on what became of its files, for the entry point to print on standard
+// error once the terminal is given back: the program installs it, the entry point asks it at
+// the end of the run (on every way out but a signal). An empty text says nothing.
+void on_report(std::string (*report)());
+std::string report();
 
 // Ends the program with an exit code. It unwinds to the entry point, which gives the machine
 // back (the terminal, the speaker) and reports the code.

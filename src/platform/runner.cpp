@@ -223,11 +223,12 @@ RunResult run_virtual(VirtualBackend &b, Program program, const std::vector<std:
     argv.push_back(nullptr);
 
     select_backend(&b);
-    RunResult r{false, 0};
+    RunResult r{false, 0, {}};
     try {
         program(int(args.size()), argv.data());
     } catch (const ExitRequest &e) {
         r.code = e.code;
+        r.report = report();
     } catch (const ScriptEnd &) {
         r.stopped = true;
     }
@@ -371,6 +372,7 @@ int render_run(int argc, char **argv, Program program) {
         std::fprintf(stderr, "vegu-colour-render: cannot write %s\n", o.cast.c_str());
         status = kOutputError;
     }
+    if (!r.report.empty()) std::fprintf(stderr, "vegu-colour-render: %s\n", r.report.c_str());
     if (r.stopped)
         std::printf("stopped: waiting for a key\n");
     else

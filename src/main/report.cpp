@@ -1,0 +1,54 @@
+// The report on the user's files: one short line on standard error once the terminal is given
+// back, when anything noteworthy became of them. The screen says nothing of a colour file that
+// was ignored; this line is where the user learns it.
+#include <cerrno>
+#include <string>
+
+#include "control/control.h"
+#include "exch/exch.h"
+#include "main/main.h"
+#include "platform/files.h"
+
+const char *ColourSource = nullptr;
+bool ColourNamed = false;
+
+namespace {
+
+void add(std::string &line, const std::string &clause) {
+    if (clause.empty()) return;
+    if (!line.empty()) line += "; ";
+    line += clause;
+}
+
+// The colour file that was named or found, when it gave no palette.
+std::string load_clause() {
+    if (!ColourSource) return {};
+    const std::string name = ColourSource;
+    // A missing vegu.col is the usual first run, not worth a word.
+    if (LoadNote.err == ENOENT && !ColourNamed) return {};
+    if (LoadNote.err) return name + " not read (" + platform::error_text(LoadNote.err) + "): the built-in palette was shown";
+    if (LoadNote.header) return name + " ignored (" + LoadNote.header + "): the built-in palette was shown";
+    return {};
+}
+
+// The recording, or why there is none.
+std::string control_clause() {
+    const std::string name = ControlFileName;
+    if (mode == 1 && ControlFault) return name + " not played (" + platform::error_text(ControlFault) + ")";
+    if (mode != 2) return {};
+    if (!ControlOpened) return ControlFault ? name + " not created (" + platform::error_text(ControlFault) + ")" : "";
+    std::string lines = std::to_string(RecordedKeys) + (RecordedKeys == 1 ? " key" : " keys");
+    if (RecordedComments > 0)
+        lines += " and " + std::to_string(RecordedComments) + (RecordedComments == 1 ? " comment" : " comments");
+    if (!ControlFault) return lines + " recorded into " + name;
+    return "the recording in " + name + " is incomplete: " + platform::error_text(ControlFault) + " after " + lines;
+}
+
+}  // namespace
+
+std::string FilesReport() {
+    std::string line;
+    add(line, load_clause());
+    add(line, control_clause());
+    return line;
+}
