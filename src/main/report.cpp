@@ -41,7 +41,7 @@ std::string control_clause() {
     if (RecordedComments > 0)
         lines += " and " + std::to_string(RecordedComments) + (RecordedComments == 1 ? " comment" : " comments");
     if (!ControlFault) return lines + " recorded into " + name;
-    return "the recording in " + name + " is incomplete: " + platform::error_text(ControlFault) + " after " + lines;
+    return "the recording in " + name + " stopped after " + lines + ": " + platform::error_text(ControlFault);
 }
 
 }  // namespace
