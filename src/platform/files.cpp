@@ -218,6 +218,24 @@ std::string failure_line(const char *lead, int err, std::size_t room) {
     return line + tail;
 }
 
+namespace {
+
+// The stream of a file opened without waiting, once it has been found fit (err 0): a regular
+// file never makes a read or a write wait, so the flag that kept the open from waiting goes.
+// With err set, or when no stream can be made, the file is closed and null comes back.
+std::FILE *stream_of(int fd, const char *how, int &err) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!err && flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE *f = err ? nullptr : ::fdopen(fd, how);
+    if (!f) {
+        if (!err) err = errno;
+        ::close(fd);
+    }
+    return f;
+}
+
+}  // namespace
+
 std::FILE *open_regular_for_reading(const char *name, int &err) {
     err = 0;
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -229,15 +247,7 @@ std::FILE *open_regular_for_reading(const char *name, int &err) {
     if (::fstat(fd, &st) != 0) err = errno;
     else if (S_ISDIR(st.st_mode)) err = EISDIR;
     else if (!S_ISREG(st.st_mode)) err = kNotRegularFile;
-    // A regular file never makes a read wait; the flag only kept the open from waiting.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (!err && flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE *f = err ? nullptr : ::fdopen(fd, "rb");
-    if (!f) {
-        if (!err) err = errno;
-        ::close(fd);
-    }
-    return f;
+    return stream_of(fd, "rb", err);
 }
 
 std::FILE *create_for_recording(const char *name, int &err) {
@@ -254,15 +264,8 @@ std::FILE *create_for_recording(const char *name, int &err) {
     if (::fstat(fd, &st) != 0) err = errno;
     else if (!S_ISREG(st.st_mode)) err = kNotRegularFile;
     else if (::ftruncate(fd, 0) != 0) err = errno;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (!err && flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE *f = err ? nullptr : ::fdopen(fd, "wb");
-    if (!f) {
-        if (!err) err = errno;
-        ::close(fd);
-        return nullptr;
-    }
-    std::setvbuf(f, nullptr, _IONBF, 0);
+    std::FILE *f = stream_of(fd, "wb", err);
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
     return f;
 }
 

@@ -68,21 +68,26 @@ TEST(ParseControlLine, Lines) {
     }
 }
 
+// A fresh directory, the working directory for the life of the object.
+struct InFreshDirectory {
+    InFreshDirectory() {
+        char here[4096];
+        home = getcwd(here, sizeof here) ? here : "/";
+        EXPECT_EQ(chdir(dir.path().c_str()), 0);
+    }
+    ~InFreshDirectory() { EXPECT_EQ(chdir(home.c_str()), 0); }
+    vt::TempDir dir;
+    std::string home;
+};
+
 // The key source in one mode over a control file of a fresh directory, on a virtual machine.
 class KeySource : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home = here;
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    }
     void TearDown() override {
         m.b.on_screen_write = nullptr;
         CloseControl();
         mode = 0;
         hnd = nullptr;
-        EXPECT_EQ(chdir(home.c_str()), 0);
     }
     void play(const std::string &file) {
         dir.write(ControlFileName, file);
@@ -103,8 +108,8 @@ protected:
         };
     }
 
-    vt::TempDir dir;
-    std::string home;
+    InFreshDirectory here;
+    const vt::TempDir &dir = here.dir;
     vt::Machine m;
     std::vector<std::pair<std::uint64_t, std::string>> screens;
 };
@@ -412,17 +417,8 @@ TEST(ControlFile, AHugeLineWithoutAnEndIsPassedOverAndTheRestPlays) {
 // A whole run on the virtual machine in a directory of its own, for the file layer's faults.
 class RecordingRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home = here;
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        platform::clear_file_faults();
-    }
-    void TearDown() override {
-        platform::clear_file_faults();
-        EXPECT_EQ(chdir(home.c_str()), 0);
-    }
+    void SetUp() override { platform::clear_file_faults(); }
+    void TearDown() override { platform::clear_file_faults(); }
     platform::RunResult run(const char *keys, std::vector<std::string> words = {"mode=make"}) {
         const std::vector<platform::ScriptKey> script = typed(keys);
         v.keys.assign(script.begin(), script.end());
@@ -432,8 +428,8 @@ protected:
         };
         return platform::run_virtual(v, vegu_main, words);
     }
-    vt::TempDir dir;
-    std::string home;
+    InFreshDirectory here;
+    const vt::TempDir &dir = here.dir;
     platform::VirtualBackend v;
     std::string box;  // the screen while a box said something was not written
 };
