@@ -406,8 +406,10 @@ int TerminalBackend::next_wake(std::uint64_t deadline) const {
 }
 
 // The terminal is too small: a one-line notice until it is big enough. Keys typed at the
-// notice are dropped; a break is kept.
+// notice are dropped, as they answer nothing the user can see; keys queued before stay, and so
+// does a break.
 void TerminalBackend::wait_small() {
+    const std::size_t queued = pending.size();
     bool notice_shown = false;
     while (cols < 80 || rows < 25) {
         if (!notice_shown) {
@@ -420,14 +422,13 @@ void TerminalBackend::wait_small() {
         }
         const int old_cols = cols, old_rows = rows;
         wait_input(-1);
+        pending.resize(queued);
         if (cols != old_cols || rows != old_rows) notice_shown = false;
     }
-    if (notice_shown) {
-        shown = term::Shown{};
-        pending.clear();
-        input.clear();
-        escape_deadline = 0;
-    }
+    // The notice cleared the screen. Bytes that are not a whole key yet go with the keys.
+    shown = term::Shown{};
+    input.clear();
+    escape_deadline = 0;
 }
 
 void TerminalBackend::flush() {

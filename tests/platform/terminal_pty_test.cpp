@@ -417,6 +417,41 @@ TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
     EXPECT_TRUE(s.running());
 }
 
+// Keys typed while the notice shows answer nothing the user saw: they are dropped, and the
+// screen that comes back is the one before. A break is kept: at the save question it is an
+// answer other than "y", and the run ends through the closing screen without saving.
+TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButABreakIsKept) {
+    struct Case {
+        std::vector<std::string> before, at_notice;
+        std::vector<std::string> after;  // the keys whose screen comes back; empty: the run ends
+    };
+    const Case cases[] = {
+        {{}, {"Alt-X", "y"}, {"+Space"}},
+        {{"Alt-X"}, {"Right", "y"}, {"+Space", "Alt-X"}},
+        {{"Alt-X"}, {"Break"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("at the notice: " + join(c.at_notice));
+        Session s({});
+        s.send(" ");
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+        s.type(c.before);
+        s.resize(20, 60);
+        s.settle(200);
+        ASSERT_NE(s.e.row_text(0).find("80 x 25"), std::string::npos) << s.e.row_text(0);
+        s.type(c.at_notice);
+        s.resize(25, 80);
+        if (c.after.empty()) {
+            EXPECT_EQ(s.wait_exit(), 0);
+            expect_given_back(s);
+        } else {
+            EXPECT_TRUE(comes_to(s, raw_screen(c.after))) << "after keys: " << join(c.after);
+            EXPECT_TRUE(s.running());
+        }
+        EXPECT_FALSE(s.dir.exists("vegu.col"));
+    }
+}
+
 TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
     const std::vector<std::string> pool = {"Up",  "Down", "Left", "Right", "PgUp", "PgDn", "Enter",
                                            "Esc", "8",    "2",    "4",     "6",    "Home", "End",
