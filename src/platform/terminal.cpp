@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/terminal/decode.h"
 #include "platform/terminal/frame.h"
 
@@ -114,11 +116,12 @@ void on_wake_signal(int sig) {
     errno = saved_errno;
 }
 
-// Ends the process as the signal would, after giving the terminal back.
-void on_fatal_signal(int sig) {
+// Ends the process as the signal would, after giving the terminal back and removing a file
+// left half-written.
+void on_ending_signal(int sig) {
     give_back();
-    std::signal(sig, SIG_DFL);
-    ::raise(sig);
+    remove_unfinished_file();
+    end_as_signal(sig);
 }
 
 void on_stop_signal(int) {
@@ -140,15 +143,12 @@ void on_stop_signal(int) {
     errno = saved_errno;
 }
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kWakeSignals[] = {SIGWINCH, SIGINT, SIGCONT};
 
 void install_handlers() {
+    catch_ending_signals(on_ending_signal);
     struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_fatal_signal;
-    sa.sa_flags = SA_RESETHAND;
-    for (int s : kFatalSignals) ::sigaction(s, &sa, nullptr);
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_wake_signal;
     for (int s : kWakeSignals) ::sigaction(s, &sa, nullptr);
@@ -157,7 +157,7 @@ void install_handlers() {
 }
 
 void remove_handlers() {
-    for (int s : kFatalSignals) std::signal(s, SIG_DFL);
+    release_ending_signals();
     for (int s : kWakeSignals) std::signal(s, SIG_DFL);
     std::signal(SIGTSTP, SIG_DFL);
 }

@@ -7,13 +7,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <random>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,19 +53,29 @@ std::string join(const std::vector<std::string> &keys) {
     return s;
 }
 
+// The terminal and the limits a session starts with.
+struct SessionSetup {
+    int rows = 25, cols = 80;
+    bool kitty = false;                // the terminal offers the kitty keyboard protocol
+    rlim_t file_size = RLIM_INFINITY;  // the largest file the program may write
+};
+
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
 class Session {
 public:
-    explicit Session(const std::vector<std::string> &words, int rows = 25, int cols = 80,
-                     bool kitty_terminal = false)
-        : e(rows, cols), kitty(kitty_terminal) {
+    explicit Session(const std::vector<std::string> &words, const SessionSetup &setup = {})
+        : e(setup.rows, setup.cols), kitty(setup.kitty) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         winsize ws{};
-        ws.ws_row = std::uint16_t(rows);
-        ws.ws_col = std::uint16_t(cols);
+        ws.ws_row = std::uint16_t(setup.rows);
+        ws.ws_col = std::uint16_t(setup.cols);
         pid = forkpty(&master, nullptr, nullptr, &ws);
         if (pid == 0) {
             if (chdir(dir.path().c_str()) != 0) _exit(126);
+            // A signal that dumps core leaves no core file behind.
+            const rlimit no_core{0, 0}, file_size{setup.file_size, setup.file_size};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
             setenv("TERM", "xterm-256color", 1);
             setenv("COLORTERM", "truecolor", 1);
             setenv("LANG", "C.UTF-8", 1);
@@ -168,7 +181,11 @@ public:
         }
         return -1;
     }
-    bool running() { return !ended && waitpid(pid, nullptr, WNOHANG) == 0; }
+    // Whether the program has not ended yet; an ended one is left for wait_exit to collect.
+    bool running() {
+        siginfo_t si{};
+        return !ended && waitid(P_PID, id_t(pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == 0;
+    }
 
     vt::TempDir dir;
     vt::Emulator e;
@@ -232,8 +249,15 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
     }
 }
 
-// The terminal is the shell's again: main screen, cursor shown in its usual shape.
+// The terminal's line modes: the shell's lines and echo, or the program's raw keys.
+bool cooked(const Session &s) {
+    termios t{};
+    return tcgetattr(s.master, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
+}
+
+// The terminal is the shell's again: main screen, cursor shown in its usual shape, lines and echo.
 void expect_given_back(Session &s) {
+    EXPECT_TRUE(cooked(s)) << "line modes";
     EXPECT_FALSE(s.e.altscreen);
     EXPECT_TRUE(s.e.cursor_visible);
     EXPECT_EQ(s.e.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
@@ -329,6 +353,65 @@ TEST(TerminalPty, SigtermGivesTheTerminalBack) {
     expect_given_back(s);
 }
 
+// Every signal whose default action ends the process ends it so, after the terminal is given
+// back: the shell sees 128 + the signal. The program is killed as soon as it has the terminal.
+TEST(TerminalPty, EndingSignalsGiveTheTerminalBack) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPWR, SIGVTALRM, SIGRTMIN,
+                          SIGRTMAX}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        Session s({});
+        const auto until = Clock::now() + std::chrono::milliseconds(5000);
+        while (!(s.e.altscreen && !cooked(s)) && Clock::now() < until) s.pump(20);
+        ASSERT_TRUE(s.e.altscreen && !cooked(s)) << "the terminal taken";
+        kill(s.pid, sig);
+        EXPECT_EQ(s.wait_exit(), 128 + sig);
+        expect_given_back(s);
+    }
+}
+
+// Names in the program's directory that end in ".tmp": files a save left behind.
+std::vector<std::string> temporary_files(const Session &s) {
+    std::vector<std::string> names;
+    for (const auto &f : std::filesystem::directory_iterator(s.dir.path()))
+        if (f.path().extension() == ".tmp") names.push_back(f.path().filename().string());
+    return names;
+}
+
+// Waits (up to max_ms) for the text on some row of the terminal.
+bool shows(Session &s, const std::string &text, int max_ms = 5000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+    for (;;) {
+        for (int row = 0; row < s.e.rows(); ++row)
+            if (s.e.row_text(row).find(text) != std::string::npos) return true;
+        if (Clock::now() >= until || s.closed) return false;
+        s.pump(50);
+    }
+}
+
+// A colour file larger than the file-size limit is a failed write like any other: the program
+// says so and ends with exit code 1, instead of being ended by the limit's signal.
+TEST(TerminalPty, SaveOverTheFileSizeLimitIsAFailedSave) {
+    Session s({}, {.file_size = 1024});  // the saved palette is about 1.6 KiB
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    s.type({"Alt-X"});
+    ASSERT_TRUE(comes_to(s, raw_screen({"+Space", "Alt-X"}))) << "the save question";
+    s.send("y");
+    EXPECT_TRUE(shows(s, "New Pallet Not Written to vegu.col: File too large."));
+    ASSERT_TRUE(s.running());
+    // The box takes a key, then the closing screen (or the save question again, answered no).
+    s.send("n");
+    s.settle(300);
+    for (int i = 0; i < 3 && s.running(); ++i) {
+        s.send(" ");
+        s.settle(300);
+    }
+    EXPECT_EQ(s.wait_exit(), 1);
+    expect_given_back(s);
+    EXPECT_FALSE(s.dir.exists("vegu.col"));
+    EXPECT_EQ(temporary_files(s), std::vector<std::string>{});
+}
+
 TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
     Session s({"a", "b", "c"});
     ASSERT_TRUE(comes_to(s, raw_screen({}, {"a", "b", "c"}))) << "the notice of too many words";
@@ -380,7 +463,7 @@ TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 }
 
 TEST(TerminalPty, KittyKeyboardProtocolIsTakenAndPoppedAtTheEnd) {
-    Session s({}, 25, 80, true);
+    Session s({}, {.kitty = true});
     s.send(" ");
     std::vector<std::string> keys = start_keys;
     ASSERT_TRUE(comes_to(s, raw_screen(keys)));
