@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -410,6 +411,45 @@ TEST(TerminalPty, SaveOverTheFileSizeLimitIsAFailedSave) {
     expect_given_back(s);
     EXPECT_FALSE(s.dir.exists("vegu.col"));
     EXPECT_EQ(temporary_files(s), std::vector<std::string>{});
+}
+
+// The system call the program is in, as /proc tells it; -1 when it runs or cannot be told.
+long system_call(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/syscall", int(pid));
+    std::FILE *f = std::fopen(path, "r");
+    if (!f) return -1;
+    long call = -1;
+    if (std::fscanf(f, "%ld", &call) != 1) call = -1;
+    std::fclose(f);
+    return call;
+}
+
+// A terminal that has stopped reading holds the program in a write; a signal that ends the
+// process ends it all the same, soon.
+TEST(TerminalPty, SigtermEndsTheProgramWhileTheTerminalDoesNotRead) {
+    Session s({});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    // From here nothing is read. Each size change repaints the whole screen, until the
+    // terminal's buffer is full and the program's write waits.
+    bool blocked = false;
+    for (int i = 0; i < 400 && !blocked; ++i) {
+        s.resize(i % 2 ? 25 : 26, i % 2 ? 80 : 81);
+        usleep(20000);
+        blocked = system_call(s.pid) == SYS_write;
+    }
+    if (!blocked) usleep(500000);
+    std::printf("the program %s in a write\n", blocked ? "waits" : "may wait");
+    kill(s.pid, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    const auto until = Clock::now() + std::chrono::milliseconds(2000);
+    while ((ended = waitpid(s.pid, &status, WNOHANG)) == 0 && Clock::now() < until) usleep(10000);
+    ASSERT_EQ(ended, s.pid) << "still running 2 s after SIGTERM";
+    s.ended = true;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_TRUE(cooked(s)) << "line modes";
 }
 
 TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
