@@ -1,7 +1,6 @@
 #include "platform/terminal.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/terminal/decode.h"
 #include "platform/terminal/frame.h"
 
@@ -38,7 +39,7 @@ std::size_t restore_len = 0;
 char enter_bytes[256];              // takes it again after a stop
 std::size_t enter_len = 0;
 termios saved_termios{}, raw_termios{};
-volatile std::sig_atomic_t taken = 0;  // the terminal is in our modes now
+volatile std::sig_atomic_t taken = 0;  // the terminal is in our modes, or not all given back yet
 int wake_pipe[2] = {-1, -1};        // the handlers' wake-up for the key wait
 
 volatile std::sig_atomic_t got_winch = 0, got_int = 0, got_cont = 0;
@@ -47,20 +48,34 @@ enum class Speaker { Console, InputDevice, Bell };
 Speaker speaker_kind = Speaker::Bell;
 int speaker_fd = -1;
 
-void write_all(int fd, const char *p, std::size_t n) {
+// Async-signal-safe, like everything a handler calls below.
+std::uint64_t now_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::uint64_t(t.tv_sec) * 1000 + std::uint64_t(t.tv_nsec) / 1000000;
+}
+
+// Writes all n bytes, waiting for the terminal to take them; with limit_ms >= 0, waits for at
+// most that long in all, which bounds the wait only where fd does not block.
+void write_all(int fd, const char *p, std::size_t n, int limit_ms = -1) {
+    const std::uint64_t until = now_ms() + std::uint64_t(limit_ms < 0 ? 0 : limit_ms);
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd pfd{fd, POLLOUT, 0};
-                ::poll(&pfd, 1, 100);
-                continue;
-            }
-            return;
+        if (w > 0) {
+            p += w;
+            n -= std::size_t(w);
+            continue;
         }
-        p += w;
-        n -= std::size_t(w);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno != EAGAIN) return;
+        int wait_ms = 100;
+        if (limit_ms >= 0) {
+            const std::uint64_t now = now_ms();
+            if (now >= until) return;
+            if (until - now < 100) wait_ms = int(until - now);
+        }
+        pollfd pfd{fd, POLLOUT, 0};
+        ::poll(&pfd, 1, wait_ms);
     }
 }
 
@@ -87,19 +102,39 @@ void speaker_tone(unsigned hz) {
     }
 }
 
-// Async-signal-safe: the speaker off, the restore string, the saved modes.
+// The speaker off, the restore string, the saved modes. The terminal counts as taken until
+// all three are done, so that a signal ending the process midway gives it back once more (the
+// restore string twice does no harm).
 void give_back() {
     if (!taken) return;
-    taken = 0;
     speaker_tone(0);
     write_all(kOut, restore_bytes, restore_len);
     ::tcsetattr(kIn, TCSAFLUSH, &saved_termios);
+    taken = 0;
 }
 
+// The same on the way to a signal's end, where a terminal that has stopped reading must not
+// hold the process: the restore string gets a short try without blocking, and the modes go
+// back without waiting for the output to be read. The output's file status is shared with
+// the shell, so its own flags are put back.
+constexpr int kLastWriteMs = 150;
+
+void give_back_at_once() {
+    if (!taken) return;
+    speaker_tone(0);
+    const int flags = ::fcntl(kOut, F_GETFL);
+    if (flags >= 0) ::fcntl(kOut, F_SETFL, flags | O_NONBLOCK);
+    write_all(kOut, restore_bytes, restore_len, kLastWriteMs);
+    if (flags >= 0) ::fcntl(kOut, F_SETFL, flags);
+    ::tcsetattr(kIn, TCSANOW, &saved_termios);
+    taken = 0;
+}
+
+// Taken before the modes change, so that a signal ending the process meanwhile gives it back.
 void take_again() {
+    taken = 1;
     ::tcsetattr(kIn, TCSAFLUSH, &raw_termios);
     write_all(kOut, enter_bytes, enter_len);
-    taken = 1;
 }
 
 void on_wake_signal(int sig) {
@@ -114,11 +149,12 @@ void on_wake_signal(int sig) {
     errno = saved_errno;
 }
 
-// Ends the process as the signal would, after giving the terminal back.
-void on_fatal_signal(int sig) {
-    give_back();
-    std::signal(sig, SIG_DFL);
-    ::raise(sig);
+// Ends the process as the signal would, after giving the terminal back and removing a file
+// left half-written.
+void on_ending_signal(int sig) {
+    give_back_at_once();
+    remove_unfinished_file();
+    end_as_signal(sig);
 }
 
 void on_stop_signal(int) {
@@ -140,15 +176,12 @@ void on_stop_signal(int) {
     errno = saved_errno;
 }
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kWakeSignals[] = {SIGWINCH, SIGINT, SIGCONT};
 
 void install_handlers() {
+    catch_ending_signals(on_ending_signal);
     struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_fatal_signal;
-    sa.sa_flags = SA_RESETHAND;
-    for (int s : kFatalSignals) ::sigaction(s, &sa, nullptr);
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_wake_signal;
     for (int s : kWakeSignals) ::sigaction(s, &sa, nullptr);
@@ -157,14 +190,9 @@ void install_handlers() {
 }
 
 void remove_handlers() {
-    for (int s : kFatalSignals) std::signal(s, SIG_DFL);
+    release_ending_signals();
     for (int s : kWakeSignals) std::signal(s, SIG_DFL);
     std::signal(SIGTSTP, SIG_DFL);
-}
-
-std::uint64_t now_ms() {
-    using namespace std::chrono;
-    return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 constexpr unsigned kBlinkMs = 230;   // half a blink period
@@ -337,11 +365,14 @@ void TerminalBackend::stop() {
         } catch (const ExitRequest &) {
         }
     }
-    // No signal comes between giving the terminal back and removing the handlers: a
-    // continue would take the terminal again.
-    sigset_t all, old;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &old);
+    // No signal that takes the terminal again comes between giving it back and removing the
+    // handlers. A signal that ends the process may come: the give-back must not hold it off,
+    // and its handler gives back what is not given back yet.
+    sigset_t again, old;
+    sigemptyset(&again);
+    sigaddset(&again, SIGTSTP);
+    for (int s : kWakeSignals) sigaddset(&again, s);
+    ::sigprocmask(SIG_BLOCK, &again, &old);
     give_back();
     remove_handlers();
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -406,8 +437,10 @@ int TerminalBackend::next_wake(std::uint64_t deadline) const {
 }
 
 // The terminal is too small: a one-line notice until it is big enough. Keys typed at the
-// notice are dropped; a break is kept.
+// notice are dropped, as they answer nothing the user can see; keys queued before stay, and so
+// does a break.
 void TerminalBackend::wait_small() {
+    const std::size_t queued = pending.size();
     bool notice_shown = false;
     while (cols < 80 || rows < 25) {
         if (!notice_shown) {
@@ -420,14 +453,13 @@ void TerminalBackend::wait_small() {
         }
         const int old_cols = cols, old_rows = rows;
         wait_input(-1);
+        pending.resize(queued);
         if (cols != old_cols || rows != old_rows) notice_shown = false;
     }
-    if (notice_shown) {
-        shown = term::Shown{};
-        pending.clear();
-        input.clear();
-        escape_deadline = 0;
-    }
+    // The notice cleared the screen. Bytes that are not a whole key yet go with the keys.
+    shown = term::Shown{};
+    input.clear();
+    escape_deadline = 0;
 }
 
 void TerminalBackend::flush() {

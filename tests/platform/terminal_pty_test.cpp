@@ -7,13 +7,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <random>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,19 +54,29 @@ std::string join(const std::vector<std::string> &keys) {
     return s;
 }
 
+// The terminal and the limits a session starts with.
+struct SessionSetup {
+    int rows = 25, cols = 80;
+    bool kitty = false;                // the terminal offers the kitty keyboard protocol
+    rlim_t file_size = RLIM_INFINITY;  // the largest file the program may write
+};
+
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
 class Session {
 public:
-    explicit Session(const std::vector<std::string> &words, int rows = 25, int cols = 80,
-                     bool kitty_terminal = false)
-        : e(rows, cols), kitty(kitty_terminal) {
+    explicit Session(const std::vector<std::string> &words, const SessionSetup &setup = {})
+        : e(setup.rows, setup.cols), kitty(setup.kitty) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         winsize ws{};
-        ws.ws_row = std::uint16_t(rows);
-        ws.ws_col = std::uint16_t(cols);
+        ws.ws_row = std::uint16_t(setup.rows);
+        ws.ws_col = std::uint16_t(setup.cols);
         pid = forkpty(&master, nullptr, nullptr, &ws);
         if (pid == 0) {
             if (chdir(dir.path().c_str()) != 0) _exit(126);
+            // A signal that dumps core leaves no core file behind.
+            const rlimit no_core{0, 0}, file_size{setup.file_size, setup.file_size};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
             setenv("TERM", "xterm-256color", 1);
             setenv("COLORTERM", "truecolor", 1);
             setenv("LANG", "C.UTF-8", 1);
@@ -168,7 +182,11 @@ public:
         }
         return -1;
     }
-    bool running() { return !ended && waitpid(pid, nullptr, WNOHANG) == 0; }
+    // Whether the program has not ended yet; an ended one is left for wait_exit to collect.
+    bool running() {
+        siginfo_t si{};
+        return !ended && waitid(P_PID, id_t(pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == 0;
+    }
 
     vt::TempDir dir;
     vt::Emulator e;
@@ -232,8 +250,15 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
     }
 }
 
-// The terminal is the shell's again: main screen, cursor shown in its usual shape.
+// The terminal's line modes: the shell's lines and echo, or the program's raw keys.
+bool cooked(const Session &s) {
+    termios t{};
+    return tcgetattr(s.master, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
+}
+
+// The terminal is the shell's again: main screen, cursor shown in its usual shape, lines and echo.
 void expect_given_back(Session &s) {
+    EXPECT_TRUE(cooked(s)) << "line modes";
     EXPECT_FALSE(s.e.altscreen);
     EXPECT_TRUE(s.e.cursor_visible);
     EXPECT_EQ(s.e.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
@@ -329,6 +354,104 @@ TEST(TerminalPty, SigtermGivesTheTerminalBack) {
     expect_given_back(s);
 }
 
+// Every signal whose default action ends the process ends it so, after the terminal is given
+// back: the shell sees 128 + the signal. The program is killed as soon as it has the terminal.
+TEST(TerminalPty, EndingSignalsGiveTheTerminalBack) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPWR, SIGVTALRM, SIGRTMIN,
+                          SIGRTMAX}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        Session s({});
+        const auto until = Clock::now() + std::chrono::milliseconds(5000);
+        while (!(s.e.altscreen && !cooked(s)) && Clock::now() < until) s.pump(20);
+        ASSERT_TRUE(s.e.altscreen && !cooked(s)) << "the terminal taken";
+        kill(s.pid, sig);
+        EXPECT_EQ(s.wait_exit(), 128 + sig);
+        expect_given_back(s);
+    }
+}
+
+// Names in the program's directory that end in ".tmp": files a save left behind.
+std::vector<std::string> temporary_files(const Session &s) {
+    std::vector<std::string> names;
+    for (const auto &f : std::filesystem::directory_iterator(s.dir.path()))
+        if (f.path().extension() == ".tmp") names.push_back(f.path().filename().string());
+    return names;
+}
+
+// Waits (up to max_ms) for the text on some row of the terminal.
+bool shows(Session &s, const std::string &text, int max_ms = 5000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+    for (;;) {
+        for (int row = 0; row < s.e.rows(); ++row)
+            if (s.e.row_text(row).find(text) != std::string::npos) return true;
+        if (Clock::now() >= until || s.closed) return false;
+        s.pump(50);
+    }
+}
+
+// A colour file larger than the file-size limit is a failed write like any other: the program
+// says so and ends with exit code 1, instead of being ended by the limit's signal.
+TEST(TerminalPty, SaveOverTheFileSizeLimitIsAFailedSave) {
+    Session s({}, {.file_size = 1024});  // the saved palette is about 1.6 KiB
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    s.type({"Alt-X"});
+    ASSERT_TRUE(comes_to(s, raw_screen({"+Space", "Alt-X"}))) << "the save question";
+    s.send("y");
+    EXPECT_TRUE(shows(s, "New Pallet Not Written to vegu.col: File too large."));
+    ASSERT_TRUE(s.running());
+    // The box takes a key, then the closing screen (or the save question again, answered no).
+    s.send("n");
+    s.settle(300);
+    for (int i = 0; i < 3 && s.running(); ++i) {
+        s.send(" ");
+        s.settle(300);
+    }
+    EXPECT_EQ(s.wait_exit(), 1);
+    expect_given_back(s);
+    EXPECT_FALSE(s.dir.exists("vegu.col"));
+    EXPECT_EQ(temporary_files(s), std::vector<std::string>{});
+}
+
+// The system call the program is in, as /proc tells it; -1 when it runs or cannot be told.
+long system_call(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/syscall", int(pid));
+    std::FILE *f = std::fopen(path, "r");
+    if (!f) return -1;
+    long call = -1;
+    if (std::fscanf(f, "%ld", &call) != 1) call = -1;
+    std::fclose(f);
+    return call;
+}
+
+// A terminal that has stopped reading holds the program in a write; a signal that ends the
+// process ends it all the same, soon.
+TEST(TerminalPty, SigtermEndsTheProgramWhileTheTerminalDoesNotRead) {
+    Session s({});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    // From here nothing is read. Each size change repaints the whole screen, until the
+    // terminal's buffer is full and the program's write waits.
+    bool blocked = false;
+    for (int i = 0; i < 400 && !blocked; ++i) {
+        s.resize(i % 2 ? 25 : 26, i % 2 ? 80 : 81);
+        usleep(20000);
+        blocked = system_call(s.pid) == SYS_write;
+    }
+    if (!blocked) usleep(500000);
+    std::printf("the program %s in a write\n", blocked ? "waits" : "may wait");
+    kill(s.pid, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    const auto until = Clock::now() + std::chrono::milliseconds(2000);
+    while ((ended = waitpid(s.pid, &status, WNOHANG)) == 0 && Clock::now() < until) usleep(10000);
+    ASSERT_EQ(ended, s.pid) << "still running 2 s after SIGTERM";
+    s.ended = true;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_TRUE(cooked(s)) << "line modes";
+}
+
 TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
     Session s({"a", "b", "c"});
     ASSERT_TRUE(comes_to(s, raw_screen({}, {"a", "b", "c"}))) << "the notice of too many words";
@@ -380,7 +503,7 @@ TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 }
 
 TEST(TerminalPty, KittyKeyboardProtocolIsTakenAndPoppedAtTheEnd) {
-    Session s({}, 25, 80, true);
+    Session s({}, {.kitty = true});
     s.send(" ");
     std::vector<std::string> keys = start_keys;
     ASSERT_TRUE(comes_to(s, raw_screen(keys)));
@@ -415,6 +538,41 @@ TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
     s.resize(25, 80);
     EXPECT_TRUE(comes_to(s, screen));
     EXPECT_TRUE(s.running());
+}
+
+// Keys typed while the notice shows answer nothing the user saw: they are dropped, and the
+// screen that comes back is the one before. A break is kept: at the save question it is an
+// answer other than "y", and the run ends through the closing screen without saving.
+TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButABreakIsKept) {
+    struct Case {
+        std::vector<std::string> before, at_notice;
+        std::vector<std::string> after;  // the keys whose screen comes back; empty: the run ends
+    };
+    const Case cases[] = {
+        {{}, {"Alt-X", "y"}, {"+Space"}},
+        {{"Alt-X"}, {"Right", "y"}, {"+Space", "Alt-X"}},
+        {{"Alt-X"}, {"Break"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("at the notice: " + join(c.at_notice));
+        Session s({});
+        s.send(" ");
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+        s.type(c.before);
+        s.resize(20, 60);
+        s.settle(200);
+        ASSERT_NE(s.e.row_text(0).find("80 x 25"), std::string::npos) << s.e.row_text(0);
+        s.type(c.at_notice);
+        s.resize(25, 80);
+        if (c.after.empty()) {
+            EXPECT_EQ(s.wait_exit(), 0);
+            expect_given_back(s);
+        } else {
+            EXPECT_TRUE(comes_to(s, raw_screen(c.after))) << "after keys: " << join(c.after);
+            EXPECT_TRUE(s.running());
+        }
+        EXPECT_FALSE(s.dir.exists("vegu.col"));
+    }
 }
 
 TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
