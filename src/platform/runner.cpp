@@ -17,6 +17,7 @@
 #include "platform/keys.h"
 #include "platform/picture.h"
 #include "platform/psf_font.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -249,6 +250,12 @@ namespace {
 
 constexpr int kInternalError = 70;
 
+// A signal that ends the runner leaves no half-written file of the program behind.
+void on_ending_signal(int sig) {
+    remove_unfinished_file();
+    end_as_signal(sig);
+}
+
 int render_run(int argc, char **argv, Program program) {
     Options o;
     bool words_only = false;  // after "--", unknown "--x" arguments are words
@@ -337,6 +344,7 @@ int render_run(int argc, char **argv, Program program) {
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)
         return usage_error("--dir: cannot enter " + o.dir + ": " + std::strerror(errno));
 
+    catch_ending_signals(on_ending_signal);
     VirtualBackend b;
     b.keys.assign(o.keys.begin(), o.keys.end());
     b.free = o.free;

@@ -10,6 +10,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <new>
 #include <linux/input.h>
 #include <linux/kd.h>
 #include <locale.h>
@@ -584,20 +585,26 @@ int run_terminal(int argc, char **argv, int (*program)(int, char **)) {
     }
     select_backend(&b);
     int code = 0;
+    std::string failure;
     try {
         code = program(argc, argv);
     } catch (const ExitRequest &e) {
         code = e.code;
+    } catch (const std::bad_alloc &) {
+        failure = "out of memory";
     } catch (const std::exception &e) {
-        b.stop();
-        std::fprintf(stderr, "vegu-colour: %s\n", e.what());
-        return 1;
+        failure = e.what();
     } catch (...) {
-        b.stop();
-        std::fputs("vegu-colour: stopped by an unexpected error\n", stderr);
-        return 1;
+        failure = "stopped by an unexpected error";
     }
+    // Whatever is said comes after the terminal is the user's again, on the shell's screen.
     b.stop();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "vegu-colour: %s\n", failure.c_str());
+        code = 1;
+    }
+    const std::string said = report();
+    if (!said.empty()) std::fprintf(stderr, "vegu-colour: %s\n", said.c_str());
     select_backend(nullptr);
     return code;
 }

@@ -39,6 +39,7 @@ constexpr KeyBytes key_bytes[] = {
     {"Up", "\x1b[A"},    {"Down", "\x1b[B"},  {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
     {"PgUp", "\x1b[5~"}, {"PgDn", "\x1b[6~"}, {"Home", "\x1b[H"},  {"End", "\x1b[F"},
     {"Enter", "\r"},     {"Esc", "\x1b"},     {"Alt-X", "\x1bx"},  {"F1", "\x1bOP"},
+    {"Alt-C", "\x1b" "c"},
     {"Space", " "},      {"Break", "\x03"},   {"Tab", "\t"},       {"Backspace", "\x7f"},
 };
 
@@ -59,6 +60,7 @@ struct SessionSetup {
     int rows = 25, cols = 80;
     bool kitty = false;                // the terminal offers the kitty keyboard protocol
     rlim_t file_size = RLIM_INFINITY;  // the largest file the program may write
+    std::vector<std::pair<std::string, std::string>> files = {};  // in its directory at start
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
@@ -70,6 +72,7 @@ public:
         winsize ws{};
         ws.ws_row = std::uint16_t(setup.rows);
         ws.ws_col = std::uint16_t(setup.cols);
+        for (const auto &[name, bytes] : setup.files) dir.write(name, bytes);
         pid = forkpty(&master, nullptr, nullptr, &ws);
         if (pid == 0) {
             if (chdir(dir.path().c_str()) != 0) _exit(126);
@@ -198,8 +201,10 @@ public:
 };
 
 // The screen image the virtual runner ends with for these keys.
-std::string raw_screen(const std::vector<std::string> &keys, const std::vector<std::string> &words = {}) {
+std::string raw_screen(const std::vector<std::string> &keys, const std::vector<std::string> &words = {},
+                       const std::vector<std::pair<std::string, std::string>> &files = {}) {
     vt::TempDir d;
+    for (const auto &[name, bytes] : files) d.write(name, bytes);
     std::vector<std::string> args = {"--dir=" + d.path(), "--raw=" + d.file("screen.raw")};
     if (!keys.empty()) args.push_back("--type=" + join(keys));
     args.insert(args.end(), words.begin(), words.end());
@@ -450,6 +455,45 @@ TEST(TerminalPty, SigtermEndsTheProgramWhileTheTerminalDoesNotRead) {
     s.ended = true;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     EXPECT_TRUE(cooked(s)) << "line modes";
+}
+
+// A recording ended by a signal (the terminal closed, the session killed) keeps every line
+// recorded: nothing waits in a buffer for the close.
+TEST(TerminalPty, ARecordingEndedByASignalKeepsEveryLine) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        Session s({"mode=make"});
+        s.send(" ");
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+        s.type({"Right", "Down", "Alt-C", "h", "i", "Enter", "Left"});
+        kill(s.pid, sig);
+        EXPECT_EQ(s.wait_exit(), 128 + sig);
+        EXPECT_EQ(s.dir.read("insdemo.ins"), "4D00\t500\t;\r\n5000\t500\t;\r\n2E00\t1\t;hi\r\n4B00\t500\t;\r\n")
+            << "signal " << sig;
+    }
+}
+
+// Alt-X typed during a day-long pause of a demonstration cuts the pause short: the key of the
+// line is handed on, and the show stops at the save question, which the file's next line
+// answers.
+TEST(TerminalPty, AltXCutsALongPauseOfPlaybackShort) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"insdemo.ins", "4D00\t99999999\t;\r\n316E\t2000\t;\r\n"}};
+    Session s({"mode=demo"}, {.files = files});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    s.settle(300);
+    s.send("\x1bx");
+    // The same on the virtual machine: a key typed ahead is thrown away before the first line,
+    // and the Alt-X behind it is found during that line's pause. In place of the answer a line
+    // without a key code: passed over, it leaves the run waiting at the question.
+    const std::string question =
+        raw_screen({"+Space", "+a", "+Alt-X"}, {"mode=demo"}, {{"insdemo.ins", "4D00\t99999999\t;\r\nzz\r\n"}});
+    EXPECT_TRUE(comes_to(s, question, 1500)) << "the save question, at once";
+    s.settle(300);
+    s.send(" ");  // ends the closing screen's wait
+    EXPECT_EQ(s.wait_exit(), 0);
+    expect_given_back(s);
+    EXPECT_FALSE(s.dir.exists("vegu.col"));
 }
 
 TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
