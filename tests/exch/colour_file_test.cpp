@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -64,6 +66,25 @@ std::vector<std::string> lines_of(const std::string &text) {
     return out;
 }
 
+// Every name in a directory with its bytes; nothing is read through a name that is not a
+// regular file: a directory shows as "<dir>", a named pipe as "<pipe>", a symbolic link as
+// "-> " and where it points.
+std::map<std::string, std::string> entries(const std::string &path) {
+    std::map<std::string, std::string> out;
+    for (const fs::directory_entry &e : fs::directory_iterator(path)) {
+        const std::string name = e.path().filename().string();
+        const fs::file_status st = e.symlink_status();
+        if (fs::is_symlink(st)) out[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (fs::is_directory(st)) out[name] = "<dir>";
+        else if (fs::is_fifo(st)) out[name] = "<pipe>";
+        else {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return out;
+}
+
 // A test in an empty working directory of its own, on a virtual machine for the date.
 class ColourFile : public ::testing::Test {
 protected:
@@ -80,15 +101,7 @@ protected:
         fs::current_path(here);
     }
 
-    // Every name in the directory with its bytes; a directory shows as "<dir>".
-    std::map<std::string, std::string> files() const {
-        std::map<std::string, std::string> out;
-        for (const fs::directory_entry &e : fs::directory_iterator(dir.path())) {
-            const std::string name = e.path().filename().string();
-            out[name] = e.is_directory() ? "<dir>" : dir.read(name);
-        }
-        return out;
-    }
+    std::map<std::string, std::string> files() const { return entries(dir.path()); }
 
     vt::TempDir dir;
     fs::path here;
