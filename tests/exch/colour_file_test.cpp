@@ -426,6 +426,173 @@ TEST_F(ColourFile, DirectoryNamedVeguColMakesTheSaveFail) {
     }
 }
 
+// The status of a name, its links not followed.
+struct stat status_of(const std::string &name) {
+    struct stat st = {};
+    EXPECT_EQ(lstat(name.c_str(), &st), 0) << name;
+    return st;
+}
+
+// Writes a file in the working directory and gives it the permission bits.
+void put(const char *name, const std::string &bytes, mode_t mode = 0644) {
+    std::ofstream(name, std::ios::binary) << bytes;
+    chmod(name, mode);
+}
+
+// What a plain save writes, for comparing a save through other names with it.
+std::string saved_palette() {
+    vt::TempDir d;
+    const fs::path here = fs::current_path();
+    fs::current_path(d.path());
+    EXPECT_EQ(SaveColours(), 1);
+    fs::current_path(here);
+    return d.read("vegu.col");
+}
+
+TEST_F(ColourFile, SaveThroughASymbolicLinkWritesTheFileItLeadsTo) {
+    vt::TempDir elsewhere;
+    const std::string away = fs::path(elsewhere.path()).filename().string();
+    struct Case {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, where it points
+        std::string target;                                       // relative to this directory
+        bool old;                                                 // the target exists
+    };
+    const Case cases[] = {
+        {"absolute link to another directory", {{"vegu.col", elsewhere.file("real.col")}}, elsewhere.file("real.col"), true},
+        {"relative link to another directory", {{"vegu.col", "../" + away + "/real.col"}}, "../" + away + "/real.col", true},
+        {"chain of two links", {{"vegu.col", "one"}, {"one", "../" + away + "/real.col"}}, "../" + away + "/real.col", true},
+        {"dangling link", {{"vegu.col", elsewhere.file("new.col")}}, elsewhere.file("new.col"), false},
+    };
+    const std::string palette = saved_palette();
+    for (const Case &c : cases) {
+        for (bool link_refused : {false, true}) {
+            for (const auto &[name, bytes] : files()) fs::remove_all(name);
+            for (const auto &[name, bytes] : entries(elsewhere.path())) fs::remove_all(elsewhere.file(name));
+            for (const auto &[name, to] : c.links) fs::create_symlink(to, name);
+            if (c.old) elsewhere.write("real.col", "old palette\r\n");
+            const ino_t old_ino = c.old ? status_of(c.target).st_ino : 0;
+            if (link_refused) platform::fail_file_step(platform::FileStep::Link, EXDEV);
+            const std::string what = std::string(c.what) + (link_refused ? ", backup copied" : "");
+
+            ASSERT_EQ(SaveColours(), 1) << what << ": " << SaveFault;
+            EXPECT_EQ(LastSave.target, c.target) << what;
+            EXPECT_FALSE(LastSave.in_place) << what;
+            EXPECT_EQ(entries(elsewhere.path()), (std::map<std::string, std::string>{{c.old ? "real.col" : "new.col", palette}}))
+                << what << ": the target has the new palette, and no temporary file is left beside it";
+            std::map<std::string, std::string> here;
+            for (const auto &[name, to] : c.links) here[name] = "-> " + to;
+            if (c.old) here["vegu.bak"] = "old palette\r\n";
+            EXPECT_EQ(files(), here) << what << ": the links stay links";
+            if (!c.old) continue;
+            EXPECT_EQ(LastSave.backup, platform::Backup::Made) << what;
+            const struct stat bak = status_of("vegu.bak");
+            EXPECT_TRUE(S_ISREG(bak.st_mode)) << what << ": vegu.bak is a file of its own, not a link";
+            EXPECT_EQ(bak.st_ino == old_ino, !link_refused) << what << ": another name of the old file where it can be";
+        }
+    }
+}
+
+TEST_F(ColourFile, NamesThatCannotBeSavedLeaveEverythingAsItWas) {
+    struct Case {
+        const char *what;
+        void (*make)();
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"loop of links",
+         [] {
+             fs::create_symlink("a", "vegu.col");
+             fs::create_symlink("vegu.col", "a");
+         },
+         "Too many levels of symbolic links"},
+        {"named pipe", [] { mkfifo("vegu.col", 0644); }, "Not a regular file"},
+        {"link to a named pipe",
+         [] {
+             mkfifo("pipe", 0644);
+             fs::create_symlink("pipe", "vegu.col");
+         },
+         "Not a regular file"},
+        {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "vegu.col"); }, "Not a regular file"},
+        // A device that reads as empty: a copy of it would pass unnoticed.
+        {"link to /dev/null", [] { fs::create_symlink("/dev/null", "vegu.col"); }, "Not a regular file"},
+        // A file without any write bit is read-only for root too.
+        {"read-only file", [] { put("vegu.col", "old\r\n", 0444); }, "Permission denied"},
+        {"file of no permissions", [] { put("vegu.col", "old\r\n", 0); }, "Permission denied"},
+    };
+    for (const Case &c : cases) {
+        for (bool bak : {false, true}) {
+            for (const auto &[name, bytes] : files()) fs::remove_all(name);
+            c.make();
+            if (bak) dir.write("vegu.bak", "older\r\n");
+            const auto old = files();
+            const mode_t mode = status_of("vegu.col").st_mode;
+            // Where a backup were made, it would be a copy: a regression reads the file.
+            platform::fail_file_step(platform::FileStep::Link, EXDEV);
+            const std::string what = std::string(c.what) + (bak ? ", with vegu.bak" : "");
+            EXPECT_EQ(SaveColours(), 0) << what;
+            EXPECT_EQ(files(), old) << what;
+            EXPECT_EQ(status_of("vegu.col").st_mode, mode) << what;
+            EXPECT_NE(std::string(SaveFault).find(c.reason), std::string::npos) << what << ": " << SaveFault;
+            EXPECT_LE(std::strlen(SaveFault), 76u) << SaveFault;
+            platform::clear_file_faults();
+        }
+    }
+}
+
+TEST_F(ColourFile, BackupIsOfTheRegularFileANameLeadsTo) {
+    dir.write("real.col", "old palette\r\n");
+    fs::create_symlink("real.col", "link.col");
+    mkfifo("pipe", 0644);
+    fs::create_symlink("/dev/null", "null");  // reads as empty: a copy of it would pass unnoticed
+    fs::create_directory("sub");
+    const ino_t ino = status_of("real.col").st_ino;
+    using platform::Backup;
+    struct Case {
+        const char *name;
+        int err;
+        Backup done;
+    };
+    const Case cases[] = {
+        {"real.col", 0, Backup::Made},
+        {"link.col", 0, Backup::Made},
+        {"missing.col", 0, Backup::None},
+        {"pipe", platform::NotRegularFile, Backup::None},
+        {"null", platform::NotRegularFile, Backup::None},
+        {"sub", EISDIR, Backup::None},
+    };
+    for (const Case &c : cases) {
+        for (bool copy : {false, true}) {
+            const std::string what = std::string(c.name) + (copy ? ", copied" : "");
+            Backup done = Backup::Kept;
+            EXPECT_EQ(platform::make_backup(c.name, "vegu.bak", done, copy), c.err) << what;
+            EXPECT_EQ(int(done), int(c.done)) << what;
+            if (c.done != Backup::Made) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status("vegu.bak"))) << what;
+                continue;
+            }
+            const struct stat bak = status_of("vegu.bak");
+            EXPECT_TRUE(S_ISREG(bak.st_mode)) << what;
+            EXPECT_EQ(bak.st_ino == ino, !copy) << what;
+            EXPECT_EQ(dir.read("vegu.bak"), "old palette\r\n") << what;
+            fs::remove("vegu.bak");
+        }
+    }
+}
+
+TEST_F(ColourFile, TheUnfinishedFileIsTheOneBesideTheTarget) {
+    vt::TempDir elsewhere;
+    fs::create_symlink(elsewhere.file("real.col"), "vegu.col");
+    platform::NewFile f;
+    ASSERT_EQ(platform::create_new_file(f, "vegu.col"), 0);
+    EXPECT_EQ(f.name, elsewhere.file("real.col"));
+    EXPECT_EQ(entries(elsewhere.path()).size(), 1u) << "the temporary file is in the target's directory";
+    platform::remove_unfinished_file();
+    EXPECT_TRUE(entries(elsewhere.path()).empty());
+    platform::discard_new_file(f);
+    EXPECT_EQ(files().size(), 1u) << "vegu.col alone";
+}
+
 TEST(SaveFaultText, ALongReasonIsCutToOneLineOfTheBox) {
     // EOVERFLOW and ENOTRECOVERABLE have some of the longest texts of the system.
     for (int err : {EOVERFLOW, ENOTRECOVERABLE, ESHUTDOWN, ENOSPC}) {
