@@ -1,7 +1,9 @@
 // The colour file: its lines, its reader, and a writer that never loses the old palette.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -577,6 +579,195 @@ TEST_F(ColourFile, BackupIsOfTheRegularFileANameLeadsTo) {
             EXPECT_EQ(dir.read("vegu.bak"), "old palette\r\n") << what;
             fs::remove("vegu.bak");
         }
+    }
+}
+
+TEST_F(ColourFile, FileWithAnotherNameIsWrittenInPlace) {
+    struct Case {
+        const char *what;
+        std::string old;
+        bool bak;
+    };
+    const Case cases[] = {
+        {"shorter old file", "old palette\r\n", false},
+        {"longer old file", std::string(5000, 'x'), false},
+        {"older vegu.bak stays", "old palette\r\n", true},
+    };
+    const std::string palette = saved_palette();
+    for (const Case &c : cases) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        put("vegu.col", c.old, 0640);
+        fs::create_hard_link("vegu.col", "other.col");
+        if (c.bak) dir.write("vegu.bak", "older\r\n");
+        const ino_t ino = status_of("vegu.col").st_ino;
+
+        ASSERT_EQ(SaveColours(), 1) << c.what << ": " << SaveFault;
+        EXPECT_TRUE(LastSave.in_place) << c.what;
+        EXPECT_EQ(LastSave.backup, c.bak ? platform::Backup::Kept : platform::Backup::Made) << c.what;
+        EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                               {"vegu.col", palette}, {"other.col", palette}, {"vegu.bak", c.bak ? "older\r\n" : c.old}}))
+            << c.what << ": the other name sees the new palette, and no temporary file is left";
+        const struct stat col = status_of("vegu.col");
+        EXPECT_EQ(col.st_ino, ino) << c.what;
+        EXPECT_EQ(col.st_nlink, 2u) << c.what;
+        EXPECT_EQ(col.st_mode & 07777, 0640u) << c.what;
+        const struct stat bak = status_of("vegu.bak");
+        EXPECT_NE(bak.st_ino, ino) << c.what << ": vegu.bak is a copy, not a third name";
+        if (!c.bak) {
+            EXPECT_EQ(bak.st_mode & 07777, 0640u) << c.what;
+        }
+    }
+}
+
+TEST_F(ColourFile, BackupThatIsTheOtherNameKeepsTheOldPalette) {
+    dir.write("vegu.col", "old palette\r\n");
+    fs::create_hard_link("vegu.col", "vegu.bak");
+    ASSERT_EQ(SaveColours(), 1) << SaveFault;
+    EXPECT_FALSE(LastSave.in_place);
+    EXPECT_EQ(LastSave.backup, platform::Backup::Kept);
+    EXPECT_EQ(dir.read("vegu.bak"), "old palette\r\n");
+    EXPECT_EQ(dir.read("vegu.col").substr(0, Header.size()), Header);
+}
+
+TEST_F(ColourFile, FailedWriteInPlaceLeavesBothFilesAsTheyWere) {
+    struct Case {
+        const char *what;
+        platform::FileStep step;
+        int err;
+        std::size_t after;
+    };
+    const Case faults[] = {
+        {"backup fails", platform::FileStep::Backup, ENOSPC, 0},
+        {"write fails at its first byte", platform::FileStep::Write, ENOSPC, 0},
+        {"write fails midway", platform::FileStep::Write, ENOSPC, 700},
+        {"write fails in the last line", platform::FileStep::Write, EIO, 1640},
+        {"sync fails", platform::FileStep::Sync, EIO, 0},
+    };
+    struct Before {
+        std::string col;
+        bool bak;
+    };
+    const Before befores[] = {{"old palette\r\n", false}, {std::string(5000, 'x'), false}, {"old palette\r\n", true}};
+    for (const Case &c : faults) {
+        for (const Before &before : befores) {
+            for (const auto &[name, bytes] : files()) fs::remove_all(name);
+            put("vegu.col", before.col, 0640);
+            fs::create_hard_link("vegu.col", "other.col");
+            if (before.bak) dir.write("vegu.bak", "older\r\n");
+            const auto old = files();
+            const ino_t ino = status_of("vegu.col").st_ino;
+            platform::fail_file_step(c.step, c.err, c.after);
+            const std::string what = std::string(c.what) + ", old file of " + std::to_string(before.col.size()) +
+                                     " bytes" + (before.bak ? ", with vegu.bak" : "");
+            EXPECT_EQ(SaveColours(), 0) << what;
+            EXPECT_TRUE(LastSave.in_place) << what;
+            EXPECT_EQ(files(), old) << what;
+            EXPECT_EQ(status_of("vegu.col").st_ino, ino) << what;
+            EXPECT_NE(std::string(SaveFault).find(std::strerror(c.err)), std::string::npos) << what << ": " << SaveFault;
+            platform::clear_file_faults();
+        }
+    }
+}
+
+TEST_F(ColourFile, SaveKeepsTheOwnerAndGroupOfTheOldFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
+    for (bool link_refused : {false, true}) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        put("vegu.col", "old palette\r\n", 0640);
+        ASSERT_EQ(chown("vegu.col", 12345, 12345), 0);
+        const ino_t ino = status_of("vegu.col").st_ino;
+        if (link_refused) platform::fail_file_step(platform::FileStep::Link, EXDEV);
+        const char *what = link_refused ? "backup copied" : "backup linked";
+        ASSERT_EQ(SaveColours(), 1) << what << ": " << SaveFault;
+        EXPECT_FALSE(LastSave.in_place) << what << ": root replaces the file in one step";
+        for (const char *name : {"vegu.col", "vegu.bak"}) {
+            const struct stat st = status_of(name);
+            EXPECT_EQ(st.st_uid, 12345u) << what << ", " << name;
+            EXPECT_EQ(st.st_gid, 12345u) << what << ", " << name;
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << what << ", " << name;
+        }
+        EXPECT_NE(status_of("vegu.col").st_ino, ino) << what;
+        EXPECT_EQ(status_of("vegu.bak").st_ino == ino, !link_refused) << what;
+        EXPECT_EQ(dir.read("vegu.bak"), "old palette\r\n") << what;
+    }
+}
+
+// SaveColours run by another user: a child process that takes the ids of user 12346 (group
+// 12346, also a member of group 12345). Gives back what SaveColours returned and SaveFault.
+struct OtherUserSave {
+    int result;
+    std::string fault;
+};
+OtherUserSave save_as_other_user() {
+    int out[2];
+    if (pipe(out) != 0) return {-1, "no pipe"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        const gid_t groups[] = {12345};
+        int r = 2;
+        if (setgroups(1, groups) == 0 && setgid(12346) == 0 && setuid(12346) == 0) r = SaveColours();
+        const ssize_t n = write(out[1], SaveFault, std::strlen(SaveFault));
+        _exit(n < 0 ? 3 : r);
+    }
+    close(out[1]);
+    std::string fault;
+    char buf[128];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) fault.append(buf, std::size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fault};
+}
+
+TEST_F(ColourFile, SaveByAUserWhoIsNotTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "taking another user's ids needs root";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    struct Case {
+        const char *what;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        bool link_refused;
+        const char *reason;  // null when the save succeeds
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"own file, in another group of the user's", 12346, 12345, 0660, false, nullptr, false},
+        {"another user's file, writable through the group", 12345, 12345, 0664, false, nullptr, true},
+        {"another user's file, not writable", 12345, 12345, 0644, false, "Permission denied", false},
+        {"own file that cannot be read", 12346, 12346, 0200, false, nullptr, false},
+        {"own file that cannot be read, no link allowed", 12346, 12346, 0200, true, "Permission denied", false},
+    };
+    const std::string palette = saved_palette();
+    for (const Case &c : cases) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        put("vegu.col", "old palette\r\n", c.mode);
+        ASSERT_EQ(chown("vegu.col", c.uid, c.gid), 0);
+        const auto old = files();
+        const ino_t ino = status_of("vegu.col").st_ino;
+        if (c.link_refused) platform::fail_file_step(platform::FileStep::Link, EXDEV);
+        const OtherUserSave r = save_as_other_user();
+        platform::clear_file_faults();
+
+        if (c.reason) {
+            EXPECT_EQ(r.result, 0) << c.what;
+            EXPECT_NE(r.fault.find(c.reason), std::string::npos) << c.what << ": " << r.fault;
+            EXPECT_EQ(files(), old) << c.what;
+            continue;
+        }
+        ASSERT_EQ(r.result, 1) << c.what << ": " << r.fault;
+        EXPECT_EQ(files(), (std::map<std::string, std::string>{{"vegu.col", palette}, {"vegu.bak", "old palette\r\n"}}))
+            << c.what;
+        const struct stat col = status_of("vegu.col");
+        EXPECT_EQ(col.st_uid, c.uid) << c.what;
+        EXPECT_EQ(col.st_gid, c.gid) << c.what;
+        EXPECT_EQ(col.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(col.st_ino == ino, c.in_place) << c.what;
+        // The backup is the old file where it can be; a copy keeps at least the group.
+        const struct stat bak = status_of("vegu.bak");
+        EXPECT_EQ(bak.st_ino == ino, !c.in_place) << c.what;
+        EXPECT_EQ(bak.st_gid, c.gid) << c.what;
     }
 }
 
