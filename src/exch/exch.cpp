@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/colours.h"
 #include "platform/cp866.h"
@@ -11,6 +12,7 @@
 
 char SaveFault[77] = "";
 LoadOutcome LoadNote;
+platform::SaveOutcome LastSave;
 
 namespace {
 
@@ -144,48 +146,33 @@ int LoadColours(const char *name) {
 
 int SaveColours() {
     SaveFault[0] = '\0';
-    platform::NewFile f;
-    int err = 0;
+    std::string text;
     char str[80];
-    auto put = [&](const char *line) {
-        if (!err) err = platform::write_new_file(f, line, std::strlen(line));
-    };
 
-    // 1. The new palette goes into a file of its own beside vegu.col, so that vegu.col stays
-    // whole until the new file is complete.
-    err = platform::create_new_file(f, ColourFileName);
-    // 2. Header, date line and column header.
+    // Header, date line and column header.
     platform::Date d;
     platform::getdate(&d);
     const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";
-    put(Header);
-    put(";\r\n");
+    text += Header;
+    text += ";\r\n";
     std::snprintf(str, sizeof str, "%s%d %s%d %s\r\n", "; цвета созданы : "_866, d.da_day, month, d.da_year,
                   "года"_866);
-    put(str);
+    text += str;
     std::snprintf(str, sizeof str, "%s\t%s\t%s\r\n", "; цвет  "_866, "фон    "_866, "          коментарий"_866);
-    put(str);
-    put(";\r\n");
-    // 3. One line for each entry.
+    text += str;
+    text += ";\r\n";
+    // One line for each entry.
     for (int num = 0; num < SIZE; ++num) {
         Assmb(num, str);
-        put(str);
+        text += str;
     }
-    // 4. The new file on disk, every byte of it.
-    if (!err) err = platform::sync_new_file(f);
-    // 5. The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays.
-    bool backup = false;
-    if (!err) err = platform::make_backup(ColourFileName, BackupFileName, backup);
-    // 6. The new file becomes vegu.col in one step: vegu.col is never missing or part-written.
-    if (!err) err = platform::place_new_file(f);
-    if (!err) return 1;
+
+    // The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays.
+    LastSave = platform::save_file(ColourFileName, BackupFileName, text);
+    if (LastSave.err == 0) return 1;
 
     // A failed save leaves both old files as they were, and says why.
-    platform::discard_new_file(f);
-    if (backup) platform::remove_file(BackupFileName);
-    const char *lead = " New Pallet Not Written to vegu.col: ";
-    const char *tail = ".";
-    const int room = int(sizeof SaveFault - 1 - std::strlen(lead) - std::strlen(tail));
-    std::snprintf(SaveFault, sizeof SaveFault, "%s%.*s%s", lead, room, platform::error_text(err), tail);
+    const std::string line = platform::failure_line(" New Pallet Not Written to vegu.col: ", LastSave.err, sizeof SaveFault - 1);
+    std::snprintf(SaveFault, sizeof SaveFault, "%s", line.c_str());
     return 0;
 }

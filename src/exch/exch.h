@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/files.h"
+
 inline const char *const ColourFileName = "vegu.col";
 inline const char *const BackupFileName = "vegu.bak";
 
@@ -22,9 +24,15 @@ extern LoadOutcome LoadNote;
 const char *HeaderProblem(const char *line);
 
 // Writes the whole table to vegu.col, keeping the old file as vegu.bak when no vegu.bak exists.
+// Where vegu.col is a symbolic link, the file it leads to is written and the link stays; a file
+// with other names, or an owner or group a new file cannot take, is written over in place.
 // Returns 1 when the file was written; 0 when it was not, vegu.col and vegu.bak then being as
 // they were and SaveFault saying why.
 int SaveColours();
+
+// What the last SaveColours did: its error (0 when saved), the file written, whether it was
+// written in place, and whether vegu.bak was made now or an older one stayed.
+extern platform::SaveOutcome LastSave;
 
 // After a failed save, the line that tells the user so and why, for a message box (at most 76
 // characters); empty after a successful one.

@@ -40,6 +40,7 @@ void ResetProgramState() {
     mode = 0;
     ColourSource = nullptr;
     ColourNamed = false;
+    SaveAsked = false;
     if (hnd) std::fclose(hnd);  // left open by an earlier run that stopped mid-way
     hnd = nullptr;
     ControlOpened = false;
@@ -110,6 +111,7 @@ void EOP() {
         int answer = key & 0xFF;
         if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
         if (answer != 'Y') break;
+        SaveAsked = true;
         if (SaveColours() != 0) {
             code = 0;
             break;

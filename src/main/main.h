@@ -16,6 +16,8 @@ void ResetProgramState();
 // The colour file the palette was loaded from, and whether the command line named it.
 extern const char *ColourSource;
 extern bool ColourNamed;
+// The save question was answered "Y" at least once: LastSave tells what became of it.
+extern bool SaveAsked;
 // What became of the user's files, in one line; empty when nothing is worth saying.
 std::string FilesReport();
 int CtrlCatch();

@@ -11,6 +11,7 @@
 
 const char *ColourSource = nullptr;
 bool ColourNamed = false;
+bool SaveAsked = false;
 
 namespace {
 
@@ -31,6 +32,18 @@ std::string load_clause() {
     return {};
 }
 
+// The palette saved, or why not, and what became of the old one.
+std::string save_clause() {
+    if (!SaveAsked) return {};
+    const std::string name = ColourFileName;
+    const std::string where = LastSave.target.empty() || LastSave.target == name ? "" : " (" + LastSave.target + ")";
+    if (LastSave.err) return "palette not saved to " + name + where + ": " + platform::error_text(LastSave.err);
+    std::string clause = "palette saved to " + name + where;
+    if (LastSave.backup == platform::Backup::Made) clause += ", the old one kept as " + std::string(BackupFileName);
+    if (LastSave.backup == platform::Backup::Kept) clause += ", " + std::string(BackupFileName) + " left as it was";
+    return clause;
+}
+
 // The recording, or why there is none.
 std::string control_clause() {
     const std::string name = ControlFileName;
@@ -49,6 +62,7 @@ std::string control_clause() {
 std::string FilesReport() {
     std::string line;
     add(line, load_clause());
+    add(line, save_clause());
     add(line, control_clause());
     return line;
 }

@@ -1,12 +1,16 @@
 // The colour file: its lines, its reader, and a writer that never loses the old palette.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -64,6 +68,25 @@ std::vector<std::string> lines_of(const std::string &text) {
     return out;
 }
 
+// Every name in a directory with its bytes; nothing is read through a name that is not a
+// regular file: a directory shows as "<dir>", a named pipe as "<pipe>", a symbolic link as
+// "-> " and where it points.
+std::map<std::string, std::string> entries(const std::string &path) {
+    std::map<std::string, std::string> out;
+    for (const fs::directory_entry &e : fs::directory_iterator(path)) {
+        const std::string name = e.path().filename().string();
+        const fs::file_status st = e.symlink_status();
+        if (fs::is_symlink(st)) out[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (fs::is_directory(st)) out[name] = "<dir>";
+        else if (fs::is_fifo(st)) out[name] = "<pipe>";
+        else {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return out;
+}
+
 // A test in an empty working directory of its own, on a virtual machine for the date.
 class ColourFile : public ::testing::Test {
 protected:
@@ -80,15 +103,7 @@ protected:
         fs::current_path(here);
     }
 
-    // Every name in the directory with its bytes; a directory shows as "<dir>".
-    std::map<std::string, std::string> files() const {
-        std::map<std::string, std::string> out;
-        for (const fs::directory_entry &e : fs::directory_iterator(dir.path())) {
-            const std::string name = e.path().filename().string();
-            out[name] = e.is_directory() ? "<dir>" : dir.read(name);
-        }
-        return out;
-    }
+    std::map<std::string, std::string> files() const { return entries(dir.path()); }
 
     vt::TempDir dir;
     fs::path here;
@@ -411,6 +426,362 @@ TEST_F(ColourFile, DirectoryNamedVeguColMakesTheSaveFail) {
         EXPECT_EQ(files(), old) << (bak ? "with vegu.bak" : "without vegu.bak");
         EXPECT_NE(std::string(SaveFault).find("Is a directory"), std::string::npos) << SaveFault;
     }
+}
+
+// The status of a name, its links not followed.
+struct stat status_of(const std::string &name) {
+    struct stat st = {};
+    EXPECT_EQ(lstat(name.c_str(), &st), 0) << name;
+    return st;
+}
+
+// Writes a file in the working directory and gives it the permission bits.
+void put(const char *name, const std::string &bytes, mode_t mode = 0644) {
+    std::ofstream(name, std::ios::binary) << bytes;
+    chmod(name, mode);
+}
+
+// What a plain save writes, for comparing a save through other names with it.
+std::string saved_palette() {
+    vt::TempDir d;
+    const fs::path here = fs::current_path();
+    fs::current_path(d.path());
+    EXPECT_EQ(SaveColours(), 1);
+    fs::current_path(here);
+    return d.read("vegu.col");
+}
+
+TEST_F(ColourFile, SaveThroughASymbolicLinkWritesTheFileItLeadsTo) {
+    vt::TempDir elsewhere;
+    const std::string away = fs::path(elsewhere.path()).filename().string();
+    struct Case {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, where it points
+        std::string target;                                       // relative to this directory
+        bool old;                                                 // the target exists
+    };
+    const Case cases[] = {
+        {"absolute link to another directory", {{"vegu.col", elsewhere.file("real.col")}}, elsewhere.file("real.col"), true},
+        {"relative link to another directory", {{"vegu.col", "../" + away + "/real.col"}}, "../" + away + "/real.col", true},
+        {"chain of two links", {{"vegu.col", "one"}, {"one", "../" + away + "/real.col"}}, "../" + away + "/real.col", true},
+        {"dangling link", {{"vegu.col", elsewhere.file("new.col")}}, elsewhere.file("new.col"), false},
+    };
+    const std::string palette = saved_palette();
+    for (const Case &c : cases) {
+        for (bool link_refused : {false, true}) {
+            for (const auto &[name, bytes] : files()) fs::remove_all(name);
+            for (const auto &[name, bytes] : entries(elsewhere.path())) fs::remove_all(elsewhere.file(name));
+            for (const auto &[name, to] : c.links) fs::create_symlink(to, name);
+            if (c.old) elsewhere.write("real.col", "old palette\r\n");
+            const ino_t old_ino = c.old ? status_of(c.target).st_ino : 0;
+            if (link_refused) platform::fail_file_step(platform::FileStep::Link, EXDEV);
+            const std::string what = std::string(c.what) + (link_refused ? ", backup copied" : "");
+
+            ASSERT_EQ(SaveColours(), 1) << what << ": " << SaveFault;
+            EXPECT_EQ(LastSave.target, c.target) << what;
+            EXPECT_FALSE(LastSave.in_place) << what;
+            EXPECT_EQ(entries(elsewhere.path()), (std::map<std::string, std::string>{{c.old ? "real.col" : "new.col", palette}}))
+                << what << ": the target has the new palette, and no temporary file is left beside it";
+            std::map<std::string, std::string> here;
+            for (const auto &[name, to] : c.links) here[name] = "-> " + to;
+            if (c.old) here["vegu.bak"] = "old palette\r\n";
+            EXPECT_EQ(files(), here) << what << ": the links stay links";
+            if (!c.old) continue;
+            EXPECT_EQ(LastSave.backup, platform::Backup::Made) << what;
+            const struct stat bak = status_of("vegu.bak");
+            EXPECT_TRUE(S_ISREG(bak.st_mode)) << what << ": vegu.bak is a file of its own, not a link";
+            EXPECT_EQ(bak.st_ino == old_ino, !link_refused) << what << ": another name of the old file where it can be";
+        }
+    }
+}
+
+TEST_F(ColourFile, NamesThatCannotBeSavedLeaveEverythingAsItWas) {
+    struct Case {
+        const char *what;
+        void (*make)();
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"loop of links",
+         [] {
+             fs::create_symlink("a", "vegu.col");
+             fs::create_symlink("vegu.col", "a");
+         },
+         "Too many levels of symbolic links"},
+        {"named pipe", [] { mkfifo("vegu.col", 0644); }, "Not a regular file"},
+        {"link to a named pipe",
+         [] {
+             mkfifo("pipe", 0644);
+             fs::create_symlink("pipe", "vegu.col");
+         },
+         "Not a regular file"},
+        {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "vegu.col"); }, "Not a regular file"},
+        // A device that reads as empty: a copy of it would pass unnoticed.
+        {"link to /dev/null", [] { fs::create_symlink("/dev/null", "vegu.col"); }, "Not a regular file"},
+        // A file without any write bit is read-only for root too.
+        {"read-only file", [] { put("vegu.col", "old\r\n", 0444); }, "Permission denied"},
+        {"file of no permissions", [] { put("vegu.col", "old\r\n", 0); }, "Permission denied"},
+    };
+    for (const Case &c : cases) {
+        for (bool bak : {false, true}) {
+            for (const auto &[name, bytes] : files()) fs::remove_all(name);
+            c.make();
+            if (bak) dir.write("vegu.bak", "older\r\n");
+            const auto old = files();
+            const mode_t mode = status_of("vegu.col").st_mode;
+            // Where a backup were made, it would be a copy: a regression reads the file.
+            platform::fail_file_step(platform::FileStep::Link, EXDEV);
+            const std::string what = std::string(c.what) + (bak ? ", with vegu.bak" : "");
+            EXPECT_EQ(SaveColours(), 0) << what;
+            EXPECT_EQ(files(), old) << what;
+            EXPECT_EQ(status_of("vegu.col").st_mode, mode) << what;
+            EXPECT_NE(std::string(SaveFault).find(c.reason), std::string::npos) << what << ": " << SaveFault;
+            EXPECT_LE(std::strlen(SaveFault), 76u) << SaveFault;
+            platform::clear_file_faults();
+        }
+    }
+}
+
+TEST_F(ColourFile, BackupIsOfTheRegularFileANameLeadsTo) {
+    dir.write("real.col", "old palette\r\n");
+    fs::create_symlink("real.col", "link.col");
+    mkfifo("pipe", 0644);
+    fs::create_symlink("/dev/null", "null");  // reads as empty: a copy of it would pass unnoticed
+    fs::create_directory("sub");
+    const ino_t ino = status_of("real.col").st_ino;
+    using platform::Backup;
+    struct Case {
+        const char *name;
+        int err;
+        Backup done;
+    };
+    const Case cases[] = {
+        {"real.col", 0, Backup::Made},
+        {"link.col", 0, Backup::Made},
+        {"missing.col", 0, Backup::None},
+        {"pipe", platform::kNotRegularFile, Backup::None},
+        {"null", platform::kNotRegularFile, Backup::None},
+        {"sub", EISDIR, Backup::None},
+    };
+    for (const Case &c : cases) {
+        for (bool copy : {false, true}) {
+            const std::string what = std::string(c.name) + (copy ? ", copied" : "");
+            Backup done = Backup::Kept;
+            EXPECT_EQ(platform::make_backup(c.name, "vegu.bak", done, copy), c.err) << what;
+            EXPECT_EQ(int(done), int(c.done)) << what;
+            if (c.done != Backup::Made) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status("vegu.bak"))) << what;
+                continue;
+            }
+            const struct stat bak = status_of("vegu.bak");
+            EXPECT_TRUE(S_ISREG(bak.st_mode)) << what;
+            EXPECT_EQ(bak.st_ino == ino, !copy) << what;
+            EXPECT_EQ(dir.read("vegu.bak"), "old palette\r\n") << what;
+            fs::remove("vegu.bak");
+        }
+    }
+}
+
+TEST_F(ColourFile, FileWithAnotherNameIsWrittenInPlace) {
+    struct Case {
+        const char *what;
+        std::string old;
+        bool bak;
+    };
+    const Case cases[] = {
+        {"shorter old file", "old palette\r\n", false},
+        {"longer old file", std::string(5000, 'x'), false},
+        {"older vegu.bak stays", "old palette\r\n", true},
+    };
+    const std::string palette = saved_palette();
+    for (const Case &c : cases) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        put("vegu.col", c.old, 0640);
+        fs::create_hard_link("vegu.col", "other.col");
+        if (c.bak) dir.write("vegu.bak", "older\r\n");
+        const ino_t ino = status_of("vegu.col").st_ino;
+
+        ASSERT_EQ(SaveColours(), 1) << c.what << ": " << SaveFault;
+        EXPECT_TRUE(LastSave.in_place) << c.what;
+        EXPECT_EQ(LastSave.backup, c.bak ? platform::Backup::Kept : platform::Backup::Made) << c.what;
+        EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                               {"vegu.col", palette}, {"other.col", palette}, {"vegu.bak", c.bak ? "older\r\n" : c.old}}))
+            << c.what << ": the other name sees the new palette, and no temporary file is left";
+        const struct stat col = status_of("vegu.col");
+        EXPECT_EQ(col.st_ino, ino) << c.what;
+        EXPECT_EQ(col.st_nlink, 2u) << c.what;
+        EXPECT_EQ(col.st_mode & 07777, 0640u) << c.what;
+        const struct stat bak = status_of("vegu.bak");
+        EXPECT_NE(bak.st_ino, ino) << c.what << ": vegu.bak is a copy, not a third name";
+        if (!c.bak) {
+            EXPECT_EQ(bak.st_mode & 07777, 0640u) << c.what;
+        }
+    }
+}
+
+TEST_F(ColourFile, BackupThatIsTheOtherNameKeepsTheOldPalette) {
+    dir.write("vegu.col", "old palette\r\n");
+    fs::create_hard_link("vegu.col", "vegu.bak");
+    ASSERT_EQ(SaveColours(), 1) << SaveFault;
+    EXPECT_FALSE(LastSave.in_place);
+    EXPECT_EQ(LastSave.backup, platform::Backup::Kept);
+    EXPECT_EQ(dir.read("vegu.bak"), "old palette\r\n");
+    EXPECT_EQ(dir.read("vegu.col").substr(0, Header.size()), Header);
+}
+
+TEST_F(ColourFile, FailedWriteInPlaceLeavesBothFilesAsTheyWere) {
+    struct Case {
+        const char *what;
+        platform::FileStep step;
+        int err;
+        std::size_t after;
+    };
+    const Case faults[] = {
+        {"backup fails", platform::FileStep::Backup, ENOSPC, 0},
+        {"write fails at its first byte", platform::FileStep::Write, ENOSPC, 0},
+        {"write fails midway", platform::FileStep::Write, ENOSPC, 700},
+        {"write fails in the last line", platform::FileStep::Write, EIO, 1640},
+        {"sync fails", platform::FileStep::Sync, EIO, 0},
+    };
+    struct Before {
+        std::string col;
+        bool bak;
+    };
+    const Before befores[] = {{"old palette\r\n", false}, {std::string(5000, 'x'), false}, {"old palette\r\n", true}};
+    for (const Case &c : faults) {
+        for (const Before &before : befores) {
+            for (const auto &[name, bytes] : files()) fs::remove_all(name);
+            put("vegu.col", before.col, 0640);
+            fs::create_hard_link("vegu.col", "other.col");
+            if (before.bak) dir.write("vegu.bak", "older\r\n");
+            const auto old = files();
+            const ino_t ino = status_of("vegu.col").st_ino;
+            platform::fail_file_step(c.step, c.err, c.after);
+            const std::string what = std::string(c.what) + ", old file of " + std::to_string(before.col.size()) +
+                                     " bytes" + (before.bak ? ", with vegu.bak" : "");
+            EXPECT_EQ(SaveColours(), 0) << what;
+            EXPECT_TRUE(LastSave.in_place) << what;
+            EXPECT_EQ(files(), old) << what;
+            EXPECT_EQ(status_of("vegu.col").st_ino, ino) << what;
+            EXPECT_NE(std::string(SaveFault).find(std::strerror(c.err)), std::string::npos) << what << ": " << SaveFault;
+            platform::clear_file_faults();
+        }
+    }
+}
+
+TEST_F(ColourFile, SaveKeepsTheOwnerAndGroupOfTheOldFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
+    for (bool link_refused : {false, true}) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        put("vegu.col", "old palette\r\n", 0640);
+        ASSERT_EQ(chown("vegu.col", 12345, 12345), 0);
+        const ino_t ino = status_of("vegu.col").st_ino;
+        if (link_refused) platform::fail_file_step(platform::FileStep::Link, EXDEV);
+        const char *what = link_refused ? "backup copied" : "backup linked";
+        ASSERT_EQ(SaveColours(), 1) << what << ": " << SaveFault;
+        EXPECT_FALSE(LastSave.in_place) << what << ": root replaces the file in one step";
+        for (const char *name : {"vegu.col", "vegu.bak"}) {
+            const struct stat st = status_of(name);
+            EXPECT_EQ(st.st_uid, 12345u) << what << ", " << name;
+            EXPECT_EQ(st.st_gid, 12345u) << what << ", " << name;
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << what << ", " << name;
+        }
+        EXPECT_NE(status_of("vegu.col").st_ino, ino) << what;
+        EXPECT_EQ(status_of("vegu.bak").st_ino == ino, !link_refused) << what;
+        EXPECT_EQ(dir.read("vegu.bak"), "old palette\r\n") << what;
+    }
+}
+
+// SaveColours run by another user: a child process that takes the ids of user 12346 (group
+// 12346, also a member of group 12345). Gives back what SaveColours returned and SaveFault.
+struct OtherUserSave {
+    int result;
+    std::string fault;
+};
+OtherUserSave save_as_other_user() {
+    int out[2];
+    if (pipe(out) != 0) return {-1, "no pipe"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        const gid_t groups[] = {12345};
+        int r = 2;
+        if (setgroups(1, groups) == 0 && setgid(12346) == 0 && setuid(12346) == 0) r = SaveColours();
+        const ssize_t n = write(out[1], SaveFault, std::strlen(SaveFault));
+        _exit(n < 0 ? 3 : r);
+    }
+    close(out[1]);
+    std::string fault;
+    char buf[128];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) fault.append(buf, std::size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fault};
+}
+
+TEST_F(ColourFile, SaveByAUserWhoIsNotTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "taking another user's ids needs root";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    struct Case {
+        const char *what;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        bool link_refused;
+        const char *reason;  // null when the save succeeds
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"own file, in another group of the user's", 12346, 12345, 0660, false, nullptr, false},
+        {"another user's file, writable through the group", 12345, 12345, 0664, false, nullptr, true},
+        {"another user's file, not writable", 12345, 12345, 0644, false, "Permission denied", false},
+        {"own file that cannot be read", 12346, 12346, 0200, false, nullptr, false},
+        {"own file that cannot be read, no link allowed", 12346, 12346, 0200, true, "Permission denied", false},
+    };
+    const std::string palette = saved_palette();
+    for (const Case &c : cases) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        put("vegu.col", "old palette\r\n", c.mode);
+        ASSERT_EQ(chown("vegu.col", c.uid, c.gid), 0);
+        const auto old = files();
+        const ino_t ino = status_of("vegu.col").st_ino;
+        if (c.link_refused) platform::fail_file_step(platform::FileStep::Link, EXDEV);
+        const OtherUserSave r = save_as_other_user();
+        platform::clear_file_faults();
+
+        if (c.reason) {
+            EXPECT_EQ(r.result, 0) << c.what;
+            EXPECT_NE(r.fault.find(c.reason), std::string::npos) << c.what << ": " << r.fault;
+            EXPECT_EQ(files(), old) << c.what;
+            continue;
+        }
+        ASSERT_EQ(r.result, 1) << c.what << ": " << r.fault;
+        EXPECT_EQ(files(), (std::map<std::string, std::string>{{"vegu.col", palette}, {"vegu.bak", "old palette\r\n"}}))
+            << c.what;
+        const struct stat col = status_of("vegu.col");
+        EXPECT_EQ(col.st_uid, c.uid) << c.what;
+        EXPECT_EQ(col.st_gid, c.gid) << c.what;
+        EXPECT_EQ(col.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(col.st_ino == ino, c.in_place) << c.what;
+        // The backup is the old file where it can be; a copy keeps at least the group.
+        const struct stat bak = status_of("vegu.bak");
+        EXPECT_EQ(bak.st_ino == ino, !c.in_place) << c.what;
+        EXPECT_EQ(bak.st_gid, c.gid) << c.what;
+    }
+}
+
+TEST_F(ColourFile, TheUnfinishedFileIsTheOneBesideTheTarget) {
+    vt::TempDir elsewhere;
+    fs::create_symlink(elsewhere.file("real.col"), "vegu.col");
+    platform::NewFile f;
+    ASSERT_EQ(platform::create_new_file(f, "vegu.col"), 0);
+    EXPECT_EQ(f.name, elsewhere.file("real.col"));
+    EXPECT_EQ(entries(elsewhere.path()).size(), 1u) << "the temporary file is in the target's directory";
+    platform::remove_unfinished_file();
+    EXPECT_TRUE(entries(elsewhere.path()).empty());
+    platform::discard_new_file(f);
+    EXPECT_EQ(files().size(), 1u) << "vegu.col alone";
 }
 
 TEST(SaveFaultText, ALongReasonIsCutToOneLineOfTheBox) {
