@@ -368,27 +368,31 @@ TEST_F(ColourFile, SaveKeepsThePermissionBitsOfTheOldFile) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A fault of the file layer that makes a save fail.
+struct FileFault {
+    const char *what;
+    platform::FileStep step;
+    int err;
+    std::size_t after;
+};
+// The faults that reach a save however it writes: beside the old file or in place.
+const FileFault WriteFaults[] = {
+    {"write fails at its first byte", platform::FileStep::Write, ENOSPC, 0},
+    {"write fails midway", platform::FileStep::Write, ENOSPC, 700},
+    {"write fails in the last line", platform::FileStep::Write, EIO, 1640},
+    {"sync fails", platform::FileStep::Sync, EIO, 0},
+    {"backup fails", platform::FileStep::Backup, ENOSPC, 0},
+};
+
 TEST_F(ColourFile, FailedSaveLeavesBothOldFilesAsTheyWere) {
-    struct Case {
-        const char *what;
-        platform::FileStep step;
-        int err;
-        std::size_t after;
-    };
-    const Case faults[] = {
-        {"file cannot be created", platform::FileStep::Create, EACCES, 0},
-        {"write fails at its first byte", platform::FileStep::Write, ENOSPC, 0},
-        {"write fails midway", platform::FileStep::Write, ENOSPC, 700},
-        {"write fails in the last line", platform::FileStep::Write, EIO, 1640},
-        {"sync fails", platform::FileStep::Sync, EIO, 0},
-        {"backup fails", platform::FileStep::Backup, ENOSPC, 0},
-        {"rename fails after the backup", platform::FileStep::Place, EXDEV, 0},
-    };
+    std::vector<FileFault> faults(std::begin(WriteFaults), std::end(WriteFaults));
+    faults.push_back({"file cannot be created", platform::FileStep::Create, EACCES, 0});
+    faults.push_back({"rename fails after the backup", platform::FileStep::Place, EXDEV, 0});
     struct Before {
         bool col, bak;
     };
     const Before befores[] = {{false, false}, {true, false}, {true, true}};
-    for (const Case &c : faults) {
+    for (const FileFault &c : faults) {
         for (const Before &before : befores) {
             for (const auto &[name, bytes] : files()) fs::remove_all(name);
             if (before.col) dir.write("vegu.col", Header + "RED BLUE ; old\r\n");
@@ -630,25 +634,13 @@ TEST_F(ColourFile, BackupThatIsTheOtherNameKeepsTheOldPalette) {
 }
 
 TEST_F(ColourFile, FailedWriteInPlaceLeavesBothFilesAsTheyWere) {
-    struct Case {
-        const char *what;
-        platform::FileStep step;
-        int err;
-        std::size_t after;
-    };
-    const Case faults[] = {
-        {"backup fails", platform::FileStep::Backup, ENOSPC, 0},
-        {"write fails at its first byte", platform::FileStep::Write, ENOSPC, 0},
-        {"write fails midway", platform::FileStep::Write, ENOSPC, 700},
-        {"write fails in the last line", platform::FileStep::Write, EIO, 1640},
-        {"sync fails", platform::FileStep::Sync, EIO, 0},
-    };
+    const auto &faults = WriteFaults;
     struct Before {
         std::string col;
         bool bak;
     };
     const Before befores[] = {{"old palette\r\n", false}, {std::string(5000, 'x'), false}, {"old palette\r\n", true}};
-    for (const Case &c : faults) {
+    for (const FileFault &c : faults) {
         for (const Before &before : befores) {
             for (const auto &[name, bytes] : files()) fs::remove_all(name);
             put("vegu.col", before.col, 0640);
