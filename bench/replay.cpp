@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "main/main.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "summary.h"
 #include "support.h"
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "main/main.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "summary.h"
 #include "support.h"
 

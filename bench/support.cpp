@@ -24,6 +24,7 @@ int build_demo_screen(platform::VirtualBackend &b) {
     ResetProgramState();
     InitWindows();
     CreatMain();
+    CreatSelector();
     // The first PgDn's entry: the demo window that uses it is raised above the grid.
     SelObject(1);
     return open_windows();

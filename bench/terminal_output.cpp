@@ -17,7 +17,7 @@
 
 #include "main/main.h"
 #include "platform/keys.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "platform/terminal/frame.h"
 #include "platform/vga.h"
 #include "summary.h"

@@ -17,7 +17,7 @@
 #include "common/colours.h"
 #include "exch/exch.h"
 #include "fuzz_input.h"
-#include "platform/virtual_backend.h"
+#include "platform/virtual/virtual_backend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 
 namespace {
 bool same(const std::vector<platform::ScriptKey> &a, const std::vector<platform::ScriptKey> &b) {

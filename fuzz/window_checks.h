@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "platform/virtual_backend.h"
+#include "platform/virtual/virtual_backend.h"
 #include "wnd/wnd.h"
 
 namespace fuzz {

@@ -1,12 +1,7 @@
 #include "control/control.h"
 
-#include <string>
-
-#include "main/main.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "table/table.h"
-#include "wnd/wnd.h"
 
 int mode = 0;
 std::FILE *hnd = nullptr;
@@ -16,21 +11,22 @@ long RecordedComments = 0;
 int ControlFault = 0;
 
 namespace {
+StopHandler alt_x_stop = nullptr;
+RecordFaultHandler record_fault = nullptr;
+}  // namespace
 
-const char *const CannotOpen = " Cannot Open Control File insdemo.ins. Hit Key to Continue. ";
-const char *const CannotCreate = " Cannot Create Control File insdemo.ins. Hit Key to Exit. ";
-const char *const NotWritten = " Control File insdemo.ins Not Written: ";
+void on_alt_x(StopHandler stop) { alt_x_stop = stop; }
+void on_record_fault(RecordFaultHandler handler) { record_fault = handler; }
 
-// A message box placed like the command-line errors. Its key comes from the keyboard: there
-// is no control file to record it into or to replay it from.
-void Tell(const char *txt) {
-    const int num = Say(12, 0, 7, 0, txt, 0, 0, 0, 1);
-    if (num == 0) return;
-    platform::bioskey(0);
-    CloseWindow(num);
+void StopPlayback() {
+    if (alt_x_stop) alt_x_stop();
 }
 
-}  // namespace
+void RecordingFailed(int err) {
+    ControlFault = err;
+    if (record_fault) record_fault(err);
+    platform::exit(1);
+}
 
 int Bioskey(int m) {
     switch (mode) {
@@ -47,27 +43,17 @@ int InitControl() {
     RecordedComments = 0;
     ControlFault = 0;
     if (mode == 1) {
-        // 1. Playback, from a regular file only: without one there is nothing to show. The save
-        //    question of the exit path then takes its answer from the keyboard (hnd stays null).
+        // Playback, from a regular file only.
         hnd = platform::open_regular_for_reading(ControlFileName, ControlFault);
-        ControlOpened = hnd != nullptr;
-        if (!hnd) {
-            Tell(CannotOpen);
-            EOP();
-        }
     } else if (mode == 2) {
-        // 2. Recording: a new file, or a regular one emptied, never reached through a link.
-        //    Without one no key could be kept, so the run ends before the editing loop.
+        // Recording: a new file, or a regular one emptied, never reached through a link.
         hnd = platform::create_for_recording(ControlFileName, ControlFault);
-        ControlOpened = hnd != nullptr;
-        if (!hnd) {
-            Tell(CannotCreate);
-            CloseAllWindows();
-            platform::exit(1);
-        }
+    } else {
+        // Keyboard mode opens nothing.
+        return 1;
     }
-    // 3. Keyboard mode opens nothing.
-    return 1;
+    ControlOpened = hnd != nullptr;
+    return ControlOpened ? 1 : 0;
 }
 
 int CloseControl() {
@@ -82,14 +68,6 @@ int CloseControl() {
     return 1;
 }
 
-void RecordingFailed(int err) {
-    ControlFault = err;
-    Tell(platform::failure_line(NotWritten, err).c_str());
-    CloseAllWindows();
-    if (hnd) platform::close_stream(hnd);
-    hnd = nullptr;
-    platform::exit(1);
-}
 
 ControlLine ParseControlLine(std::string_view line) {
     ControlLine r{false, 0, 0, {}};

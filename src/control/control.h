@@ -11,6 +11,9 @@ extern std::FILE *hnd;   // the control file while it is open; null otherwise
 inline const char *const ControlFileName = "insdemo.ins";
 
 int Bioskey(int m);
+// Opens the control file of the mode: for reading in playback mode, for writing in recording
+// mode, nothing in keyboard mode. Returns 0 when it cannot be opened or created (ControlFault
+// says why; the caller tells the user and decides how the run goes on), 1 otherwise.
 int InitControl();
 // Closes the control file; returns 0 when a recording could not be completed (ControlFault
 // says why), 1 otherwise.
@@ -22,9 +25,20 @@ extern long RecordedKeys;      // key lines written into the recording
 extern long RecordedComments;  // comment lines written into it
 extern int ControlFault;       // why the control file could not be opened, written or closed; 0
 
-// A line of the recording could not be written: a box says so and why, a key from the keyboard
-// closes it, and the run ends with exit code 1 once the DOS screen is back. A recording with a
-// hole in it would replay other keys than were typed, so nothing more is recorded.
+// The key source knows nothing of the program's exit path: the program installs what happens
+// when the viewer stops a playback with Alt-X, and when a line of a recording cannot be
+// written. Neither handler returns.
+using StopHandler = void (*)();
+using RecordFaultHandler = void (*)(int err);
+void on_alt_x(StopHandler stop);
+void on_record_fault(RecordFaultHandler handler);
+
+// Alt-X typed during playback: the installed handler, which ends the run. Without one it
+// returns, and the Alt-X is handed on as a key.
+void StopPlayback();
+// A line of the recording could not be written: ControlFault is set, the installed handler
+// runs, and without one the run ends with exit code 1. A recording with a hole in it would
+// replay other keys than were typed, so nothing more is recorded.
 [[noreturn]] void RecordingFailed(int err);
 
 // Recording and playback of control-file lines.

@@ -6,7 +6,6 @@
 
 #include "control/control.h"
 #include "edline/edline.h"
-#include "main/main.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -108,7 +107,10 @@ int PlayControlFile() {
         // who can go on or leave with Alt-X.
         if (!hnd || AtEnd(hnd)) return platform::bioskey(0);
         // 1. A key typed on the keyboard: Alt-X stops the show, any other is thrown away.
-        if (platform::bioskey(1) != 0 && platform::bioskey(0) == keys::AltX) EOP();
+        if (platform::bioskey(1) != 0 && platform::bioskey(0) == keys::AltX) {
+            StopPlayback();
+            return keys::AltX;
+        }
         // 2-4. The next line, cut at its CR and split at its ";".
         std::string line;
         bool cut = false;

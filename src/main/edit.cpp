@@ -147,8 +147,9 @@ int Control(int num) {
 void EditPallett() {
     // 1.
     int ind = 0;
-    // 2. The demo screen, then the info bar and the grid.
+    // 2. The demo screen, then the info bar and the grid above every demo window.
     CreatMain();
+    CreatSelector();
     // 3. The saved pair, which Esc puts back.
     char col = CM[ind];
     char gnd = GM[ind];

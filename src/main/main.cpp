@@ -6,6 +6,7 @@
 #include "lable/lable.h"
 #include "paint/paint.h"
 #include "platform/cp866.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "table/table.h"
 #include "wnd/wnd.h"
@@ -14,6 +15,9 @@ namespace {
 const char *const TooManyWords = " Too Many Words on the Command Line. Hit Key to Exit. ";
 const char *const WrongCommandLine = " Wrong Command Line. Hit Key to Exit. ";
 const char *const SaveQuestion = " Do You Want to Save New Pallet? ( Y to Confirm ).";
+const char *const CannotOpen = " Cannot Open Control File insdemo.ins. Hit Key to Continue. ";
+const char *const CannotCreate = " Cannot Create Control File insdemo.ins. Hit Key to Exit. ";
+const char *const NotWritten = " Control File insdemo.ins Not Written: ";
 
 // Compares two words without regard to the case of ASCII letters.
 bool same_word(const char *a, const char *b) {
@@ -25,6 +29,24 @@ bool same_word(const char *a, const char *b) {
 
 // A message box on rows 12-14 in light grey on black that waits for one key.
 int say(const char *txt) { return Say(12, 0, 7, 0, txt, 0, 0, 0, 0); }
+
+// A message box placed like the command-line errors, about the control file. Its key comes
+// from the keyboard: there is no control file to record it into or to replay it from.
+void tell(const char *txt) {
+    const int num = Say(12, 0, 7, 0, txt, 0, 0, 0, 1);
+    if (num == 0) return;
+    platform::bioskey(0);
+    CloseWindow(num);
+}
+
+// A line of the recording could not be written: the user is told why, and the run ends once
+// the DOS screen is back.
+void recording_failed(int err) {
+    tell(platform::failure_line(NotWritten, err).c_str());
+    CloseAllWindows();
+    CloseControl();
+    platform::exit(1);
+}
 
 // The palette from a colour file, noted for the report at the end of the run.
 void load(const char *name, bool named) {
@@ -58,6 +80,8 @@ int vegu_main(int argc, char **argv) {
     // 2. Ctrl-Break only redraws the screen. What became of the files is said at the end.
     platform::ctrlbrk(CtrlCatch);
     platform::on_report(FilesReport);
+    on_alt_x(EOP);
+    on_record_fault(recording_failed);
     // 3. The window table, with the DOS screen saved as window 0.
     InitWindows();
     // 4. Three or more words: refused before the opening screen.
@@ -92,7 +116,18 @@ int vegu_main(int argc, char **argv) {
     // 10. Of two words the first names the colour file.
     if (n == 2 && res == 0) load(argv[1], true);
     // 11. The control file of the mode.
-    InitControl();
+    if (InitControl() == 0) {
+        // Playback without a control file has nothing to show: the save question of the exit
+        // path then takes its answer from the keyboard. Recording without one could keep no
+        // key, so the run ends before the editing loop.
+        if (mode == 1) {
+            tell(CannotOpen);
+            EOP();
+        }
+        tell(CannotCreate);
+        CloseAllWindows();
+        platform::exit(1);
+    }
     // 12. The editing loop, which ends in the exit path.
     EditPallett();
     // 13.

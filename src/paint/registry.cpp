@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "common/colours.h"
-#include "main/main.h"
 #include "paint/paint.h"
 #include "wnd/wnd.h"
 
@@ -85,9 +84,7 @@ int CreatMain() {
     // 2. Listed from index 0 up, so that index 16 lies highest; each listing composes.
     for (int i = 0; i < kDemoWindows; ++i)
         if (exists(i)) AddWindow(W[i]);
-    // 3. The info bar and the grid above every demo window.
-    CreatSelector();
-    // 4.
+    // 3.
     O_TOP = 16;
     return 1;
 }

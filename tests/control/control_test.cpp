@@ -15,7 +15,7 @@
 #include "main/main.h"
 #include "platform/files.h"
 #include "platform/keys.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 

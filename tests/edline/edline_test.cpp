@@ -9,7 +9,7 @@
 #include "edline/edline.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 

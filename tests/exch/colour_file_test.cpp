@@ -22,8 +22,8 @@
 #include "main/main.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
-#include "platform/runner.h"
-#include "platform/virtual_backend.h"
+#include "render/runner.h"
+#include "platform/virtual/virtual_backend.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 

@@ -15,7 +15,7 @@
 #include "paint/paint.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 

@@ -10,7 +10,7 @@
 
 #include "main/main.h"
 #include "platform/files.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "support/screen.h"
 
 namespace {

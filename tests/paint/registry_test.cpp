@@ -44,7 +44,9 @@ std::set<int> repainted() {
 }
 
 TEST_F(Registry, CreatMainListsTheDemoWindowsInIndexOrderUnderTheInfoBarAndTheGrid) {
+    // As the editing loop builds its screen: the info bar and the grid come after.
     CreatMain();
+    CreatSelector();
     std::vector<int> want;
     for (int i = 0; i < kDemoWindows; ++i) want.push_back(W[i]);
     want.push_back(InfoW);

@@ -6,7 +6,7 @@
 
 #include "control/control.h"
 #include "platform/platform.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "support/screen.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
+#include "render/picture.h"
 #include "platform/picture_screen.h"
 #include "platform/platform.h"
 #include "support/screen.h"

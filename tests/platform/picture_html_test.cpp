@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/picture.h"
+#include "render/picture.h"
 #include "platform/picture_screen.h"
 #include "platform/vga.h"
 #include "support/screen.h"

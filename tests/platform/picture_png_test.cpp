@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "platform/picture.h"
+#include "render/picture.h"
 #include "platform/picture_screen.h"
-#include "platform/psf_font.h"
+#include "render/psf_font.h"
 #include "platform/vga.h"
 #include "support/screen.h"
 

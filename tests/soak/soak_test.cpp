@@ -20,8 +20,8 @@
 
 #include "main/main.h"
 #include "platform/keys.h"
-#include "platform/runner.h"
-#include "platform/virtual_backend.h"
+#include "render/runner.h"
+#include "platform/virtual/virtual_backend.h"
 #include "wnd/wnd.h"
 
 namespace {

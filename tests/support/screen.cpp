@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/cp866.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 #include "wnd/wnd.h"
 
 namespace vt {

@@ -1,4 +1,4 @@
-#include "platform/psf_font.h"
+#include "render/psf_font.h"
 
 #include <zlib.h>
 

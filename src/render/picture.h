@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/psf_font.h"
+#include "render/psf_font.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/runner.h"
+#include "render/runner.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +15,8 @@
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/keys.h"
-#include "platform/picture.h"
-#include "platform/psf_font.h"
+#include "render/picture.h"
+#include "render/psf_font.h"
 #include "platform/signals.h"
 
 namespace platform {

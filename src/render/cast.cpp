@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/cp866.h"
-#include "platform/picture.h"
+#include "render/picture.h"
 #include "platform/vga.h"
 
 namespace platform {

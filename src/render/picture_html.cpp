@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "platform/cp866.h"
-#include "platform/picture.h"
+#include "render/picture.h"
 #include "platform/vga.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/virtual_backend.h"
+#include "platform/virtual/virtual_backend.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // vegu-colour-render: the program on a virtual screen and keyboard.
 #include "main/main.h"
-#include "platform/runner.h"
+#include "render/runner.h"
 
 int main(int argc, char **argv) { return platform::run_render(argc, argv, vegu_main); }
