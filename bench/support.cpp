@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/colours.h"
+#include "main/edit.h"
 #include "main/main.h"
 #include "paint/paint.h"
 #include "platform/keys.h"

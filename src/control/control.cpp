@@ -15,6 +15,17 @@ StopHandler alt_x_stop = nullptr;
 RecordFaultHandler record_fault = nullptr;
 }  // namespace
 
+void ResetControl() {
+    mode = 0;
+    if (hnd) std::fclose(hnd);
+    hnd = nullptr;
+    ControlOpened = false;
+    RecordedKeys = RecordedComments = 0;
+    ControlFault = 0;
+    alt_x_stop = nullptr;
+    record_fault = nullptr;
+}
+
 void on_alt_x(StopHandler stop) { alt_x_stop = stop; }
 void on_record_fault(RecordFaultHandler handler) { record_fault = handler; }
 

@@ -10,6 +10,10 @@ extern std::FILE *hnd;   // the control file while it is open; null otherwise
 
 inline const char *const ControlFileName = "insdemo.ins";
 
+// Puts the key source back as at start: keyboard mode, no control file (one left open by a run
+// that stopped midway is closed), no handlers, nothing recorded.
+void ResetControl();
+
 int Bioskey(int m);
 // Opens the control file of the mode: for reading in playback mode, for writing in recording
 // mode, nothing in keyboard mode. Returns 0 when it cannot be opened or created (ControlFault

@@ -87,8 +87,9 @@ int MakeControlFile(int m) {
         AddWindow(num);
         // 2.3 The field on the middle row, its indicator at column 73 of row 25. Its keys
         //     come from the keyboard and are not recorded; Esc leaves the comment empty.
-        EdLine(EditLine{std::int16_t(num), comment, 2, 2, std::int16_t(CommentRoom), 30, 7, 0,
-                        73, 25, 7, 0, 0, 1});
+        EdLine(EditLine{.WNum = std::int16_t(num), .InStr = comment, .x = 2, .y = 2,
+                        .len = std::int16_t(CommentRoom), .Vlen = 30, .col = 7, .gnd = 0,
+                        .xr = 73, .yr = 25, .colr = 7, .gndr = 0, .vew = 0, .step = 1});
         // 2.4
         CloseWindow(num);
         // 2.5

@@ -14,6 +14,12 @@ char SaveFault[77] = "";
 LoadOutcome LoadNote;
 platform::SaveOutcome LastSave;
 
+void ResetColourFile() {
+    SaveFault[0] = '\0';
+    LoadNote = LoadOutcome{};
+    LastSave = platform::SaveOutcome{};
+}
+
 namespace {
 
 // The first line of every colour file; the reader takes it byte for byte, CR LF and case.

@@ -8,6 +8,9 @@
 inline const char *const ColourFileName = "vegu.col";
 inline const char *const BackupFileName = "vegu.bak";
 
+// Forgets what the last load and save found, as at start.
+void ResetColourFile();
+
 // Reads the named colour file into the table; returns the number of entries filled (0-SIZE).
 int LoadColours(const char *name);
 

@@ -3,6 +3,8 @@
 // The grid's column i is a foreground colour and its row j a background colour; each cell
 // shows "*" in i on j. The marker is "X" in i on j + 8: the added 8 is the attribute's blink
 // bit, so the marker blinks in the very colours it offers.
+#include "main/edit.h"
+
 #include "common/colours.h"
 #include "control/control.h"
 #include "main/main.h"
@@ -13,6 +15,11 @@
 
 int SelW = 0;
 int InfoW = 0;
+
+void ResetEditor() {
+    SelW = 0;
+    InfoW = 0;
+}
 
 namespace {
 // The help box's ten lines, rows 2-11.

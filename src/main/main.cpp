@@ -4,6 +4,7 @@
 #include "control/control.h"
 #include "exch/exch.h"
 #include "lable/lable.h"
+#include "main/edit.h"
 #include "paint/paint.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
@@ -27,13 +28,20 @@ bool same_word(const char *a, const char *b) {
     return *a == *b;
 }
 
-// A message box on rows 12-14 in light grey on black that waits for one key.
-int say(const char *txt) { return Say(12, 0, 7, 0, txt, 0, 0, 0, 0); }
+// Every message box of the program: on rows 12-14, with no blank rows around its one line,
+// light grey on black, without a shadow.
+constexpr int MessageRow = 12, NoBlankRows = 0, NoShadow = 0;
+constexpr char LightGrey = 7, Black = 0;
+
+// A message box that waits for one key through the key source and returns it.
+int say(const char *txt) {
+    return Say(MessageRow, NoBlankRows, LightGrey, Black, txt, NoShadow, Black, Black, SayWaits);
+}
 
 // A message box placed like the command-line errors, about the control file. Its key comes
 // from the keyboard: there is no control file to record it into or to replay it from.
 void tell(const char *txt) {
-    const int num = Say(12, 0, 7, 0, txt, 0, 0, 0, 1);
+    const int num = Say(MessageRow, NoBlankRows, LightGrey, Black, txt, NoShadow, Black, Black, SayLeavesOpen);
     if (num == 0) return;
     platform::bioskey(0);
     CloseWindow(num);
@@ -59,15 +67,10 @@ void load(const char *name, bool named) {
 void ResetProgramState() {
     ResetColours();
     ResetRegistry();
-    mode = 0;
-    ColourSource = nullptr;
-    ColourNamed = false;
-    SaveAsked = false;
-    if (hnd) std::fclose(hnd);  // left open by an earlier run that stopped mid-way
-    hnd = nullptr;
-    ControlOpened = false;
-    RecordedKeys = RecordedComments = 0;
-    ControlFault = 0;
+    ResetEditor();
+    ResetColourFile();
+    ResetControl();
+    ResetReport();
 }
 
 int vegu_main(int argc, char **argv) {

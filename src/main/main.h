@@ -1,5 +1,5 @@
-// The program's spine: start-up, the command line, the single exit path and the break-key
-// handler; and the editing loop with the colour selector.
+// The program's spine: start-up, the command line, the single exit path, the break-key
+// handler, and the report on the user's files at the end of the run.
 #pragma once
 
 #include <string>
@@ -12,6 +12,10 @@ int vegu_main(int argc, char **argv);
 void ResetProgramState();
 
 [[noreturn]] void EOP();
+int CtrlCatch();
+
+// Puts the report's notes back as at start.
+void ResetReport();
 
 // The colour file the palette was loaded from, and whether the command line named it.
 extern const char *ColourSource;
@@ -20,12 +24,3 @@ extern bool ColourNamed;
 extern bool SaveAsked;
 // What became of the user's files, in one line; empty when nothing is worth saying.
 std::string FilesReport();
-int CtrlCatch();
-
-// The editing loop and the colour selector.
-extern int SelW;   // window number of the selector grid
-extern int InfoW;  // window number of the info bar
-[[noreturn]] void EditPallett();
-int Control(int num);
-int CreatSelector();
-int Help();

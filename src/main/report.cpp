@@ -59,6 +59,12 @@ std::string control_clause() {
 
 }  // namespace
 
+void ResetReport() {
+    ColourSource = nullptr;
+    ColourNamed = false;
+    SaveAsked = false;
+}
+
 std::string FilesReport() {
     std::string line;
     add(line, load_clause());

@@ -40,7 +40,6 @@ public:
 
 // Makes b the backend of the run; every platform service goes to it from then on.
 void select_backend(Backend *b);
-Backend *current_backend();
 
 // platform::exit throws this; only the entry points catch it.
 struct ExitRequest {

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/file_faults.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>

@@ -120,12 +120,4 @@ inline constexpr std::size_t kLongestLine = 4096;
 bool read_line(std::FILE *f, std::string &line, bool &cut);
 void skip_line(std::FILE *f);
 
-// Test hook: the next time `step` runs, it fails with error `err`; a write fails once `after`
-// bytes of the file have been written (the bytes before it do reach the file), and so does an
-// append once the file would grow past `after` bytes. The fault fires once. Write and Sync
-// reach the write in place too; a Link fault makes the backup a copy.
-enum class FileStep { Create, Write, Sync, Place, Backup, Link, Record, Append, Close };
-void fail_file_step(FileStep step, int err, std::size_t after = 0);
-void clear_file_faults();
-
 }  // namespace platform

@@ -1,10 +1,6 @@
 #include "platform/platform.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/backend.h"
 
@@ -25,8 +21,6 @@ void select_backend(Backend *b) {
     break_handler = nullptr;
     reporter = nullptr;
 }
-
-Backend *current_backend() { return backend; }
 
 void gettext(int x0, int y0, int x1, int y1, std::uint8_t *img) {
     if (!valid_rect(x0, y0, x1, y1)) return;
@@ -88,15 +82,6 @@ void getdate(Date *d) { *d = backend->today(); }
 void ctrlbrk(int (*handler)()) { break_handler = handler; }
 
 std::uint64_t coreleft() { return backend->free_memory(); }
-
-int rename(const char *oldname, const char *newname) {
-    if (::renameat2(AT_FDCWD, oldname, AT_FDCWD, newname, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without RENAME_NOREPLACE: link refuses an existing name just as well.
-    if (::link(oldname, newname) != 0) return -1;
-    ::unlink(oldname);
-    return 0;
-}
 
 void on_report(std::string (*report)()) { reporter = report; }
 

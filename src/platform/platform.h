@@ -1,5 +1,5 @@
 // The services the program takes from its machine: the text screen, the keyboard, the
-// speaker, the clock, the calendar, the break key, free memory, renaming and the process exit.
+// speaker, the clock, the calendar, the break key, free memory and the process exit.
 // Window code includes this header and nothing else of the machine.
 #pragma once
 
@@ -46,9 +46,6 @@ void ctrlbrk(int (*handler)());
 
 // Bytes of memory still free for allocation.
 std::uint64_t coreleft();
-
-// Renames a file; fails (returns -1, replaces nothing) when the new name exists. 0 on success.
-int rename(const char *oldname, const char *newname);
 
 // The program's word on what became of its files, for the entry point to print on standard
 // error once the terminal is given back: the program installs it, the entry point asks it at

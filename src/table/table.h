@@ -27,3 +27,6 @@ int Table(TABLE t);
 // otherwise it returns the box's window number and leaves the box open. When the box cannot
 // be created it draws nothing, waits for nothing and returns 0.
 int Say(int y, int dy, char col, char gnd, const char *txt, int shd, char scol, char sgnd, int key);
+// Say's last argument.
+inline constexpr int SayWaits = 0;       // wait for a key, close the box, return the key
+inline constexpr int SayLeavesOpen = 1;  // return the open box's window number

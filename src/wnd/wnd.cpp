@@ -50,6 +50,12 @@ void put(int num, int x, int y, char symb, std::uint8_t attribute) {
 
 using namespace wnd_detail;
 
+namespace {
+// The free-memory readout as last composed, made again only when the figure changes.
+char readout[48] = "";
+unsigned long long shown_free = 0;
+}  // namespace
+
 int InitWindows() {
     // 1. Free every slot 1-99 and empty the list. A buffer left by an earlier run in the same
     //    process (the tests run the program many times) goes back to the heap first.
@@ -66,6 +72,8 @@ int InitWindows() {
     // 3. Window 0 stays at the bottom of the list.
     wnd_list[0] = 0;
     std::memset(mapwnd, 0, sizeof mapwnd);
+    readout[0] = '\0';
+    shown_free = 0;
     return 1;
 }
 
@@ -191,8 +199,6 @@ int VewScreen() {
     }
     // 4. The free-memory readout in the character bytes of row 1 from column 2. Its text is
     //    made again only when the figure has changed since the last composition.
-    static char readout[48] = "";
-    static unsigned long long shown_free = 0;
     const unsigned long long free = platform::coreleft();
     if (readout[0] == '\0' || free != shown_free) {
         std::snprintf(readout, sizeof readout, "Free Memory %llu", free);

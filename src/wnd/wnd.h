@@ -4,7 +4,8 @@
 //
 // Screen columns 1-80, rows 1-25. Window coordinates count from 1 inside the window, (1, 1)
 // being its top-left cell. A cell is two bytes, character (code page 866) then attribute
-// gnd * 16 + col. Operations return 1 for done and 0 for refused.
+// gnd * 16 + col. Most operations return 1 for done and 0 for refused (window not open,
+// rectangle off the screen, table full); those that return something else say so.
 #pragma once
 
 #include <cstdint>
@@ -39,32 +40,38 @@ extern int wnd_list[kWindows];           // stacking order from the bottom; 0 fi
 extern std::uint8_t mapwnd[2000];        // topmost listed window over each screen cell
 
 // Window table and composition.
-int InitWindows();
-int CloseAllWindows();
+int InitWindows();     // 1
+int CloseAllWindows();  // 1
+// The new window's number 1-99, or 0 when the rectangle is off the screen or the table full.
 int CreatWindow(int x0, int y0, int x1, int y1, int shd, char col, char gnd);
 int CloseWindow(int num);
 int SetWindow(int num, int x0, int y0, int x1, int y1, char symb, char col, char gnd);
 int WString(int num, int x, int y, char col, char gnd, const char *str);
 int AddWindow(int num);
+// The stacking position the window was taken from, or 0 when it was not listed.
 int RemoveWindow(int num);
-int VewScreen();
-int NoneMode();
-int LowMode();
-int HighMode();
+int VewScreen();  // 1
+int NoneMode();   // 1
+int LowMode();    // 1
+int HighMode();   // 1
 
 // Frames, shadows and formatted output.
 int MakeFrame(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd);
 int InsertLine(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd);
 int SetShadow(int num, int val, char col, char gnd);
+// 0 always; the text is written where it fits.
 int Wprintf(int num, int x, int y, char col, char gnd, const char *format, ...)
     __attribute__((format(printf, 6, 7)));
 int Wputch(int num, char symb, char col, char gnd);
 int WiString(int num, int x, int y, int len, const char *str);
+// 0 always: the colours change where the cells lie inside the window.
 int RedrawCell(int num, int x, int y, char col, char gnd);
 int RedrawArray(int num, int x0, int y0, int x1, int y1, char col, char gnd);
 
 // Stacking order and movement.
+// The window taken off the top of the stacking order, or 0 when only window 0 is listed.
 int SubWindow();
+// The number of entries before the insertion, window 0 included; 0 when refused.
 int InsertWindow(int num, int where);
 int ReplaceWindow(int num, int where);
 int ExchangeWindows(int num0, int num1);

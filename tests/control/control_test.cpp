@@ -13,6 +13,7 @@
 
 #include "control/control.h"
 #include "main/main.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "render/runner.h"

@@ -21,6 +21,7 @@
 #include "exch/exch.h"
 #include "main/main.h"
 #include "platform/cp866.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "render/runner.h"
 #include "platform/virtual/virtual_backend.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/colours.h"
+#include "main/edit.h"
 #include "main/main.h"
 #include "paint/paint.h"
 #include "platform/keys.h"

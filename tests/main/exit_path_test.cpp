@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main/main.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "render/runner.h"
 #include "support/screen.h"

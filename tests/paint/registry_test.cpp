@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/colours.h"
+#include "main/edit.h"
 #include "main/main.h"
 #include "paint/paint.h"
 #include "support/demo.h"
