@@ -47,8 +47,8 @@ int InitControl() {
     RecordedComments = 0;
     ControlFault = 0;
     if (mode == 1) {
-        // 1. Playback, from a regular file only: without one there is nothing to show. The save
-        //    question of the exit path then takes its answer from the keyboard (hnd stays null).
+        // Playback, from a regular file only: without one there is nothing to show. The save
+        // question of the exit path then takes its answer from the keyboard (hnd stays null).
         hnd = platform::open_regular_for_reading(ControlFileName, ControlFault);
         ControlOpened = hnd != nullptr;
         if (!hnd) {
@@ -56,8 +56,8 @@ int InitControl() {
             EOP();
         }
     } else if (mode == 2) {
-        // 2. Recording: a new file, or a regular one emptied, never reached through a link.
-        //    Without one no key could be kept, so the run ends before the editing loop.
+        // Recording: a new file, or a regular one emptied, never reached through a link.
+        // Without one no key could be kept, so the run ends before the editing loop.
         hnd = platform::create_for_recording(ControlFileName, ControlFault);
         ControlOpened = hnd != nullptr;
         if (!hnd) {
@@ -66,7 +66,7 @@ int InitControl() {
             platform::exit(1);
         }
     }
-    // 3. Keyboard mode opens nothing.
+    // Keyboard mode opens nothing.
     return 1;
 }
 
