@@ -56,48 +56,46 @@ void Wait(unsigned ms) {
 void ShowComment(std::string_view comment) {
     const std::string text(comment.substr(0, MostShown));
     const int L = int(text.size());
-    // 1. Columns 1 to L + 2 of rows 2-4.
+    // Columns 1 to L + 2 of rows 2-4.
     const int num = CreatWindow(1, 2, L + 2, 4, 0, 0, 0);
-    // 2. Blanks and the double frame.
+    // Blanks and the double frame.
     SetWindow(num, 1, 1, L + 2, 3, ' ', 7, 0);
     MakeFrame(num, 1, 1, L + 2, 3, DoubleFrame, 7, 0);
-    // 3. The comment fills the inner width.
+    // The comment fills the inner width.
     WString(num, 2, 2, 7, 0, text.c_str());
-    // 4. On top of everything.
+    // On top of everything.
     AddWindow(num);
-    // 5.
     platform::sleep(3);
-    // 6. It stays on the screen until the next composition.
+    // It stays on the screen until the next composition.
     CloseWindow(num);
 }
 
 }  // namespace
 
 int MakeControlFile(int m) {
-    // 1. The key from the keyboard.
+    // The key from the keyboard.
     const int c = platform::bioskey(m);
-    // 2. Alt-C: a comment line in its place.
+    // Alt-C: a comment line in its place.
     if (c == keys::AltC) {
-        // 2.1 The empty comment.
         char comment[CommentRoom + 1] = "";
-        // 2.2 The comment box over columns 30-61, rows 21-23.
+        // The comment box over columns 30-61, rows 21-23.
         const int num = CreatWindow(30, 21, 61, 23, 0, 0, 0);
         SetWindow(num, 1, 1, 32, 3, ' ', 7, 0);
         MakeFrame(num, 1, 1, 32, 3, DoubleFrame, 7, 0);
         AddWindow(num);
-        // 2.3 The field on the middle row, its indicator at column 73 of row 25. Its keys
-        //     come from the keyboard and are not recorded; Esc leaves the comment empty.
+        // The field on the middle row, its indicator at column 73 of row 25. Its keys
+        // come from the keyboard and are not recorded; Esc leaves the comment empty.
         EdLine(EditLine{.WNum = std::int16_t(num), .InStr = comment, .x = 2, .y = 2,
                         .len = std::int16_t(CommentRoom), .Vlen = 30, .col = 7, .gnd = 0,
                         .xr = 73, .yr = 25, .colr = 7, .gndr = 0, .vew = 0, .step = 1});
-        // 2.4
+        // Closed, but still seen until the next composition.
         CloseWindow(num);
-        // 2.5
+        // The comment is recorded as a line of its own, under Alt-C's code.
         WriteLine(keys::AltC, CommentDelay, comment);
-        // 2.6 No part of the program acts on 0.
+        // No part of the program acts on 0.
         return 0;
     }
-    // 3. An ordinary key.
+    // An ordinary key.
     WriteLine(c, KeyDelay, "");
     return c;
 }
@@ -107,24 +105,23 @@ int PlayControlFile() {
         // Without a control file, or at its end, the keyboard is handed back to the viewer,
         // who can go on or leave with Alt-X.
         if (!hnd || AtEnd(hnd)) return platform::bioskey(0);
-        // 1. A key typed on the keyboard: Alt-X stops the show, any other is thrown away.
+        // A key typed on the keyboard: Alt-X stops the show, any other is thrown away.
         if (platform::bioskey(1) != 0 && platform::bioskey(0) == keys::AltX) {
             StopPlayback();
             return keys::AltX;
         }
-        // 2-4. The next line, cut at its CR and split at its ";".
+        // The next line, cut at its CR and split at its ";".
         std::string line;
         bool cut = false;
         platform::read_line(hnd, line, cut);
         if (cut) platform::skip_line(hnd);
         const ControlLine c = ParseControlLine(line);
-        // 5. The comment, if any, for three seconds.
+        // The comment, if any, for three seconds.
         if (!c.comment.empty()) ShowComment(c.comment);
-        // 6. A line without a key code is passed over; the next line is read in its place.
+        // A line without a key code is passed over; the next line is read in its place.
         if (!c.ok) continue;
-        // 7.
+        // The recorded pause, then the key.
         Wait(c.delay);
-        // 8.
         return c.key;
     }
 }

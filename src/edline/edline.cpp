@@ -40,19 +40,19 @@ struct Editor {
     }
 
     void redraw() {
-        // 1. The cursor never stands behind a full text.
+        // The cursor never stands behind a full text.
         if (pnt == s.len) pnt = s.len - 1;
-        // 2. The view moves only as far as brings the cursor into the last or first cell.
+        // The view moves only as far as brings the cursor into the last or first cell.
         if (pnt - pose >= s.Vlen) pose = pnt - s.Vlen + 1;
         if (pnt < pose) pose = pnt;
         vpose = pnt - pose;
-        // 3. The text from pose on, at most Vlen characters.
+        // The text from pose on, at most Vlen characters.
         Vline = Hline.substr(std::size_t(pose), std::size_t(s.Vlen));
-        // 4. More text to the right, unless the cursor stands in the last cell.
+        // More text to the right, unless the cursor stands in the last cell.
         if (length() - pose > s.Vlen && vpose != s.Vlen - 1) Vline[std::size_t(s.Vlen - 1)] = MoreRight;
-        // 5. Hidden text to the left, unless the cursor stands in the first cell.
+        // Hidden text to the left, unless the cursor stands in the first cell.
         if (pose > 0 && vpose != 0) Vline[0] = MoreLeft;
-        // 6. Drawn, with the cursor.
+        // Drawn, with the cursor.
         show();
         regen = 0;
     }
@@ -112,14 +112,14 @@ struct Editor {
     }
 
     void typed(char symb) {
-        // 1. A character typed before any cursor or editing key replaces the whole text.
+        // A character typed before any cursor or editing key replaces the whole text.
         if (trigger == 0) {
             Hline.clear();
             pnt = 0;
             trigger = 1;
         }
         if (repl) {
-            // 2. Over the character under the cursor, or added behind the last one.
+            // Over the character under the cursor, or added behind the last one.
             if (pnt < length())
                 Hline[std::size_t(pnt)] = symb;
             else
@@ -127,7 +127,7 @@ struct Editor {
             ++pnt;
             regen = 1;
         } else if (length() < s.len) {
-            // 3. Inserted; in a full text it is dropped.
+            // Inserted; in a full text it is dropped.
             insert(symb);
             regen = 1;
         }
@@ -141,16 +141,16 @@ int EdLine(EditLine s) {
     e.s = s;
     const bool edit = s.vew == 0;
 
-    // 1. The mode indicator, in edit mode only.
+    // The mode indicator, in edit mode only.
     if (edit) {
         e.ReplW = CreatWindow(s.xr, s.yr, s.xr + 6, s.yr, 0, 0, 0);
         SetWindow(e.ReplW, 1, 1, 7, 1, ' ', s.colr, s.gndr);
         WString(e.ReplW, 1, 1, s.colr, s.gndr, InsertText);
         AddWindow(e.ReplW);
     }
-    // 2. The caller's text, cut to len characters.
+    // The caller's text, cut to len characters.
     e.Hline.assign(s.InStr, strnlen(s.InStr, std::size_t(s.len)));
-    // 3. The first Vlen characters, with the right marker when the text is longer.
+    // The first Vlen characters, with the right marker when the text is longer.
     e.Vline = e.Hline.substr(0, std::size_t(s.Vlen));
     if (e.length() > s.Vlen) e.Vline[std::size_t(s.Vlen - 1)] = MoreRight;
     e.show();
@@ -165,7 +165,7 @@ int EdLine(EditLine s) {
         if (e.regen) e.redraw();
     } while (c != keys::Enter && c != keys::Esc);
 
-    // End.
+    // Enter hands the text back in edit mode; the mode indicator closes either way.
     const int result = c == keys::Enter ? 1 : 0;
     if (edit) {
         if (result == 1) std::strcpy(s.InStr, e.Hline.c_str());

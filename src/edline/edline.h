@@ -22,5 +22,5 @@ struct el {
 };
 typedef struct el EditLine;
 
-// 1 when the user leaves with Enter, 0 with Esc. Only Enter in edit mode changes InStr.
+// Returns 1 when the user leaves with Enter, 0 with Esc. Only Enter in edit mode changes InStr.
 int EdLine(EditLine s);

@@ -67,19 +67,18 @@ const char *tabs_after(const char *name) { return std::strlen(name) < 8 ? "\t\t"
 ColourLine DecodeColourLine(std::string_view line) {
     // The line's text ends at a NUL, as in the buffer the reader fills.
     line = line.substr(0, line.find('\0'));
-    // 1. The comment, from the first ";" on, is dropped with the line end after it.
+    // The comment, from the first ";" on, is dropped with the line end after it.
     line = line.substr(0, line.find(';'));
-    // 2. Nothing left: not an entry. Anything else is one, even without a colour name.
+    // Nothing left: not an entry. Anything else is one, even without a colour name.
     if (line.empty()) return {false, 0, 0};
-    // 3. The names start at the first Latin letter.
+    // The names start at the first Latin letter.
     std::size_t start = 0;
     while (start < line.size() && !is_letter(line[start])) ++start;
     std::string_view rest = line.substr(start);
-    // 4-6. Foreground and background are the first two tokens; CR and LF are no separators,
+    // Foreground and background are the first two tokens; CR and LF are no separators,
     // so on a line without a comment they stay on the last token, which then names nothing.
     const char col = colour_number(next_token(rest));
     const char gnd = colour_number(next_token(rest));
-    // 7.
     return {true, col, gnd};
 }
 
@@ -94,7 +93,7 @@ int Interpr(char *str) {
 }
 
 int Assmb(int num, char *str) {
-    // 1-6. Foreground name, tabs, background name, tabs, the comment, CR LF. Names are found
+    // Foreground name, tabs, background name, tabs, the comment, CR LF. Names are found
     // by the low four bits, so that no value can index past the sixteen names.
     const char *fg = ColourNames[CM[num] & 15];
     const char *bg = ColourNames[GM[num] & 15];
@@ -118,13 +117,13 @@ const char *HeaderProblem(const char *line) {
 
 int LoadColours(const char *name) {
     LoadNote = LoadOutcome{};
-    // 1. A file that cannot be opened leaves the table as it is.
+    // A file that cannot be opened leaves the table as it is.
     std::FILE *f = platform::open_for_reading(name);
     if (!f) {
         LoadNote.err = errno;
         return 0;
     }
-    // 2. The first line, read with room for 59 bytes, must be the header line exactly.
+    // The first line, read with room for 59 bytes, must be the header line exactly.
     char str[80];
     if (!std::fgets(str, 60, f)) {
         LoadNote.err = std::ferror(f) ? errno : 0;
@@ -134,7 +133,7 @@ int LoadColours(const char *name) {
         std::fclose(f);
         return 0;
     }
-    // 3. Every entry line fills the next entry; a line longer than 79 bytes is read, and
+    // Every entry line fills the next entry; a line longer than 79 bytes is read, and
     // counts, in pieces of 79 bytes. Lines after the last entry are not read.
     int i = 0;
     while (i < SIZE && std::fgets(str, 80, f)) {
@@ -144,7 +143,6 @@ int LoadColours(const char *name) {
             ++i;
         }
     }
-    // 4.
     std::fclose(f);
     LoadNote.entries = i;
     return i;

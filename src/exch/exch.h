@@ -42,8 +42,8 @@ extern platform::SaveOutcome LastSave;
 extern char SaveFault[77];
 
 // One line of a colour file, as read (NUL-terminated, its line end kept): cuts it at the
-// comment in place and returns 1 when it is an entry, its colours then in Col and Gnd; returns
-// 0, leaving Col and Gnd alone, when it is not.
+// comment in place and returns 1 when it is an entry, its colours then in Col and Gnd;
+// returns 0, leaving Col and Gnd alone, when it is not.
 int Interpr(char *str);
 
 // Builds the entry line of entry num, CR LF and NUL included, in str (at least 80 bytes);

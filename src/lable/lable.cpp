@@ -32,15 +32,14 @@ constexpr Tone Tune[] = {{1000, 20}, {1300, 20}, {1000, 20}, {1700, 20}, {0, 0}}
 
 // The whole screen of bricks, black on red, listed on top.
 int Wall() {
-    // 1. A window on the whole screen, without shadow.
+    // A window on the whole screen, without shadow.
     const int num = CreatWindow(1, 1, 80, 25, 0, 0, 0);
-    // 2. Blanks, white on red.
+    // Blanks, white on red.
     SetWindow(num, 1, 1, 80, 25, ' ', White, Red);
-    // 3. Row A on the odd rows, row B on the even ones, row A once more on row 25.
+    // Row A on the odd rows, row B on the even ones, row A once more on row 25.
     for (int y = 1; y <= 23; y += 2) WString(num, 1, y, Black, Red, RowA);
     for (int y = 2; y <= 24; y += 2) WString(num, 1, y, Black, Red, RowB);
     WString(num, 1, 25, Black, Red, RowA);
-    // 4. Shown.
     AddWindow(num);
     return num;
 }
@@ -65,15 +64,12 @@ void Wait() {
 // One title screen. A key already waiting cuts the wait, never the tune. CloseWindow does not
 // compose: the picture stays until the next composition.
 void Screen(int y0, int rows, int first, const char *const *texts, int n) {
-    // 1. The wall of bricks.
     const int wall = Wall();
-    // 2. The title box.
     const int box = TitleBox(y0, rows, first, texts, n);
-    // 3. The tune.
     MakeSound();
-    // 4-5. About two seconds, or until a key, which is used up.
+    // About two seconds, or until a key, which is used up.
     Wait();
-    // 6. The box, then the wall.
+    // The box, then the wall.
     CloseWindow(box);
     CloseWindow(wall);
 }
@@ -93,15 +89,15 @@ int EndLable() {
 }
 
 int MakeSound() {
-    // 1. A moment of silence first.
+    // A moment of silence first.
     platform::delay(1);
-    // 2. The tones without a pause between them.
+    // The tones without a pause between them.
     const Tone *t = Tune;
     for (; t->hz != 0; ++t) {
         platform::sound(t->hz);
         platform::delay(t->ms);
     }
-    // 3. The end of the tune stops the speaker.
+    // The end of the tune stops the speaker.
     platform::nosound();
     return 0;
 }

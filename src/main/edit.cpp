@@ -51,66 +51,62 @@ void show_entry(int num) {
 }  // namespace
 
 int CreatSelector() {
-    // 1. The grid, columns 65-80 and rows 17-24, no shadow.
+    // The grid, columns 65-80 and rows 17-24, no shadow.
     SelW = CreatWindow(65, 17, 80, 24, 0, 0, 0);
-    // 2. The info bar, row 24 and columns 1-65, no shadow.
+    // The info bar, row 24 and columns 1-65, no shadow.
     InfoW = CreatWindow(1, 24, 65, 24, 0, 0, 0);
-    // 3. The info bar is blank and listed. A window that could not be created has number 0,
-    //    which the window operations refuse: nothing reaches the saved DOS screen.
+    // The info bar is blank and listed. A window that could not be created has number 0,
+    // which the window operations refuse: nothing reaches the saved DOS screen.
     SetWindow(InfoW, 1, 1, 65, 1, ' ', 7, 0);
     AddWindow(InfoW);
-    // 4. Every pair of the grid.
+    // Every pair of the grid.
     for (int i = 0; i < 16; ++i)
         for (int j = 0; j < 8; ++j) star(i, j);
-    // 5. The grid above the info bar; its cell (0 on 7) is the one seen at column 65, row 24.
+    // The grid above the info bar; its cell (0 on 7) is the one seen at column 65, row 24.
     AddWindow(SelW);
     return 1;
 }
 
 int Help() {
-    // 1. The box, columns 26-53 and rows 10-21, no shadow. Without a box there is nothing to
-    //    draw, show or close, and no key is taken for it.
+    // The box, columns 26-53 and rows 10-21, no shadow. Without a box there is nothing to
+    // draw, show or close, and no key is taken for it.
     const int HelpW = CreatWindow(26, 10, 53, 21, 0, 0, 0);
     if (HelpW == 0) return 0;
-    // 2. Blanks.
+    // Blanks.
     SetWindow(HelpW, 1, 1, 28, 12, ' ', 7, 0);
-    // 3. The frame; MakeFrame composes the screen.
+    // The frame; MakeFrame composes the screen.
     MakeFrame(HelpW, 1, 1, 28, 12, DoubleFrame, 7, 0);
-    // 4. The lines.
     for (int r = 0; r < 10; ++r) WString(HelpW, 2, r + 2, 7, 0, HelpLines[r]);
-    // 5. On top of everything.
+    // On top of everything.
     AddWindow(HelpW);
-    // 6. Any key only closes the box, Alt-X and the arrows included.
+    // Any key only closes the box, Alt-X and the arrows included.
     Bioskey(0);
-    // 7. The box stays on the screen until the caller's next composition.
+    // The box stays on the screen until the caller's next composition.
     CloseWindow(HelpW);
     return 1;
 }
 
 int Control(int num) {
-    // 1. The marker starts on the entry's pair; a background of 8-15 from a colour file puts it
-    //    on the row of its low three bits.
+    // The marker starts on the entry's pair; a background of 8-15 from a colour file puts it
+    // on the row of its low three bits.
     int cont = 1;
     int i = CM[num] & 0x0F;
     int j = GM[num] & 0x07;
     int i0 = i, j0 = j;
     int c = 0;
-    // 2. The marker.
     marker(i, j);
-    // 3. The entry in the info bar.
+    // The entry in the info bar.
     show_entry(num);
-    // 4.
     VewScreen();
-    // 5. Keys until one of the ending keys.
+    // Keys until one of the ending keys.
     while (cont == 1) {
-        // 5.1
         c = Bioskey(0);
         const int sym = c & 0xFF;
-        // 5.2
+        // Where the marker stands before this key: every key but an unknown one redraws it below.
         int res = 1;
         i0 = i;
         j0 = j;
-        // 5.3 By the key code; the arrows wrap around the grid.
+        // By the key code; the arrows wrap around the grid.
         switch (c) {
         case keys::Up: j = j == 0 ? 7 : j - 1; break;
         case keys::Down: j = j == 7 ? 0 : j + 1; break;
@@ -124,7 +120,7 @@ int Control(int num) {
         case keys::F1: Help(); break;
         default: res = 0; break;
         }
-        // 5.4 By the character code alone, so the keypad's digits with NumLock on move windows too.
+        // By the character code alone, so the keypad's digits with NumLock on move windows too.
         switch (sym) {
         case '8': WindowUp(); break;
         case '2': WindowDown(); break;
@@ -132,49 +128,46 @@ int Control(int num) {
         case '6': WindowRight(); break;
         default: break;
         }
-        // 5.5 After F1 this composition also takes the closed help box off the screen.
+        // After F1 this composition also takes the closed help box off the screen.
         if (res == 1) {
             star(i0, j0);
             marker(i, j);
             VewScreen();
         }
     }
-    // 6. Only Enter stores the pair.
+    // Only Enter stores the pair.
     if (c == keys::Enter) {
         CM[num] = char(i);
         GM[num] = char(j);
     }
-    // 7. The ending keys leave the marker where it was: take it off.
+    // The ending keys leave the marker where it was: take it off.
     star(i0, j0);
     VewScreen();
-    // 8.
     return c;
 }
 
 void EditPallett() {
-    // 1.
     int ind = 0;
-    // 2. The demo screen, then the info bar and the grid above every demo window.
+    // The demo screen, then the info bar and the grid above every demo window.
     CreatMain();
     CreatSelector();
-    // 3. The saved pair, which Esc puts back.
+    // The saved pair, which Esc puts back.
     char col = CM[ind];
     char gnd = GM[ind];
-    // 4.
     int c = 0;
     do {
-        // 4.1
+        // One entry's pair is edited until an ending key, which says what comes next.
         c = Control(ind);
         switch (c) {
-        // 4.2 Esc undoes every Enter since the entry became current.
+        // Esc undoes every Enter since the entry became current.
         case keys::Esc:
             CM[ind] = col;
             GM[ind] = gnd;
             Redraw(ind);
             break;
-        // 4.3 The new pair is in the table already.
+        // The new pair is in the table already.
         case keys::Enter: Redraw(ind); break;
-        // 4.4-4.5 No wrap-around between entries 0 and 39.
+        // No wrap-around between entries 0 and 39.
         case keys::PgUp:
             if (ind > 0) {
                 --ind;
@@ -193,8 +186,6 @@ void EditPallett() {
             break;
         default: break;
         }
-        // 4.6
     } while (c != keys::AltX);
-    // 5.
     EOP();
 }

@@ -77,27 +77,27 @@ int vegu_main(int argc, char **argv) {
     ResetProgramState();
     const int n = argc - 1;  // the words after the program's name
 
-    // 1. Keyboard mode until a mode word says otherwise.
+    // Keyboard mode until a mode word says otherwise.
     mode = 0;
     int res = 1;
-    // 2. Ctrl-Break only redraws the screen. What became of the files is said at the end.
+    // Ctrl-Break only redraws the screen. What became of the files is said at the end.
     platform::ctrlbrk(CtrlCatch);
     platform::on_report(FilesReport);
     on_alt_x(EOP);
     on_record_fault(recording_failed);
-    // 3. The window table, with the DOS screen saved as window 0.
+    // The window table, with the DOS screen saved as window 0.
     InitWindows();
-    // 4. Three or more words: refused before the opening screen.
+    // Three or more words: refused before the opening screen.
     if (n > 2) {
         say(TooManyWords);
         CloseAllWindows();
         platform::exit(1);
     }
-    // 5. The opening screen.
+    // The opening screen.
     Lable();
-    // 6. No words: the default colour file.
+    // No words: the default colour file.
     if (n == 0) load(ColourFileName, false);
-    // 7. The last word may choose playback or recording.
+    // The last word may choose playback or recording.
     if (n > 0) {
         if (same_word(argv[n], "mode=demo")) {
             mode = 1;
@@ -108,17 +108,17 @@ int vegu_main(int argc, char **argv) {
             res = 0;
         }
     }
-    // 8. One word that is not a mode word names the colour file.
+    // One word that is not a mode word names the colour file.
     if (n == 1 && res == 1) load(argv[1], true);
-    // 9. Two words must end in a mode word.
+    // Two words must end in a mode word.
     if (n == 2 && res == 1) {
         say(WrongCommandLine);
         CloseAllWindows();
         platform::exit(1);
     }
-    // 10. Of two words the first names the colour file.
+    // Of two words the first names the colour file.
     if (n == 2 && res == 0) load(argv[1], true);
-    // 11. The control file of the mode.
+    // The control file of the mode.
     if (InitControl() == 0) {
         // Playback without a control file has nothing to show: the save question of the exit
         // path then takes its answer from the keyboard. Recording without one could keep no
@@ -131,21 +131,21 @@ int vegu_main(int argc, char **argv) {
         CloseAllWindows();
         platform::exit(1);
     }
-    // 12. The editing loop, which ends in the exit path.
+    // The editing loop, which ends in the exit path.
     EditPallett();
-    // 13.
+    // Not reached: the editing loop leaves only through the exit path.
     EOP();
 }
 
 void EOP() {
     int code = 0;
     for (;;) {
-        // 1. The save question; its answer comes through the key source.
+        // The save question; its answer comes through the key source.
         const int key = say(SaveQuestion);
-        // 2. "Y" or "y" saves; every other key leaves the colour file alone. A palette that
-        //    could not be written is said so, and the question comes again: the user may have
-        //    made room or mended a permission meanwhile. Leaving without a save then ends the
-        //    run with exit code 1.
+        // "Y" or "y" saves; every other key leaves the colour file alone. A palette that
+        // could not be written is said so, and the question comes again: the user may have
+        // made room or mended a permission meanwhile. Leaving without a save then ends the
+        // run with exit code 1.
         int answer = key & 0xFF;
         if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
         if (answer != 'Y') break;
@@ -157,21 +157,20 @@ void EOP() {
         say(SaveFault);
         code = 1;
     }
-    // 3. The closing screen.
+    // The closing screen.
     EndLable();
-    // 4. The DOS screen comes back.
+    // The DOS screen comes back.
     CloseAllWindows();
-    // 5. The control file is completed and closed; a recording that could not be is an error.
+    // The control file is completed and closed; a recording that could not be is an error.
     if (CloseControl() == 0) code = 1;
-    // 6.
     platform::exit(code);
 }
 
 int CtrlCatch() {
-    // 1. The cursor where the platform echoed the break key.
+    // The cursor where the platform echoed the break key.
     platform::gotoxy(1, 1);
-    // 2. The screen painted over it.
+    // The screen painted over it.
     VewScreen();
-    // 3. The program goes on.
+    // The program goes on.
     return 1;
 }

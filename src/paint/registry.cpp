@@ -69,29 +69,28 @@ bool movable_top() { return WP[O_TOP].sw == 1 && exists(O_TOP); }
 
 int MakeAllWindows() {
     for (int i = 0; i < kDemoWindows; ++i) {
-        // 1. Every demo window carries entry 7's colours as its shadow colours.
+        // Every demo window carries entry 7's colours as its shadow colours.
         const AllWindows &d = WP[i];
         W[i] = CreatWindow(d.x0, d.y0, d.x1, d.y1, d.shd, CM[7], GM[7]);
-        // 2.
+        // Painted into its buffer; CreatMain lists it.
         if (exists(i)) d.func(i);
     }
     return 1;
 }
 
 int CreatMain() {
-    // 1.
     MakeAllWindows();
-    // 2. Listed from index 0 up, so that index 16 lies highest; each listing composes.
+    // Listed from index 0 up, so that index 16 lies highest; each listing composes.
     for (int i = 0; i < kDemoWindows; ++i)
         if (exists(i)) AddWindow(W[i]);
-    // 3.
+    // The topmost demo window is the one the digit keys move.
     O_TOP = 16;
     return 1;
 }
 
 int Redraw(int ind) {
-    // 1. Entry 7 is the shadow colour: the windows that list it get their shadows re-set;
-    //    every other entry repaints the windows that use it.
+    // Entry 7 is the shadow colour: the windows that list it get their shadows re-set;
+    // every other entry repaints the windows that use it.
     for (int i = 0; i < kDemoWindows; ++i) {
         if (!exists(i) || !uses(i, ind)) continue;
         if (ind == 7)
@@ -99,16 +98,16 @@ int Redraw(int ind) {
         else
             WP[i].func(i);
     }
-    // 2. Only a shadow change is shown here; the editing loop composes after a repaint.
+    // Only a shadow change is shown here; the editing loop composes after a repaint.
     if (ind == 7) VewScreen();
     return 1;
 }
 
 int SelObject(int ind) {
-    // 1. The screen and the shadow colour raise nothing.
+    // The screen and the shadow colour raise nothing.
     if (ind == 0 || ind == 7) return 0;
-    // 2-3. In index order, so the highest index ends on top and in O_TOP; the window already
-    //      O_TOP stays where it is.
+    // In index order, so the highest index ends on top and in O_TOP; the window already
+    // O_TOP stays where it is.
     for (int i = 0; i < kDemoWindows; ++i) {
         if (!exists(i) || !uses(i, ind) || i == O_TOP || WP[i].sw != 1) continue;
         RemoveWindow(W[i]);

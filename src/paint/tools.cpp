@@ -8,35 +8,33 @@
 #include "platform/cp866.h"
 #include "wnd/wnd.h"
 
-// 17 x 13: fill and frame in entry 30, title and caption 31, grid and labels 32; the field
-// texts 35 (selected), 34 (passive) and 33 (active).
+// A 17 x 13 window: fill and frame in entry 30, title and caption 31, grid and labels 32;
+// the field texts 35 (selected), 34 (passive) and 33 (active).
 int Stt(int num) {
     const char *const chip = "▲CHIP"_866;  // the vertical label, one character per grid line
-    // 1. Fill.
     SetWnd(num, ' ', CM[30], GM[30]);
-    // 2. Frame.
     Frame(num, SingleFrame, CM[30], GM[30]);
-    // 3. Title, columns 3-14 of the top line.
+    // Title, columns 3-14 of the top line.
     Title(num, CM[31], GM[31], "◄ SELECTOR ►"_866);
-    // 4. The caption on the bottom frame line, columns 2-9.
+    // The caption on the bottom frame line, columns 2-9.
     WString(W[num], 2, 13, CM[31], GM[31], "'+'- Add");
-    // 5. The grid's outer box.
+    // The grid's outer box.
     MakeFrame(W[num], 3, 3, 15, 11, DoubleFrame, CM[32], GM[32]);
-    // 6. Its vertical lines.
+    // Its vertical lines.
     for (int x = 6; x <= 12; x += 3) InsertLine(W[num], x, 3, x, 11, DownDouble, CM[32], GM[32]);
-    // 7. Its horizontal lines.
+    // Its horizontal lines.
     for (int y = 5; y <= 9; y += 2) InsertLine(W[num], 3, y, 15, y, AcrossDouble, CM[32], GM[32]);
-    // 8. The crossings.
+    // The crossings.
     for (int x = 6; x <= 12; x += 3)
         for (int y = 5; y <= 9; y += 2) WString(W[num], x, y, CM[32], GM[32], "┼"_866);
-    // 9. The line label across the top.
+    // The line label across the top.
     WString(W[num], 4, 2, CM[32], GM[32], "◄  L I N E  ►"_866);
-    // 10. The chip label down the left, one character on each grid line.
+    // The chip label down the left, one character on each grid line.
     for (int k = 0; k < int(std::strlen(chip)); ++k)
         Wprintf(W[num], 2, 2 * k + 3, CM[32], GM[32], "%c", chip[k]);
-    // 11. A double box of its own around the first field.
+    // A double box of its own around the first field.
     MakeFrame(W[num], 3, 3, 6, 5, DoubleFrame, CM[32], GM[32]);
-    // 12. The field texts, column by column.
+    // The field texts, column by column.
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             const int x = 3 * i + 4, y = 2 * j + 4;
@@ -47,67 +45,63 @@ int Stt(int num) {
             else
                 WString(W[num], x, y, CM[33], GM[33], "00");
         }
-    // 13. The field's name.
+    // The field's name.
     WString(W[num], 3, 12, CM[32], GM[32], "Chip 1, Line 1");
     return 1;
 }
 
-// 20 x 11: all in entry 38 but the title (36) and the caption row (37). The progress bar and
-// its box are black on entry 38's background, whatever its foreground.
+// A 20 x 11 window: all in entry 38 but the title (36) and the caption row (37). The
+// progress bar and its box are black on entry 38's background, whatever its foreground.
 int Prc(int num) {
     const char light = "░"_866[0], full = "█"_866[0];
     const char black = 0;
-    // 1. Fill.
     SetWnd(num, ' ', CM[38], GM[38]);
-    // 2. Frame.
     Frame(num, SingleFrame, CM[38], GM[38]);
-    // 3. Title, columns 6-15 of the top line.
+    // Title, columns 6-15 of the top line.
     Title(num, CM[36], GM[36], "Process...");
-    // 4. The caption row 10, columns 2-19, the text from column 5.
+    // The caption row 10, columns 2-19, the text from column 5.
     Subscr(num, CM[37], GM[37], "ESC-to Abort");
-    // 5-6. The range of the process.
+    // The range of the process.
     WString(W[num], 3, 3, CM[38], GM[38], "First Address 00");
     WString(W[num], 3, 4, CM[38], GM[38], "Last  Address ff");
-    // 7. The empty bar, 14 cells.
+    // The empty bar, 14 cells.
     SetWindow(W[num], 4, 7, 17, 7, light, black, GM[38]);
-    // 8. Its box.
+    // Its box.
     MakeFrame(W[num], 3, 6, 18, 8, SingleFrame, black, GM[38]);
-    // 9. The first half done.
+    // The first half done.
     SetWindow(W[num], 4, 7, 10, 7, full, black, GM[38]);
     return 1;
 }
 
-// 33 x 7, all in entry 39: text columns 10, 19 and 26, each opened by a divider two columns
-// to its left (8, 17, 24); right border column 33, bottom row 7.
+// A 33 x 7 window, all in entry 39: text columns 10, 19 and 26, each opened by a divider two
+// columns to its left (8, 17, 24); right border column 33, bottom row 7.
 int Dif(int num) {
     const int vol = 10, chip = 19, dvol = 26, right = 33, bottom = 7;
     const char col = CM[39], gnd = GM[39];
-    // 1. Fill.
     SetWnd(num, ' ', col, gnd);
-    // 2. Frame.
     Frame(num, DoubleFrame, col, gnd);
-    // 3. The divider between address and data, from frame to frame.
+    // The divider between address and data, from frame to frame.
     InsertLine(W[num], chip - 2, 1, chip - 2, bottom, DownDouble, col, gnd);
-    // 4-5. The lines under the heads and under the column names.
+    // The lines under the heads and under the column names.
     InsertLine(W[num], 1, 3, right, 3, AcrossDouble, col, gnd);
     InsertLine(W[num], 1, 5, right, 5, AcrossDouble, col, gnd);
-    // 6-7. The dividers between chip and volume, from the row-3 line down.
+    // The dividers between chip and volume, from the row-3 line down.
     InsertLine(W[num], vol - 2, 3, vol - 2, bottom, DownFromSingle, col, gnd);
     InsertLine(W[num], dvol - 2, 3, dvol - 2, bottom, DownFromSingle, col, gnd);
-    // 8. The crossings.
+    // The crossings.
     WString(W[num], vol - 2, 5, col, gnd, "┼"_866);
     WString(W[num], chip - 2, 5, col, gnd, "┼"_866);
     WString(W[num], dvol - 2, 5, col, gnd, "┼"_866);
     WString(W[num], chip - 2, 3, col, gnd, "┼"_866);
-    // 9-10. The heads.
+    // The heads.
     WString(W[num], 3, 2, col, gnd, "Address in the");
     WString(W[num], chip, 2, col, gnd, "Data in the");
-    // 11-14. The column names.
+    // The column names.
     WString(W[num], 3, 4, col, gnd, "Chip");
     WString(W[num], vol, 4, col, gnd, "Volume");
     WString(W[num], chip, 4, col, gnd, "Chip");
     WString(W[num], dvol, 4, col, gnd, "Volume");
-    // 15-18. One differing byte.
+    // One differing byte.
     WString(W[num], 3, 6, col, gnd, "16");
     WString(W[num], vol, 6, col, gnd, "10");
     WString(W[num], chip, 6, col, gnd, "ee");

@@ -9,8 +9,8 @@
 
 namespace cp866 {
 
-// The character a PC text screen shows for each byte: the screen font's glyphs for
-// 0x01-0x1F and 0x7F (0x10 ►, 0x11 ◄, 0x1E ▲, ...), a blank for 0x00.
+// The character a PC text screen shows for each byte: a blank for 0x00, and the screen font's
+// glyphs for 0x01-0x1F and 0x7F (0x10 ►, 0x11 ◄, 0x1E ▲, ...).
 inline constexpr std::array<char32_t, 256> to_unicode = [] {
     std::array<char32_t, 256> t{};
     constexpr char32_t low[32] = {

@@ -14,22 +14,22 @@ int MakeFrame(int num, int x0, int y0, int x1, int y1, const char *shp, char col
     // Loops run only over columns and rows that can lie inside the window.
     const int xa = std::max(x0 + 1, 1), xb = std::min(x1 - 1, width(num));
     const int ya = std::max(y0 + 1, 1), yb = std::min(y1 - 1, height(num));
-    // 1. Top and bottom edges.
+    // Top and bottom edges.
     for (int x = xa; x <= xb; ++x) {
         put(num, x, y0, shp[2], a);
         put(num, x, y1, shp[5], a);
     }
-    // 2. Left and right edges.
+    // Left and right edges.
     for (int y = ya; y <= yb; ++y) {
         put(num, x0, y, shp[0], a);
         put(num, x1, y, shp[7], a);
     }
-    // 3. The corners; later writes win where they meet.
+    // The corners; later writes win where they meet.
     put(num, x0, y0, shp[1], a);
     put(num, x0, y1, shp[4], a);
     put(num, x1, y1, shp[6], a);
     put(num, x1, y0, shp[3], a);
-    // 4. Shown at once.
+    // Unlike the other writes, a frame is shown at once.
     VewScreen();
     return 1;
 }
@@ -38,19 +38,19 @@ int InsertLine(int num, int x0, int y0, int x1, int y1, const char *shp, char co
     if (!drawable(num)) return 0;
     const std::uint8_t a = attr(col, gnd);
     if (x0 != x1) {
-        // 1. A horizontal rule in row y0.
+        // A horizontal rule in row y0.
         for (int x = std::max(x0 + 1, 1); x <= std::min(x1 - 1, width(num)); ++x)
             put(num, x, y0, shp[1], a);
         put(num, x0, y0, shp[0], a);
         put(num, x1, y0, shp[2], a);
     } else if (y0 != y1) {
-        // 2. A vertical rule in column x0.
+        // A vertical rule in column x0.
         for (int y = std::max(y0 + 1, 1); y <= std::min(y1 - 1, height(num)); ++y)
             put(num, x0, y, shp[1], a);
         put(num, x0, y0, shp[0], a);
         put(num, x0, y1, shp[2], a);
     }
-    // 3. A single cell draws nothing.
+    // A single cell draws nothing.
     return 1;
 }
 
@@ -63,36 +63,35 @@ int SetShadow(int num, int val, char col, char gnd) {
 }
 
 int Wprintf(int num, int x, int y, char col, char gnd, const char *format, ...) {
-    // 1. Format into 80 bytes; a longer text is cut at 79 characters.
+    // Format into 80 bytes; a longer text is cut at 79 characters.
     char buffer[80];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    // 2. Written as WString writes a text, when the row is not below the window.
+    // Written as WString writes a text, when the row is not below the window.
     if (drawable(num) && w[num].y0 + y - 1 <= w[num].y1) WString(num, x, y, col, gnd, buffer);
     return 0;
 }
 
 int Wputch(int num, char symb, char col, char gnd) {
-    // 1. The cursor must stand inside the window.
+    // The cursor must stand inside the window.
     if (!drawable(num)) return 0;
     wnd &r = w[num];
     if (r.cy > height(num) || r.cx > width(num) || r.cx < 1 || r.cy < 1) return 0;
-    // 2. The character.
     put(num, r.cx, r.cy, symb, attr(col, gnd));
-    // 3. The cursor moves right, but stays at the right edge.
+    // The cursor moves right, but stays at the right edge.
     if (r.cx < width(num)) ++r.cx;
     return 1;
 }
 
 int WiString(int num, int x, int y, int len, const char *str) {
-    // 1. An open window and a row not below it.
+    // An open window and a row not below it.
     if (!drawable(num) || w[num].y0 + y - 1 > w[num].y1) return 0;
-    // 2. At most the cells up to the right edge.
+    // At most the cells up to the right edge.
     int n = len;
     if (x + n - 1 > width(num)) n = width(num) - x + 1;
-    // 3. Ready-made cells, character and attribute each.
+    // The text holds ready-made cells: a character and an attribute each.
     for (int i = 0; i < n; ++i)
         if (std::uint8_t *c = cell(num, x + i, y)) {
             c[0] = static_cast<std::uint8_t>(str[2 * i]);

@@ -57,19 +57,19 @@ unsigned long long shown_free = 0;
 }  // namespace
 
 int InitWindows() {
-    // 1. Free every slot 1-99 and empty the list. A buffer left by an earlier run in the same
-    //    process (the tests run the program many times) goes back to the heap first.
+    // Free every slot 1-99 and empty the list. A buffer left by an earlier run in the same
+    // process (the tests run the program many times) goes back to the heap first.
     for (int n = 1; n < kWindows; ++n) {
         if (w[n].act == 1) release(n);
         w[n] = wnd{};
         wnd_list[n] = -1;
     }
-    // 2. Window 0 holds the screen as it is now.
+    // Window 0 holds the screen as it is now.
     w[0] = wnd{};
     w[0].act = 1;
     wnd_mass[0] = dos_screen;
     platform::gettext(1, 1, 80, 25, dos_screen);
-    // 3. Window 0 stays at the bottom of the list.
+    // Window 0 stays at the bottom of the list.
     wnd_list[0] = 0;
     std::memset(mapwnd, 0, sizeof mapwnd);
     readout[0] = '\0';
@@ -78,28 +78,26 @@ int InitWindows() {
 }
 
 int CloseAllWindows() {
-    // 1. The DOS screen comes back as it was saved.
+    // The DOS screen comes back as it was saved.
     if (w[0].act == 1 && wnd_mass[0]) platform::puttext(1, 1, 80, 25, wnd_mass[0]);
-    // 2. Every open window's buffer goes back, window 0's included.
+    // Every open window's buffer goes back, window 0's included.
     for (int n = 0; n < kWindows; ++n)
         if (w[n].act == 1) release(n);
     return 1;
 }
 
 int CreatWindow(int x0, int y0, int x1, int y1, int shd, char col, char gnd) {
-    // 1. The lowest free number.
+    // The lowest free number.
     int num = 0;
     for (int n = 1; n < kWindows && num == 0; ++n)
         if (w[n].act == 0) num = n;
     if (num == 0) return 0;
-    // 2. The rectangle lies on the screen.
+    // The rectangle lies on the screen.
     if (!(1 <= x0 && x0 <= x1 && x1 <= 80 && 1 <= y0 && y0 <= y1 && y1 <= 25)) return 0;
-    // 3. At most 3 cells of shadow.
     if (shd > 3) shd = 3;
-    // 4. The cell buffer.
     auto *buffer = new (std::nothrow) std::uint8_t[(x1 - x0 + 1) * (y1 - y0 + 1) * 2];
     if (!buffer) return 0;
-    // 5. The record.
+    // Open but not listed yet, with the cursor in the top-left cell and hidden.
     wnd_mass[num] = buffer;
     w[num] = wnd{1, x0, y0, x1, y1, shd, col, gnd, 1, 1, 0};
     return num;
@@ -127,51 +125,51 @@ int SetWindow(int num, int x0, int y0, int x1, int y1, char symb, char col, char
 }
 
 int WString(int num, int x, int y, char col, char gnd, const char *str) {
-    // 1. An open window and a row not below it.
+    // An open window and a row not below it.
     if (!drawable(num) || w[num].y0 + y - 1 > w[num].y1) return 0;
-    // 2. The characters up to the NUL or the right edge; none wraps.
+    // The characters up to the NUL or the right edge; none wraps.
     const std::uint8_t a = attr(col, gnd);
     for (int i = 0; str[i] != '\0' && x + i <= width(num); ++i) put(num, x + i, y, str[i], a);
     return 1;
 }
 
 int AddWindow(int num) {
-    // 1. An open window other than the DOS screen.
+    // An open window other than the DOS screen.
     if (!drawable(num)) return 0;
-    // 2. The first free place of the list.
+    // The first free place of the list.
     int p = 1;
     while (p < kWindows && wnd_list[p] != -1) ++p;
     if (p == kWindows) return 0;
-    // 3. On top, and shown.
+    // On top, and shown.
     wnd_list[p] = num;
     VewScreen();
     return 1;
 }
 
 int RemoveWindow(int num) {
-    // 1. Find it from position 1 up to the ending -1.
+    // Find it from position 1 up to the ending -1.
     if (num == 0) return 0;
     int p = 1;
     while (p < kWindows && wnd_list[p] != -1 && wnd_list[p] != num) ++p;
     if (p == kWindows || wnd_list[p] == -1) return 0;
-    // 2. The later entries move down one place.
+    // The later entries move down one place.
     for (int q = p; q < kWindows - 1; ++q) wnd_list[q] = wnd_list[q + 1];
     wnd_list[kWindows - 1] = -1;
     return p;
 }
 
 int VewScreen() {
-    // 1. The cursor is hidden while the picture changes.
+    // The cursor is hidden while the picture changes.
     NoneMode();
     int c_on = 0;
-    // 2. A black working image.
+    // A black working image.
     std::memset(screen, 0, sizeof screen);
-    // 3. The listed windows from the bottom up, window 0 skipped.
+    // The listed windows from the bottom up, window 0 skipped.
     for (int i = 1; i < kWindows && wnd_list[i] != -1; ++i) {
         const int n = wnd_list[i];
         if (!drawable(n)) continue;
         const wnd &r = w[n];
-        // 3.1 Shadow: the rectangle moved right and down, clipped at the screen's edges.
+        // Shadow: the rectangle moved right and down, clipped at the screen's edges.
         if (r.shadow >= 1) {
             int dx = r.shadow, dy = r.shadow;
             if (r.x1 + dx > 80) dx = 80 - r.x1 < 0 ? 0 : 80 - r.x1;
@@ -186,7 +184,8 @@ int VewScreen() {
                 }
             }
         }
-        // 3.2 Body. A window as wide as the screen is one block of rows in both.
+        // The body into the image and its number into the map; a window as wide as the screen is
+        // one run of cells in both.
         const int wd = width(n);
         const int rows = wd == 80 ? 1 : height(n), run = wd == 80 ? 80 * height(n) : wd;
         for (int k = 0; k < rows; ++k) {
@@ -194,11 +193,11 @@ int VewScreen() {
             std::memcpy(screen + ((y - 1) * 80 + (r.x0 - 1)) * 2, wnd_mass[n] + k * wd * 2, run * 2);
             std::memset(mapwnd + (y - 1) * 80 + (r.x0 - 1), n, run);
         }
-        // 3.3 The highest window with a cursor shows it.
+        // The highest window with a cursor shows it.
         if (r.csize != 0) c_on = n;
     }
-    // 4. The free-memory readout in the character bytes of row 1 from column 2. Its text is
-    //    made again only when the figure has changed since the last composition.
+    // The free-memory readout in the character bytes of row 1 from column 2. Its text is
+    // made again only when the figure has changed since the last composition.
     const unsigned long long free = platform::coreleft();
     if (readout[0] == '\0' || free != shown_free) {
         std::snprintf(readout, sizeof readout, "Free Memory %llu", free);
@@ -206,9 +205,9 @@ int VewScreen() {
     }
     for (int i = 0; readout[i] != '\0' && 2 + i <= 80; ++i)
         screen[(1 + i) * 2] = static_cast<std::uint8_t>(readout[i]);
-    // 5. The screen changes only when some window is listed.
+    // The screen changes only when some window is listed.
     if (wnd_list[1] != -1) platform::puttext(1, 1, 80, 25, screen);
-    // 7. The cursor, where its window is not covered.
+    // The cursor, where its window is not covered.
     if (c_on != 0) {
         const wnd &c = w[c_on];
         const int col = c.x0 + c.cx - 1, row = c.y0 + c.cy - 1;

@@ -59,12 +59,12 @@ int HighMode();   // 1
 int MakeFrame(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd);
 int InsertLine(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd);
 int SetShadow(int num, int val, char col, char gnd);
-// 0 always; the text is written where it fits.
+// Returns 0 always; the text is written where it fits.
 int Wprintf(int num, int x, int y, char col, char gnd, const char *format, ...)
     __attribute__((format(printf, 6, 7)));
 int Wputch(int num, char symb, char col, char gnd);
 int WiString(int num, int x, int y, int len, const char *str);
-// 0 always: the colours change where the cells lie inside the window.
+// Return 0 always: the colours change where the cells lie inside the window.
 int RedrawCell(int num, int x, int y, char col, char gnd);
 int RedrawArray(int num, int x0, int y0, int x1, int y1, char col, char gnd);
 

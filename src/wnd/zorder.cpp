@@ -27,10 +27,10 @@ int find_listed(int num) {
 }  // namespace
 
 int SubWindow() {
-    // 1-2. Nothing but window 0 listed: nothing to take.
+    // Nothing but window 0 listed: nothing to take.
     const int c = list_end();
     if (c == 1) return 0;
-    // 3. Take the topmost off and show the rest.
+    // Take the topmost off and show the rest.
     const int num = wnd_list[c - 1];
     wnd_list[c - 1] = -1;
     VewScreen();
@@ -38,14 +38,13 @@ int SubWindow() {
 }
 
 int InsertWindow(int num, int where) {
-    // 1. Refusals.
+    // Refused for a position without an entry, a window that is not open, or a full list.
     if (!holds_entry(where) || !drawable(num)) return 0;
     const int c = list_end();
     if (c == kWindows) return 0;
-    // 2-3. The entries from `where` up move one place up; num takes `where`.
+    // The entries from `where` up move one place up; num takes `where`.
     for (int p = c - 1; p >= where; --p) wnd_list[p + 1] = wnd_list[p];
     wnd_list[where] = num;
-    // 4. Shown.
     VewScreen();
     return c;
 }
@@ -67,13 +66,13 @@ int ExchangeWindows(int num0, int num1) {
 }
 
 int MoveWindow(int num, int x, int y) {
-    // 1. An open window other than the DOS screen, which has no rectangle.
+    // An open window other than the DOS screen, which has no rectangle.
     if (!drawable(num)) return 0;
     wnd &r = w[num];
-    // 2-3. The whole window stays on the screen.
+    // The whole window stays on the screen.
     const int dx = x - r.x0, dy = y - r.y0;
     if (x < 1 || y < 1 || r.x1 + dx > 80 || r.y1 + dy > 25) return 0;
-    // 4. Size, buffer, shadow and cursor go with it.
+    // Size, buffer, shadow and cursor go with it.
     r.x0 = x;
     r.y0 = y;
     r.x1 += dx;
@@ -82,7 +81,6 @@ int MoveWindow(int num, int x, int y) {
 }
 
 int RollWindow(int num, int x0, int y0, int x1, int y1, int xn, int yn) {
-    // 1. An open window.
     if (!drawable(num)) return 0;
     // The part of the block outside the window holds nothing to copy: clip the block, and the
     // destination with it.
@@ -91,20 +89,19 @@ int RollWindow(int num, int x0, int y0, int x1, int y1, int xn, int yn) {
     if (cx0 > cx1 || cy0 > cy1) return 1;
     xn += cx0 - x0;
     yn += cy0 - y0;
-    // 2. A separate area, so that source and destination may overlap.
+    // A separate area, so that source and destination may overlap.
     const int sizex = cx1 - cx0 + 1, sizey = cy1 - cy0 + 1;
     auto *tmp = new (std::nothrow) std::uint8_t[sizex * sizey * 2];
     if (!tmp) return 0;
-    // 3. The block's rows into the area.
+    // The block's rows into the area.
     for (int k = 0; k < sizey; ++k) std::memcpy(tmp + k * sizex * 2, cell(num, cx0, cy0 + k), sizex * 2);
-    // 4. The rows back into the window at (xn, yn); cells falling outside it are dropped.
+    // The rows back into the window at (xn, yn); cells falling outside it are dropped.
     for (int k = 0; k < sizey; ++k)
         for (int i = 0; i < sizex; ++i)
             if (std::uint8_t *d = cell(num, xn + i, yn + k)) {
                 d[0] = tmp[(k * sizex + i) * 2];
                 d[1] = tmp[(k * sizex + i) * 2 + 1];
             }
-    // 5. Released.
     delete[] tmp;
     return 1;
 }

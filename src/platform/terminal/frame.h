@@ -8,9 +8,9 @@
 
 namespace term {
 
-// How colours reach the terminal: the VGA colours themselves (38;2 / 48;2), the nearest of the
-// 256 xterm colours, the sixteen ANSI colours (bright foregrounds as 90-97), or the Linux
-// console's sixteen (bright foregrounds through bold).
+// How colours reach the terminal: the VGA colours themselves (38;2 / 48;2), the nearest of
+// the 256 xterm colours, the sixteen ANSI colours (bright foregrounds as 90-97), or the
+// Linux console's sixteen (bright foregrounds through bold).
 enum class Colours { True, X256, Ansi16, Console };
 
 // The colour mode for a terminal of this TERM and COLORTERM (either may be null).
