@@ -11,6 +11,8 @@ packages+=(libpng-dev zlib1g-dev console-setup-linux chromium)
 packages+=(clang libclang-rt-14-dev libbenchmark-dev)
 # The terminal tests run the program under libvterm.
 packages+=(libvterm-dev pkg-config)
+# The manual pages' check and the Debian package built and unpacked by the tests.
+packages+=(groff-base dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

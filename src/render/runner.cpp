@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "control/control.h"
+#include "main/commands.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -44,7 +45,13 @@ const std::string usage =
     "  --font FILE        the 8 x 16 PSF font of the picture (default: the VGA font of\n"
     "                     console-setup-linux, " + std::string(kConsoleFont) + ")\n"
     "  --html FILE        write the final screen as a self-contained HTML page\n"
-    "  --cast FILE        write every composition of the run as an asciicast v2 recording\n";
+    "  --cast FILE        write every composition of the run as an asciicast v2 recording\n"
+    "  --help, -h         this text; --version: the version\n"
+    "\n"
+    "Runs vegu-colour on a virtual screen and keyboard. Prints 'stopped: waiting for a key'\n"
+    "when the program waits after the keys have run out (status 0), or 'exit N' when it ended\n"
+    "with code N (status N). Usage errors give status 64, a --png without a usable font 69,\n"
+    "an internal failure 70, an output file it cannot write 73. See vegu-colour-render(1).\n";
 
 std::optional<int> hex_code(std::string_view t) {
     if (t.size() < 3 || t.size() > 6 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X'))
@@ -137,7 +144,7 @@ struct Options {
 };
 
 int usage_error(const std::string &what) {
-    std::fprintf(stderr, "vegu-colour-render: %s\n%s", what.c_str(), usage.c_str());
+    std::fprintf(stderr, "vegu-colour-render: %s\nvegu-colour-render: see vegu-colour-render --help\n", what.c_str());
     return kUsageError;
 }
 
@@ -264,6 +271,15 @@ int render_run(int argc, char **argv, Program program) {
         if (arg == "--" && !words_only) {
             words_only = true;
             continue;
+        }
+        // Answered at once, before any option is acted on; after "--" they are the program's.
+        if (!words_only && (arg == "--help" || arg == "-h")) {
+            std::fputs(usage.c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : kOutputError;
+        }
+        if (!words_only && arg == "--version") {
+            std::printf("vegu-colour-render %s\n", Version);
+            return std::fflush(stdout) == 0 ? 0 : kOutputError;
         }
         std::string name = arg, value;
         bool has_value = false;

@@ -1,0 +1,71 @@
+#include "main/commands.h"
+
+#include <cstring>
+
+const char *const Version = VEGU_VERSION;
+
+namespace {
+
+const char *const Help =
+    "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
+    "       vegu-colour --help | -h | --version\n"
+    "\n"
+    "Chooses the 40 screen colours of VEGU by eye: seventeen imitations of VEGU's windows\n"
+    "are painted in the current palette on an 80 x 25 colour text screen; step through the\n"
+    "entries, pick a foreground/background pair in the 16 x 8 grid, see every window that\n"
+    "uses it repainted, and save.\n"
+    "\n"
+    "Words:\n"
+    "  FILE         the colour file the palette is read from (default: ./vegu.col); the\n"
+    "               palette is always saved to ./vegu.col\n"
+    "  mode=make    record every key, and comments typed after Alt-C, into ./insdemo.ins\n"
+    "  mode=demo    replay ./insdemo.ins as a demonstration; Alt-X typed stops it\n"
+    "  A mode word, in any letter case, is the last word.\n"
+    "\n"
+    "Keys:\n"
+    "  PgDn, PgUp   the next or previous colour entry; the info bar on row 24 names it\n"
+    "  arrows       move the marker in the grid: foreground by column, background by row\n"
+    "  Enter        store the marked pair in the entry and repaint the windows using it\n"
+    "  Esc          put back the pair the entry had when it became current\n"
+    "  8 2 4 6      move the raised window up, down, left, right\n"
+    "  F1           the key help\n"
+    "  Alt-X        leave: \"Y\" to the question saves ./vegu.col\n"
+    "  Alt-C        while recording: a comment for the demonstration\n"
+    "  Ctrl-C       draw the screen again\n"
+    "  Ctrl-Z       suspend; fg brings the program back\n"
+    "\n"
+    "Files, in the current directory, in code page 866 with CR LF line ends:\n"
+    "  vegu.col     the palette: read at start, written when the save is confirmed\n"
+    "  vegu.bak     the old vegu.col, made by a save when there is no vegu.bak yet;\n"
+    "               an existing one is kept, so it holds the oldest palette\n"
+    "  insdemo.ins  the recording made by mode=make and played by mode=demo\n"
+    "\n"
+    "Exit codes:\n"
+    "  0            a normal end\n"
+    "  1            a bad command line; a palette or recording that could not be\n"
+    "               written; a terminal that cannot show the screen or was lost\n"
+    "  128+N        ended by signal N\n"
+    "\n"
+    "It needs a terminal of at least 80 x 25. Once the terminal is given back, a line on\n"
+    "standard error says what became of the files.\n"
+    "\n"
+    "See vegu-colour(1) and vegu.col(5): man vegu-colour, man 5 vegu.col.\n";
+
+}  // namespace
+
+bool AnswerCommand(int argc, char **argv, std::FILE *out, int &code) {
+    for (int i = 1; i < argc; ++i) {
+        const char *word = argv[i];
+        if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
+            std::fputs(Help, out);
+            code = 0;
+            return true;
+        }
+        if (std::strcmp(word, "--version") == 0) {
+            std::fprintf(out, "vegu-colour %s\n", Version);
+            code = 0;
+            return true;
+        }
+    }
+    return false;
+}
