@@ -2,6 +2,7 @@
 # Builds the program and runs every test: once in a plain build, once under AddressSanitizer
 # and UndefinedBehaviorSanitizer; then the soak in both builds, and the fuzz targets for a
 # bounded time each (scripts/fuzz.sh; VEGU_FUZZ_SECONDS sets the time).
+# With --quick: the plain build's tests only, for everyday work.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -15,6 +16,7 @@ build_and_test() {
 }
 
 build_and_test "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[ "${1:-}" = "--quick" ] && exit 0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build_and_test "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVEGU_SANITIZE=ON
 
