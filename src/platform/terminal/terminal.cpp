@@ -221,9 +221,7 @@ public:
         cursor.row = row;
     }
     void set_cursor_shape(std::uint8_t first, std::uint8_t) override {
-        cursor.shape = (first & 0x20) ? term::Shape::Hidden
-                       : first >= 5   ? term::Shape::Low
-                                      : term::Shape::High;
+        cursor.shape = cursor_shape_of(first);
     }
     int take_key() override;
     int peek_key() override;
