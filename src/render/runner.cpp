@@ -46,19 +46,13 @@ const std::string usage =
     "  --html FILE        write the final screen as a self-contained HTML page\n"
     "  --cast FILE        write every composition of the run as an asciicast v2 recording\n";
 
-std::optional<int> hex_code(std::string_view t) {
-    if (t.size() < 3 || t.size() > 6 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X'))
-        return std::nullopt;
-    int v = 0;
-    for (char c : t.substr(2)) {
-        const int d = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-        if (d < 0) return std::nullopt;
-        v = v * 16 + d;
-    }
-    return v;
+// 0x and one to four hexadecimal digits, the whole token.
+std::optional<int> hex_token(std::string_view t) {
+    if (t.size() < 3 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X')) return std::nullopt;
+    std::size_t used = 0;
+    const std::optional<int> code = keys::hex_code(t.substr(2), used);
+    if (!code || used != t.size() - 2) return std::nullopt;
+    return code;
 }
 
 // A token that is exactly one UTF-8 character.
@@ -84,7 +78,7 @@ bool parse_one_key(std::string_view token, ScriptKey &k, std::string &error) {
         k.code = *code;
         return true;
     }
-    if (auto code = hex_code(token)) {
+    if (auto code = hex_token(token)) {
         k.code = *code;
         return true;
     }
