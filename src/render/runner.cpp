@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <fstream>
 #include <new>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "control/control.h"
+#include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -111,13 +111,6 @@ bool parse_date(std::string_view s, Date &d) {
     if (m == 2 && day == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return false;
     d = Date{y, day, m};
     return true;
-}
-
-Date local_today() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return Date{tm.tm_year + 1900, tm.tm_mday, tm.tm_mon + 1};
 }
 
 struct Options {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <exception>
 #include <fcntl.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/terminal/decode.h"
@@ -49,17 +49,10 @@ enum class Speaker { Console, InputDevice, Bell };
 Speaker speaker_kind = Speaker::Bell;
 int speaker_fd = -1;
 
-// Async-signal-safe, like everything a handler calls below.
-std::uint64_t now_ms() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return std::uint64_t(t.tv_sec) * 1000 + std::uint64_t(t.tv_nsec) / 1000000;
-}
-
 // Writes all n bytes, waiting for the terminal to take them; with limit_ms >= 0, waits for at
 // most that long in all, which bounds the wait only where fd does not block.
 void write_all(int fd, const char *p, std::size_t n, int limit_ms = -1) {
-    const std::uint64_t until = now_ms() + std::uint64_t(limit_ms < 0 ? 0 : limit_ms);
+    const std::uint64_t until = monotonic_ms() + std::uint64_t(limit_ms < 0 ? 0 : limit_ms);
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w > 0) {
@@ -71,7 +64,7 @@ void write_all(int fd, const char *p, std::size_t n, int limit_ms = -1) {
         if (w < 0 && errno != EAGAIN) return;
         int wait_ms = 100;
         if (limit_ms >= 0) {
-            const std::uint64_t now = now_ms();
+            const std::uint64_t now = monotonic_ms();
             if (now >= until) return;
             if (until - now < 100) wait_ms = int(until - now);
         }
@@ -228,7 +221,7 @@ public:
     void sound(unsigned hz) override;
     void nosound() override { speaker_tone(0); }
     void delay(unsigned ms) override;
-    Date today() override;
+    Date today() override { return local_today(); }
     std::uint64_t free_memory() override;
 
 private:
@@ -309,10 +302,10 @@ bool TerminalBackend::start() {
     const std::string probe = "\x1b[?u\x1b[c";
     if (!console) write_all(kOut, probe.data(), probe.size());
     bool flags = false, attributes = console;
-    const std::uint64_t until = now_ms() + 500;
-    while (!attributes && now_ms() < until) {
+    const std::uint64_t until = monotonic_ms() + 500;
+    while (!attributes && monotonic_ms() < until) {
         pollfd pfd{kIn, POLLIN, 0};
-        if (::poll(&pfd, 1, int(until - now_ms())) <= 0) continue;
+        if (::poll(&pfd, 1, int(until - monotonic_ms())) <= 0) continue;
         std::uint8_t buf[512];
         const ssize_t n = ::read(kIn, buf, sizeof buf);
         if (n <= 0) break;
@@ -424,7 +417,7 @@ bool TerminalBackend::has_blink() const {
 // Milliseconds until the next thing the wait must act on: the deadline, the next blink
 // step, the end of an incomplete sequence; -1 for none.
 int TerminalBackend::next_wake(std::uint64_t deadline) const {
-    const std::uint64_t now = now_ms();
+    const std::uint64_t now = monotonic_ms();
     std::uint64_t at = deadline;
     if (has_blink()) {
         const std::uint64_t step = (now / kBlinkMs + 1) * kBlinkMs;
@@ -465,7 +458,7 @@ void TerminalBackend::flush() {
     if (!taken) return;
     if (cols < 80 || rows < 25) wait_small();
     out.clear();
-    const bool blink_on = (now_ms() / kBlinkMs) % 2 == 0;
+    const bool blink_on = (monotonic_ms() / kBlinkMs) % 2 == 0;
     term::write_frame(out, shown, back, blink_on, cursor, layout);
     if (!out.empty()) write_all(kOut, out.data(), out.size());
 }
@@ -492,10 +485,10 @@ void TerminalBackend::wait_input(int timeout_ms) {
 void TerminalBackend::decode_input() {
     std::size_t i = 0;
     while (i < input.size()) {
-        const bool timed_out = escape_deadline && now_ms() >= escape_deadline;
+        const bool timed_out = escape_deadline && monotonic_ms() >= escape_deadline;
         const auto d = term::decode_key(std::span(input).subspan(i), timed_out);
         if (d.what == term::Decode::NeedMore) {
-            if (!escape_deadline) escape_deadline = now_ms() + kEscapeMs;
+            if (!escape_deadline) escape_deadline = monotonic_ms() + kEscapeMs;
             break;
         }
         escape_deadline = 0;
@@ -532,10 +525,10 @@ int TerminalBackend::peek_key() {
 }
 
 void TerminalBackend::delay(unsigned ms) {
-    const std::uint64_t until = now_ms() + ms;
+    const std::uint64_t until = monotonic_ms() + ms;
     for (;;) {
         flush();
-        if (now_ms() >= until) return;
+        if (monotonic_ms() >= until) return;
         wait_input(next_wake(until));
     }
 }
@@ -543,17 +536,10 @@ void TerminalBackend::delay(unsigned ms) {
 void TerminalBackend::sound(unsigned hz) {
     if (hz == 0) return speaker_tone(0);
     if (speaker_kind != Speaker::Bell) return speaker_tone(hz);
-    const std::uint64_t now = now_ms();
+    const std::uint64_t now = monotonic_ms();
     if (last_bell && now - last_bell < kBellGapMs) return;
     last_bell = now;
     write_all(kOut, "\a", 1);
-}
-
-Date TerminalBackend::today() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
-    return Date{tm.tm_year + 1900, tm.tm_mday, tm.tm_mon + 1};
 }
 
 std::uint64_t TerminalBackend::free_memory() {
