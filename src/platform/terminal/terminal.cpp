@@ -26,6 +26,7 @@
 #include "platform/signals.h"
 #include "platform/terminal/decode.h"
 #include "platform/terminal/frame.h"
+#include "platform/write.h"
 
 namespace platform {
 
@@ -48,30 +49,6 @@ volatile std::sig_atomic_t got_winch = 0, got_int = 0, got_cont = 0;
 enum class Speaker { Console, InputDevice, Bell };
 Speaker speaker_kind = Speaker::Bell;
 int speaker_fd = -1;
-
-// Writes all n bytes, waiting for the terminal to take them; with limit_ms >= 0, waits for at
-// most that long in all, which bounds the wait only where fd does not block.
-void write_all(int fd, const char *p, std::size_t n, int limit_ms = -1) {
-    const std::uint64_t until = monotonic_ms() + std::uint64_t(limit_ms < 0 ? 0 : limit_ms);
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w > 0) {
-            p += w;
-            n -= std::size_t(w);
-            continue;
-        }
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0 && errno != EAGAIN) return;
-        int wait_ms = 100;
-        if (limit_ms >= 0) {
-            const std::uint64_t now = monotonic_ms();
-            if (now >= until) return;
-            if (until - now < 100) wait_ms = int(until - now);
-        }
-        pollfd pfd{fd, POLLOUT, 0};
-        ::poll(&pfd, 1, wait_ms);
-    }
-}
 
 void wake() {
     const char b = 0;
