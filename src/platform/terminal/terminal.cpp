@@ -29,6 +29,7 @@ namespace {
 
 constexpr unsigned kBlinkMs = 230;   // half a blink period
 constexpr unsigned kEscapeMs = 25;   // how long a lone Esc waits for the rest of a sequence
+constexpr unsigned kProbeMs = 500;   // how long the start waits for the terminal's answers
 
 // The codeset of the user's locale, read without changing the program's own locale.
 std::string locale_codeset() {
@@ -83,6 +84,8 @@ private:
     std::uint64_t escape_deadline = 0; // when a pending incomplete sequence times out; 0 none
     std::deque<int> pending;           // decoded keys, oldest first
     bool break_pending = false;        // Ctrl-C or SIGINT, for the next key wait
+    bool flags_reported = false;       // the terminal answered the keyboard protocol's query
+    bool attributes_reported = false;  // the terminal answered the device attributes query
     std::string out;
 };
 
@@ -104,34 +107,18 @@ bool TerminalBackend::start() {
 }
 
 // Asks whether the terminal offers the kitty keyboard protocol; the device attributes answer
-// comes from every terminal and ends the wait. Keys typed meanwhile are kept.
+// comes from every terminal and ends the wait. The answers go through the key decoder like
+// everything else the terminal sends, so that keys typed meanwhile are kept.
 void TerminalBackend::ask_keyboard_protocol() {
-    const std::string probe = "\x1b[?u\x1b[c";
-    write_all(term::kOut, probe.data(), probe.size());
-    bool flags = false, attributes = false;
-    const std::uint64_t until = monotonic_ms() + 500;
-    while (!attributes && monotonic_ms() < until) {
-        pollfd pfd{term::kIn, POLLIN, 0};
-        if (::poll(&pfd, 1, int(until - monotonic_ms())) <= 0) continue;
-        std::uint8_t buf[512];
-        const ssize_t n = ::read(term::kIn, buf, sizeof buf);
-        if (n <= 0) break;
-        input.insert(input.end(), buf, buf + n);
-        std::size_t i = 0;
-        std::vector<std::uint8_t> rest;
-        while (i < input.size()) {
-            const auto d = term::decode_key(std::span(input).subspan(i));
-            if (d.what == term::Decode::NeedMore) break;
-            const auto r = term::report_kind(std::span(input).subspan(i), d.used);
-            if (r == term::Report::KeyboardFlags) flags = true;
-            else if (r == term::Report::DeviceAttributes) attributes = true;
-            else rest.insert(rest.end(), input.begin() + long(i), input.begin() + long(i + d.used));
-            i += d.used;
-        }
-        rest.insert(rest.end(), input.begin() + long(i), input.end());
-        input.swap(rest);
+    static constexpr char probe[] = "\x1b[?u\x1b[c";
+    write_all(term::kOut, probe, sizeof probe - 1);
+    const std::uint64_t until = monotonic_ms() + kProbeMs;
+    try {
+        while (!attributes_reported && monotonic_ms() < until) wait_input(next_wake(until));
+    } catch (const ExitRequest &) {
+        return;  // the terminal is gone: the program's first key wait finds it so and ends the run
     }
-    if (flags) term::push_keyboard_protocol();
+    if (flags_reported) term::push_keyboard_protocol();
 }
 
 void TerminalBackend::stop() {
@@ -256,6 +243,10 @@ void TerminalBackend::decode_input() {
         if (d.what == term::Decode::Key) {
             if (d.key == kBreakKey) break_pending = true;
             else pending.push_back(d.key);
+        } else {
+            const auto r = term::report_kind(std::span(input).subspan(i), d.used);
+            if (r == term::Report::KeyboardFlags) flags_reported = true;
+            if (r == term::Report::DeviceAttributes) attributes_reported = true;
         }
         i += d.used;
     }
