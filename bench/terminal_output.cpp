@@ -63,10 +63,7 @@ const Run &reference_run() {
         b.on_screen_write = [&r](const platform::VirtualBackend &vb) {
             Frame f;
             std::memcpy(f.img.data(), vb.screen, platform::kScreenBytes);
-            using C = platform::VirtualBackend::Cursor;
-            const C shape = vb.cursor_shape();
-            f.cursor = {shape == C::Hidden ? term::Shape::Hidden : shape == C::Low ? term::Shape::Low : term::Shape::High,
-                        vb.cursor_col, vb.cursor_row};
+            f.cursor = {vb.cursor_shape(), vb.cursor_col, vb.cursor_row};
             r.frames.push_back(f);
         };
         const platform::RunResult res = platform::run_virtual(b, vegu_main, {});

@@ -1,6 +1,9 @@
 #include "control/control.h"
 
+#include <optional>
+
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 int mode = 0;
@@ -91,18 +94,11 @@ ControlLine ParseControlLine(std::string_view line) {
         line = line.substr(0, semi);
     }
     // The key code: one to four hexadecimal digits of either case at the start.
-    auto hex = [](char c) {
-        return c >= '0' && c <= '9'   ? c - '0'
-               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-               : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                      : -1;
-    };
     std::size_t i = 0;
-    int key = 0;
-    while (i < line.size() && i < 4 && hex(line[i]) >= 0) key = key * 16 + hex(line[i++]);
-    if (i == 0 || (i < line.size() && hex(line[i]) >= 0)) return r;  // no digits, or too many
+    const std::optional<int> key = keys::hex_code(line, i);
+    if (!key) return r;
     r.ok = true;
-    r.key = key == 0xFFFF ? -1 : key;
+    r.key = *key == 0xFFFF ? -1 : *key;
     // The delay: decimal digits after one tab or comma; 0 when there are none.
     if (i < line.size() && (line[i] == '\t' || line[i] == ',')) {
         ++i;

@@ -9,6 +9,13 @@ namespace platform {
 
 inline constexpr int kScreenBytes = 4000;  // 25 rows of 80 cells, character then attribute
 
+// The hardware cursor as the program shapes it through the video BIOS: hidden when bit 5 of
+// the first scan line is set; else the line cursor when it starts at scan line 6 or below (it
+// covers at most the bottom quarter of the cell, as LowMode's 6-7 does), a block when it
+// starts higher (HighMode's 3-7).
+enum class CursorShape { Hidden, Low, High };
+CursorShape cursor_shape_of(std::uint8_t first);
+
 // What a backend's key read hands back besides a key code.
 inline constexpr int kBreakKey = -2;  // Ctrl-Break was pressed
 

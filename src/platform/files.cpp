@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/write.h"
+
 namespace platform {
 
 namespace {
@@ -56,31 +58,17 @@ void sync_directory(const std::string &name) {
     ::close(fd);
 }
 
-// Writes all n bytes to fd from offset off on.
-int write_at(int fd, const char *p, std::size_t n, off_t off) {
-    while (n > 0) {
-        const ssize_t done = ::pwrite(fd, p, n, off);
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0) return errno;
-        if (done == 0) return EIO;
-        p += done;
-        off += done;
-        n -= std::size_t(done);
-    }
-    return 0;
-}
-
 // Writes n bytes of a file's contents at offset `at`, advancing it by what reached the file.
 // The armed Write fault lets the bytes before its point through and then fails.
 int write_contents(int fd, const char *p, std::size_t n, std::size_t &at) {
     const Fault &fault = faults[int(FileStep::Write)];
     if (fault.armed && at + n > fault.after) {
         const std::size_t part = fault.after > at ? fault.after - at : 0;
-        if (const int err = write_at(fd, p, part, off_t(at))) return err;
+        if (const int err = write_all_at(fd, p, part, off_t(at))) return err;
         at += part;
         return take_fault(FileStep::Write);
     }
-    if (const int err = write_at(fd, p, n, off_t(at))) return err;
+    if (const int err = write_all_at(fd, p, n, off_t(at))) return err;
     at += n;
     return 0;
 }
@@ -94,7 +82,7 @@ int copy_contents(int in, int out) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return 0;
-        if (const int err = write_at(out, buf, std::size_t(n), off)) return err;
+        if (const int err = write_all_at(out, buf, std::size_t(n), off)) return err;
         off += n;
     }
 }
@@ -469,10 +457,10 @@ int append_whole(std::FILE *f, const void *bytes, std::size_t n) {
     if (fault.armed && std::size_t(start) + n > fault.after) {
         // The bytes up to the fault's size reach the file, as on a disk that fills up midway.
         const std::size_t size = std::size_t(start);
-        err = write_at(fd, p, fault.after > size ? fault.after - size : 0, start);
+        err = write_all_at(fd, p, fault.after > size ? fault.after - size : 0, start);
         if (!err) err = take_fault(FileStep::Append);
     } else {
-        err = write_at(fd, p, n, start);
+        err = write_all_at(fd, p, n, start);
     }
     if (err) ::ftruncate(fd, start);
     return err;

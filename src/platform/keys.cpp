@@ -53,6 +53,14 @@ constexpr RuKey ru[] = {
     {0x34, U'ю', U'Ю'},
 };
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int hex_digit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
 }  // namespace
 
 std::optional<int> by_name(std::string_view name) {
@@ -69,6 +77,15 @@ std::optional<int> for_char(char32_t c) {
     for (const RuKey &k : ru)
         if (k.lower == c || k.upper == c) return k.scan << 8 | cp866::from_unicode(c);
     return std::nullopt;
+}
+
+std::optional<int> hex_code(std::string_view t, std::size_t &used) {
+    std::size_t i = 0;
+    int code = 0;
+    while (i < t.size() && i < 4 && hex_digit(t[i]) >= 0) code = code * 16 + hex_digit(t[i++]);
+    if (i == 0 || (i < t.size() && hex_digit(t[i]) >= 0)) return std::nullopt;
+    used = i;
+    return code;
 }
 
 }  // namespace keys

@@ -1,6 +1,7 @@
 // BIOS key codes: scan code in the high byte, character code in the low byte.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -19,5 +20,10 @@ std::optional<int> by_name(std::string_view name);
 // (0x20-0x7E), of the key that carries it in the standard Russian layout for a Cyrillic
 // letter, with the character's code page 866 byte. Nothing for other characters.
 std::optional<int> for_char(char32_t c);
+
+// A key code written in hexadecimal, as control files and the runner's 0xNNNN write it: one
+// to four digits of either case at the start of t; `used` says how many. Nothing when t
+// starts with no digit or with more than four.
+std::optional<int> hex_code(std::string_view t, std::size_t &used);
 
 }  // namespace keys

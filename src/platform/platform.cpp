@@ -22,6 +22,11 @@ void select_backend(Backend *b) {
     reporter = nullptr;
 }
 
+CursorShape cursor_shape_of(std::uint8_t first) {
+    if (first & 0x20) return CursorShape::Hidden;
+    return first >= 6 ? CursorShape::Low : CursorShape::High;
+}
+
 void gettext(int x0, int y0, int x1, int y1, std::uint8_t *img) {
     if (!valid_rect(x0, y0, x1, y1)) return;
     std::uint8_t screen[kScreenBytes];

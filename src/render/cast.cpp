@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/changed_runs.h"
 #include "platform/cp866.h"
 #include "render/picture.h"
 #include "platform/vga.h"
@@ -46,27 +47,17 @@ void append_json_string(std::string &out, const std::string &s) {
 
 std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img) {
     std::string out = shown ? "" : "\x1b[?25l";  // the recording shows the screen, not the cursor
-    for (int row = 0; row < 25; ++row) {
-        int col = 0;
-        while (col < 80) {
-            if (!differs(shown, img, row * 80 + col)) {
-                ++col;
-                continue;
-            }
-            // A run from the first changed cell to the last one before a long unchanged gap.
-            int end = col + 1;
-            for (int next = end; next < 80 && next - end <= kGapToBridge; ++next)
-                if (differs(shown, img, row * 80 + next)) end = next + 1;
-            out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-            int pen = -1;
-            for (; col < end; ++col) {
-                const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
-                if (attr != pen) out += sgr(attr);
-                pen = attr;
-                cp866::append_utf8(out, cp866::to_unicode[ch]);
-            }
+    const auto changed = [&](int cell) { return differs(shown, img, cell); };
+    for_each_changed_run(changed, kGapToBridge, [&](int row, int first, int end) {
+        out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(first + 1) + "H";
+        int pen = -1;
+        for (int col = first; col < end; ++col) {
+            const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
+            if (attr != pen) out += sgr(attr);
+            pen = attr;
+            cp866::append_utf8(out, cp866::to_unicode[ch]);
         }
-    }
+    });
     return out;
 }
 

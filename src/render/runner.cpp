@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <fstream>
 #include <new>
@@ -13,6 +12,7 @@
 
 #include "control/control.h"
 #include "main/commands.h"
+#include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -53,19 +53,13 @@ const std::string usage =
     "with code N (status N). Usage errors give status 64, a --png without a usable font 69,\n"
     "an internal failure 70, an output file it cannot write 73. See vegu-colour-render(1).\n";
 
-std::optional<int> hex_code(std::string_view t) {
-    if (t.size() < 3 || t.size() > 6 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X'))
-        return std::nullopt;
-    int v = 0;
-    for (char c : t.substr(2)) {
-        const int d = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-        if (d < 0) return std::nullopt;
-        v = v * 16 + d;
-    }
-    return v;
+// 0x and one to four hexadecimal digits, the whole token.
+std::optional<int> hex_token(std::string_view t) {
+    if (t.size() < 3 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X')) return std::nullopt;
+    std::size_t used = 0;
+    const std::optional<int> code = keys::hex_code(t.substr(2), used);
+    if (!code || used != t.size() - 2) return std::nullopt;
+    return code;
 }
 
 // A token that is exactly one UTF-8 character.
@@ -91,7 +85,7 @@ bool parse_one_key(std::string_view token, ScriptKey &k, std::string &error) {
         k.code = *code;
         return true;
     }
-    if (auto code = hex_code(token)) {
+    if (auto code = hex_token(token)) {
         k.code = *code;
         return true;
     }
@@ -124,13 +118,6 @@ bool parse_date(std::string_view s, Date &d) {
     if (m == 2 && day == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return false;
     d = Date{y, day, m};
     return true;
-}
-
-Date local_today() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return Date{tm.tm_year + 1900, tm.tm_mday, tm.tm_mon + 1};
 }
 
 struct Options {

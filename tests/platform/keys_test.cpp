@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "render/runner.h"
 #include "support/screen.h"
@@ -91,6 +92,28 @@ TEST(VirtualKeyboard, KeyCodesAreSixteenBits) {
     EXPECT_EQ(platform::bioskey(1), -1);
     EXPECT_EQ(platform::bioskey(0), -1);
     EXPECT_EQ(platform::bioskey(0), 0x8000);
+}
+
+// The hexadecimal key code both control-file lines and the runner's 0xNNNN are read with.
+TEST(HexCode, OneToFourDigitsOfEitherCaseAtTheStart) {
+    struct Case {
+        const char *text;
+        int code;       // -1: not a key code
+        std::size_t used;
+    };
+    const Case cases[] = {
+        {"1c0D", 0x1C0D, 4}, {"FFFF\t500", 0xFFFF, 4}, {"0", 0x0, 1},     {"a;b", 0xA, 1},
+        {"123,5", 0x123, 3}, {"4D00x", 0x4D00, 4},     {"", -1, 0},       {"g1", -1, 0},
+        {";1", -1, 0},       {"12345", -1, 0},         {"0x12", 0x0, 1},
+    };
+    for (const Case &c : cases) {
+        std::size_t used = 99;
+        const std::optional<int> code = keys::hex_code(c.text, used);
+        EXPECT_EQ(code.value_or(-1), c.code) << "text: " << c.text;
+        if (code) {
+            EXPECT_EQ(used, c.used) << "text: " << c.text;
+        }
+    }
 }
 
 }  // namespace

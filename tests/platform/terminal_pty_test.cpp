@@ -288,6 +288,7 @@ TEST(TerminalPty, ShowsTheVirtualScreenAfterStartAndAfterKeys) {
         EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
     }
     EXPECT_TRUE(s.running());
+    EXPECT_EQ(s.output.find("\x1b[>1u"), std::string::npos) << "a keyboard protocol the terminal does not offer";
 }
 
 TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {

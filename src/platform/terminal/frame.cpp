@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iconv.h>
 
+#include "platform/changed_runs.h"
 #include "platform/cp866.h"
 #include "platform/vga.h"
 
@@ -161,25 +162,30 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
         s.fg = s.bg = -1;
         s.at_col = s.at_row = -1;
     }
-    for (int i = 0; i < 2000; ++i) {
-        const Cell want = shown_cell(img[2 * i], img[2 * i + 1], blink_on);
-        if (s.valid && s.cells[i] == want) continue;
-        s.cells[i] = want;
-        const int col = l.left + i % 80, row = l.top + i / 80;
-        if (col >= l.cols || row >= l.rows) continue;
-        if (row != s.at_row || col != s.at_col) append_move(out, col, row);
-        const int fg = want.fg != s.fg && want.ch != 0x20 && want.ch != 0x00 && want.ch != 0xFF
-                           ? want.fg : -1;  // a blank shows no foreground
-        const int bg = want.bg != s.bg ? want.bg : -1;
-        if (fg >= 0 || bg >= 0) {
-            append_sgr(out, l.colours, fg, bg);
-            if (fg >= 0) s.fg = fg;
-            if (bg >= 0) s.bg = bg;
+    const auto wanted = [&](int i) { return shown_cell(img[2 * i], img[2 * i + 1], blink_on); };
+    const bool known = s.valid;
+    const auto changed = [&](int i) { return !known || s.cells[i] != wanted(i); };
+    // Changed cells only: no unchanged cell is sent again.
+    platform::for_each_changed_run(changed, 0, [&](int img_row, int first, int end) {
+        for (int i = img_row * 80 + first; i < img_row * 80 + end; ++i) {
+            const Cell want = wanted(i);
+            s.cells[i] = want;
+            const int col = l.left + i % 80, row = l.top + i / 80;
+            if (col >= l.cols || row >= l.rows) continue;
+            if (row != s.at_row || col != s.at_col) append_move(out, col, row);
+            const int fg = want.fg != s.fg && want.ch != 0x20 && want.ch != 0x00 && want.ch != 0xFF
+                               ? want.fg : -1;  // a blank shows no foreground
+            const int bg = want.bg != s.bg ? want.bg : -1;
+            if (fg >= 0 || bg >= 0) {
+                append_sgr(out, l.colours, fg, bg);
+                if (fg >= 0) s.fg = fg;
+                if (bg >= 0) s.bg = bg;
+            }
+            out += (*l.glyphs)[want.ch];
+            s.at_row = row;
+            s.at_col = col + 1 < l.cols ? col + 1 : -1;  // no autowrap: the last column holds it
         }
-        out += (*l.glyphs)[want.ch];
-        s.at_row = row;
-        s.at_col = col + 1 < l.cols ? col + 1 : -1;  // no autowrap: the last column holds it
-    }
+    });
     s.valid = true;
     // The cursor: placed and shaped when shown, hidden otherwise.
     if (c.shape == Shape::Hidden) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/backend.h"
+
 namespace term {
 
 // How colours reach the terminal: the VGA colours themselves (38;2 / 48;2), the nearest of
@@ -35,7 +37,7 @@ struct Cell {
 };
 
 // The hardware cursor as the program set it.
-enum class Shape { Hidden, Low, High };
+using Shape = platform::CursorShape;
 struct Cursor {
     Shape shape = Shape::Hidden;
     int col = 1, row = 1;  // 1-80, 1-25

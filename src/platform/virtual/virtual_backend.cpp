@@ -29,11 +29,6 @@ void VirtualBackend::set_cursor_shape(std::uint8_t first, std::uint8_t last) {
     cursor_last = last;
 }
 
-VirtualBackend::Cursor VirtualBackend::cursor_shape() const {
-    if (cursor_first & 0x20) return Cursor::Hidden;
-    return cursor_first >= 6 ? Cursor::Low : Cursor::High;
-}
-
 int VirtualBackend::take_key() {
     if (keys.empty()) throw ScriptEnd{};
     const ScriptKey k = keys.front();

@@ -44,8 +44,8 @@ public:
     Date today() override { return date; }
     std::uint64_t free_memory() override { return free; }
 
-    enum class Cursor { Hidden, Low, High };
-    Cursor cursor_shape() const;
+    using Cursor = CursorShape;
+    Cursor cursor_shape() const { return cursor_shape_of(cursor_first); }
 
     std::uint8_t screen[kScreenBytes];  // starts as a blank DOS screen: 0x20 on 0x07
     int cursor_col = 1, cursor_row = 1;

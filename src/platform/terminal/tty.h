@@ -1,0 +1,42 @@
+// The terminal's modes and the signals that come with them. Taking the terminal puts it in the
+// program's modes: raw keys, the alternate screen, no autowrap, no cursor, Alt as Esc + key.
+// It is given back on every way out: the end of the run, an exception that ends it, a signal
+// that ends the process; and on a stop, to be taken again on the continue. The handlers of the
+// signals the key wait must hear of only set a flag and wake the wait through a pipe.
+#pragma once
+
+#include <unistd.h>
+
+namespace term {
+
+inline constexpr int kIn = STDIN_FILENO, kOut = STDOUT_FILENO;
+
+// Takes the terminal and puts the handlers in; false, with errno set, when it cannot be taken.
+// The Linux console (`console`) knows neither the meta setting nor the keyboard protocol.
+bool take_terminal(bool console);
+
+// Pushes the kitty keyboard protocol's disambiguated keys (Esc and Alt-letters come as reports
+// of their own): at once, again on every taking, and popped on every giving back.
+void push_keyboard_protocol();
+
+// The terminal is in the program's modes, or not all given back yet.
+bool terminal_taken();
+
+// Gives the terminal back; nothing when it is given back already.
+void give_back_terminal();
+
+// Gives the terminal back and takes the handlers out, at the end of the run.
+void release_terminal();
+
+// The read end of the handlers' wake-up pipe, for the key wait to poll.
+int wake_fd();
+
+// What the signals said since the last call; the pipe is emptied.
+struct Signals {
+    bool resized = false;      // SIGWINCH
+    bool interrupted = false;  // SIGINT
+    bool resumed = false;      // SIGCONT, or the continue after a stop: the terminal was someone else's
+};
+Signals take_signals();
+
+}  // namespace term
