@@ -59,6 +59,7 @@ std::string describe(const std::vector<std::string> &reads) {
 }
 
 constexpr int Break = platform::kBreakKey;
+constexpr int Suspend = term::kSuspendKey;
 
 struct Case {
     std::vector<std::string> reads;
@@ -95,11 +96,12 @@ const Case cases[] = {
     {{"\x1b" "c"}, {0x2E00}},    {{"\x1b\x1b[A"}, {0x011B, 0x4800}},
     // Sequences split between reads.
     {{"\x1b[", "A"}, {0x4800}},  {{"\x1b[1", "1~"}, {0x3B00}}, {{"\x1b", "[", "6~"}, {0x5100}},
-    // Ctrl-C is the break key; other control letters keep their BIOS codes.
-    {{"\x03"}, {Break}},         {{"\x01"}, {0x1E01}},
+    // Ctrl-C is the break key, Ctrl-Z suspends; other control letters keep their BIOS codes.
+    {{"\x03"}, {Break}},         {{"\x01"}, {0x1E01}},    {{"\x1a"}, {Suspend}},
+    {{"\x19"}, {0x1519}},
     // The kitty keyboard protocol.
     {{"\x1b[27u"}, {0x011B}},    {{"\x1b[120;3u"}, {0x2D00}}, {{"\x1b[99;3u"}, {0x2E00}},
-    {{"\x1b[99;5u"}, {Break}},   {{"\x1b[13u"}, {0x1C0D}},   {{"\x1b[9u"}, {0x0F09}},
+    {{"\x1b[99;5u"}, {Break}},   {{"\x1b[122;5u"}, {Suspend}},   {{"\x1b[13u"}, {0x1C0D}},   {{"\x1b[9u"}, {0x0F09}},
     {{"\x1b[127u"}, {0x0E08}},   {{"\x1b[121;1u"}, {0x1579}}, {{"\x1b[1076u"}, {0x26A4}},
     {{"\x1b[120:88;3u"}, {0x2D00}},
     // The terminal's reports and unknown sequences are no keys, and take nothing after them.

@@ -525,26 +525,47 @@ TEST(TerminalPty, CtrlCAndSigintLeaveTheProgramRunning) {
 // The program here leads a process group of its own that no shell watches, so the kernel
 // does not stop it: the handler gives the terminal back, the stop passes at once, and the
 // program takes the terminal again and redraws it whole.
+// Ctrl-Z typed does what a stop from outside does, in every mode; the key itself is no key of
+// the program's and is not recorded.
 TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
-    Session s({});
-    s.send(" ");
-    const std::string screen = raw_screen(start_keys);
-    ASSERT_TRUE(comes_to(s, screen));
-    s.settle(200);
-    const std::size_t mark = s.output.size();
-    kill(s.pid, SIGTSTP);
-    s.settle(200);
-    kill(s.pid, SIGCONT);
-    s.settle(200);
-    const std::string after = s.output.substr(mark);
-    const std::size_t leave = after.find("\x1b[?1049l"), enter = after.find("\x1b[?1049h");
-    ASSERT_NE(leave, std::string::npos) << "given back on the stop";
-    ASSERT_NE(enter, std::string::npos) << "taken again on the continue";
-    EXPECT_LT(leave, enter);
-    EXPECT_GT(after.size() - enter, 2000u) << "every cell written again";
-    EXPECT_TRUE(s.e.altscreen);
-    EXPECT_TRUE(comes_to(s, screen));
-    EXPECT_TRUE(s.running());
+    struct Case {
+        const char *what;
+        bool typed;  // Ctrl-Z typed, or SIGTSTP sent
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"SIGTSTP", false, {}},
+        {"Ctrl-Z", true, {}},
+        {"Ctrl-Z while recording", true, {"mode=make"}},
+    };
+    for (const Case &c : cases) {
+        Session s(c.words);
+        s.send(" ");
+        const std::string screen = raw_screen(start_keys);
+        ASSERT_TRUE(comes_to(s, screen)) << c.what;
+        s.settle(200);
+        const std::size_t mark = s.output.size();
+        if (c.typed) {
+            s.send("\x1a");
+        } else {
+            kill(s.pid, SIGTSTP);
+            s.settle(200);
+            kill(s.pid, SIGCONT);
+        }
+        s.settle(200);
+        const std::string after = s.output.substr(mark);
+        const std::size_t leave = after.find("\x1b[?1049l"), enter = after.find("\x1b[?1049h");
+        ASSERT_NE(leave, std::string::npos) << c.what << ": given back on the stop";
+        ASSERT_NE(enter, std::string::npos) << c.what << ": taken again on the continue";
+        EXPECT_LT(leave, enter) << c.what;
+        EXPECT_GT(after.size() - enter, 2000u) << c.what << ": every cell written again";
+        EXPECT_TRUE(s.e.altscreen) << c.what;
+        EXPECT_TRUE(comes_to(s, screen)) << c.what;
+        EXPECT_TRUE(s.running()) << c.what;
+        if (!c.words.empty()) {
+            EXPECT_EQ(s.dir.read("insdemo.ins"), "") << c.what << ": Ctrl-Z is not recorded";
+        }
+    }
 }
 
 TEST(TerminalPty, KittyKeyboardProtocolIsTakenAndPoppedAtTheEnd) {

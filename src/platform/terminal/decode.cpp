@@ -125,6 +125,7 @@ int kitty_key(const Params &p) {
     if (code < 0x20 || code > 0x10FFFF) return 0;
     const char32_t c = char32_t(code);
     if (ctrl && (c == U'c' || c == U'C')) return platform::kBreakKey;
+    if (ctrl && (c == U'z' || c == U'Z')) return kSuspendKey;
     if (alt) return alt_key(c);
     if (ctrl && c >= U'a' && c <= U'z') return ctrl_key(std::uint8_t(c - U'a' + 1));
     return char_key(c);
@@ -203,6 +204,7 @@ Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
     }
     switch (b0) {
     case 0x03: return key(platform::kBreakKey, 1);
+    case 0x1A: return key(kSuspendKey, 1);
     case 0x0D: case 0x0A: return key(keys::Enter, 1);
     case 0x7F: case 0x08: return key(keys::Backspace, 1);
     case 0x09: return key(keys::Tab, 1);

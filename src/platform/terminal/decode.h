@@ -8,12 +8,16 @@
 namespace term {
 
 // Bytes in, one key out: decoding never waits and never touches the terminal.
-//   Key      `key` is a BIOS key code (or platform::kBreakKey for Ctrl-C); `used` bytes made it.
+//   Key      `key` is a BIOS key code (or platform::kBreakKey for Ctrl-C, kSuspendKey for
+//            Ctrl-Z); `used` bytes made it.
 //   NeedMore the bytes begin a key that is not complete yet; nothing is used.
 //   NotAKey  the first `used` bytes are no key (a report of the terminal, an unknown sequence).
 // `timed_out` says that no more bytes came within the wait for the rest of a sequence: a lone
 // Esc is then the Esc key, and a broken sequence is dropped.
 enum class Decode { Key, NeedMore, NotAKey };
+// Ctrl-Z, which the terminal backend acts on itself: the program is suspended, as the shell's
+// job control does for a program that leaves the terminal's keys alone.
+inline constexpr int kSuspendKey = -3;
 struct Decoded {
     Decode what;
     int key;

@@ -242,6 +242,7 @@ void TerminalBackend::decode_input() {
         escape_deadline = 0;
         if (d.what == term::Decode::Key) {
             if (d.key == kBreakKey) break_pending = true;
+            else if (d.key == term::kSuspendKey) term::suspend();
             else pending.push_back(d.key);
         } else {
             const auto r = term::report_kind(std::span(input).subspan(i), d.used);

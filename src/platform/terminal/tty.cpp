@@ -193,6 +193,8 @@ bool terminal_taken() { return taken; }
 
 void give_back_terminal() { give_back(); }
 
+void suspend() { ::raise(SIGTSTP); }
+
 void release_terminal() {
     // No signal that takes the terminal again comes between giving it back and removing the
     // handlers. A signal that ends the process may come: the give-back must not hold it off,

@@ -25,6 +25,10 @@ bool terminal_taken();
 // Gives the terminal back; nothing when it is given back already.
 void give_back_terminal();
 
+// Suspends the program as a stop signal does: the terminal is given back, and taken again
+// when the shell continues the program.
+void suspend();
+
 // Gives the terminal back and takes the handlers out, at the end of the run.
 void release_terminal();
 
