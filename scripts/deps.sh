@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
+# The terminal's capabilities from the terminfo database (libtinfo).
+packages+=(libncurses-dev)
 # What the other parts and their tests need, one list for all.
 # Pictures of the screen: PNG writing, the console font, and the browser for the HTML test.
 packages+=(libpng-dev zlib1g-dev console-setup-linux chromium)

@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/terminal/decode.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/tty.h"
@@ -304,6 +305,12 @@ int run_terminal(int argc, char **argv, int (*program)(int, char **)) {
         std::fputs("vegu-colour: standard input and output must be a terminal; "
                    "vegu-colour-render runs the program without one\n",
                    stderr);
+        return 1;
+    }
+    // A terminal that cannot show the screen is refused before anything is written to it.
+    const char *term_name = std::getenv("TERM");
+    if (const std::string why = term::refusal(term_name, terminfo::lookup(term_name)); !why.empty()) {
+        std::fprintf(stderr, "vegu-colour: %s\n", why.c_str());
         return 1;
     }
     TerminalBackend b;

@@ -1,0 +1,14 @@
+#include "platform/terminal/terminfo.h"
+
+namespace term {
+
+std::string refusal(const char *term, const terminfo::Entry &info) {
+    const std::string t = term ? term : "";
+    const std::string need = "vegu-colour needs a terminal that places the cursor and shows colours";
+    if (t.empty()) return "TERM is not set; " + need;
+    if (t == "dumb" || (info.found && (info.generic || !info.cursor)))
+        return "the terminal type TERM=" + t + " cannot place the cursor; " + need + " (such as xterm-256color)";
+    return {};
+}
+
+}  // namespace term
