@@ -356,11 +356,4 @@ bool parse_cast(const std::string &text, std::string &header, std::vector<CastEv
     return true;
 }
 
-RenderAll render_all(const std::vector<std::string> &args) {
-    std::vector<std::string> argv{VEGU_RENDER_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const Render r = run_process(argv, Capture::OutAndErr);
-    return {r.status, r.output};
-}
-
 }  // namespace vt

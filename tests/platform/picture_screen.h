@@ -62,11 +62,4 @@ struct CastEvent {
 };
 bool parse_cast(const std::string &text, std::string &header, std::vector<CastEvent> &events, std::string &error);
 
-// The headless runner with its standard output and error together.
-struct RenderAll {
-    int status;
-    std::string output;
-};
-RenderAll render_all(const std::vector<std::string> &args);
-
 }  // namespace vt

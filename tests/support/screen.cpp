@@ -119,11 +119,19 @@ Render run_process(const std::vector<std::string> &argv, Capture capture) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
 }
 
-Render render(const std::vector<std::string> &args) {
+namespace {
+
+Render run_renderer(const std::vector<std::string> &args, Capture capture) {
     std::vector<std::string> argv{VEGU_RENDER_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, Capture::Out);
+    return run_process(argv, capture);
 }
+
+}  // namespace
+
+Render render(const std::vector<std::string> &args) { return run_renderer(args, Capture::Out); }
+
+Render render_all(const std::vector<std::string> &args) { return run_renderer(args, Capture::OutAndErr); }
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vegu-test-XXXXXX").string();

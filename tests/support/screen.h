@@ -55,6 +55,9 @@ Render run_process(const std::vector<std::string> &argv, Capture capture);
 // The headless runner with these arguments; its standard output.
 Render render(const std::vector<std::string> &args);
 
+// The same with its standard output and error together.
+Render render_all(const std::vector<std::string> &args);
+
 // A fresh empty directory for one test; removed with the object.
 class TempDir {
 public:
