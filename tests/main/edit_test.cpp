@@ -50,13 +50,6 @@ protected:
     platform::VirtualBackend b;
 };
 
-// The listed windows from the bottom up, window 0 left out.
-std::vector<int> stacking() {
-    std::vector<int> out;
-    for (int p = 1; p < kWindows && wnd_list[p] != -1; ++p) out.push_back(wnd_list[p]);
-    return out;
-}
-
 // The grid shows every pair as "*" in its own colours, and the marker "X" on (mi, mj) in the
 // same colours with the blink bit.
 ::testing::AssertionResult grid_shows_marker(int mi, int mj) {
@@ -170,7 +163,7 @@ TEST_F(Loop, BeforeAnyStepTheDigitKeysMoveTheComparisonWindow) {
 TEST_F(Loop, PgDnRaisesThePullDownMenuAboveTheGridAndTheDigitKeysMoveIt) {
     run({PgDn, digit('2'), digit('2'), digit('6')});
     EXPECT_EQ(O_TOP, 3);
-    const std::vector<int> order = stacking();
+    const std::vector<int> order = vt::stacking();
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[order.size() - 1], W[3]);
     EXPECT_EQ(order[order.size() - 2], SelW);
@@ -209,9 +202,9 @@ TEST_F(Loop, AWalkThroughTheEntriesStacksTheWindowsInTheOrderOfTheirLastRaise) {
     for (const Case &c : cases) {
         b.keys.clear();
         EXPECT_TRUE(run(c.keys).stopped);
-        std::vector<int> want;
+        std::vector<int> want = {0};  // the saved DOS screen stays at the bottom
         for (int k : c.order) want.push_back(k == info ? InfoW : k == grid ? SelW : W[k]);
-        EXPECT_EQ(stacking(), want) << c.keys.size() << " keys";
+        EXPECT_EQ(vt::stacking(), want) << c.keys.size() << " keys";
         EXPECT_EQ(O_TOP, c.top) << c.keys.size() << " keys";
     }
 }
@@ -304,7 +297,12 @@ TEST_F(Loop, F1ShowsTheHelpBoxUntilTheNextKey) {
     const platform::RunResult r = run({F1, AltX});
     EXPECT_TRUE(r.stopped);
     EXPECT_NE(screen_row(b.screen, 27, 11, 26), "Alt-X - выход из программы");
-    for (int n : stacking()) EXPECT_TRUE(n == SelW || n == InfoW || std::find(W, W + kDemoWindows, n) != W + kDemoWindows);
+    const std::vector<int> order = vt::stacking();
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order[0], 0);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        EXPECT_TRUE(order[k] == SelW || order[k] == InfoW || std::find(W, W + kDemoWindows, order[k]) != W + kDemoWindows)
+            << "window " << order[k] << " is still listed";
     EXPECT_TRUE(grid_shows_marker(15, 1));
 }
 
@@ -319,7 +317,7 @@ TEST_F(Loop, EntrySevenRecoloursOnlyTheFiveShadows) {
         EXPECT_EQ(w[W[i]].shadow, shadowed ? 1 : 0) << "window " << i;
     }
     // The pull-down menu, raised at entry 1, casts its new shadow right of its frame.
-    EXPECT_EQ(stacking().back(), W[3]);
+    EXPECT_EQ(vt::stacking().back(), W[3]);
     EXPECT_EQ(screen_attr(b.screen, 18, 5), 0x05);
 }
 

@@ -31,6 +31,12 @@ std::string row_text(const std::uint8_t *cells, int n) {
     return out;
 }
 
+std::vector<int> stacking() {
+    std::vector<int> out;
+    for (int p = 0; p < kWindows && wnd_list[p] != -1; ++p) out.push_back(wnd_list[p]);
+    return out;
+}
+
 namespace {
 
 std::vector<int> to_bytes(const std::string &utf8) {
