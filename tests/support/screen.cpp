@@ -97,6 +97,12 @@ char letter_for(std::uint8_t a, const std::map<char, std::uint8_t> &legend) {
 }
 
 Render run_process(const std::vector<std::string> &argv, Capture capture) {
+    // The arguments are laid out before the fork: a test may run threads (the browser tests'
+    // proxy), and the child of a threaded process must not allocate.
+    std::vector<std::string> copy = argv;
+    std::vector<char *> args;
+    for (std::string &a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return {-1, ""};
     const pid_t pid = fork();
@@ -107,10 +113,6 @@ Render run_process(const std::vector<std::string> &argv, Capture capture) {
         dup2(capture == Capture::Out ? null : out[1], 2);
         close(out[0]);
         close(out[1]);
-        std::vector<std::string> copy = argv;
-        std::vector<char *> args;
-        for (std::string &a : copy) args.push_back(a.data());
-        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }
