@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -51,28 +52,144 @@ protected:
     platform::VirtualBackend b;
 };
 
-// The listed windows from the bottom up, window 0 left out.
-std::vector<int> stacking() {
-    std::vector<int> out;
-    for (int p = 1; p < kWindows && wnd_list[p] != -1; ++p) out.push_back(wnd_list[p]);
-    return out;
-}
+// The selector grid as the user sees it: "*" on every pair in the pair's own colours, the
+// foreground of its column on the background of its row, and the marker "X" on the current
+// pair in the colours named beside each picture.
+struct Grid {
+    std::vector<std::string> rows;  // 8 rows of 16 cells
+    std::uint8_t marker;            // the marker's attribute
+};
 
-// The grid shows every pair as "*" in its own colours, and the marker "X" on (mi, mj) in the
-// same colours with the blink bit.
-::testing::AssertionResult grid_shows_marker(int mi, int mj) {
-    if (SelW == 0) return ::testing::AssertionFailure() << "no grid";
-    for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 16; ++i) {
-            const std::uint8_t *c = wnd_mass[SelW] + (j * 16 + i) * 2;
-            const bool m = i == mi && j == mj;
-            const int want_ch = m ? 'X' : '*', want_at = (m ? j + 8 : j) * 16 + i;
-            if (c[0] != want_ch || c[1] != want_at)
-                return ::testing::AssertionFailure()
-                       << "column " << i << " row " << j << ": '" << char(c[0]) << "' 0x" << std::hex << int(c[1])
-                       << ", expected '" << char(want_ch) << "' 0x" << want_at;
+// The marker white on blinking blue: entry 0's pair at the start.
+const Grid kWhiteOnBlue = {{
+    "****************",
+    "***************X",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+}, 0x9F};
+
+// The marker black on blinking blue.
+const Grid kBlackOnBlue = {{
+    "****************",
+    "X***************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+}, 0x90};
+
+// The marker yellow on blinking blue.
+const Grid kYellowOnBlue = {{
+    "****************",
+    "**************X*",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+}, 0x9E};
+
+// The marker white on blinking black.
+const Grid kWhiteOnBlack = {{
+    "***************X",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+}, 0x8F};
+
+// The marker white on blinking light grey.
+const Grid kWhiteOnGrey = {{
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "***************X",
+}, 0xFF};
+
+// The marker black on blinking light grey.
+const Grid kBlackOnGrey = {{
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "X***************",
+}, 0xF0};
+
+// The marker black on blinking green.
+const Grid kBlackOnGreen = {{
+    "****************",
+    "****************",
+    "X***************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+}, 0xA0};
+
+// The marker light blue on blinking red.
+const Grid kLightBlueOnRed = {{
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "*********X******",
+    "****************",
+    "****************",
+    "****************",
+}, 0xC9};
+
+// The marker light blue on blinking magenta.
+const Grid kLightBlueOnMagenta = {{
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "*********X******",
+    "****************",
+    "****************",
+}, 0xD9};
+
+// The grid's cells, `stride` cells to a row, against the picture.
+::testing::AssertionResult grid_matches(const std::uint8_t *cells, int stride, const Grid &g) {
+    vt::Picture p{g.rows, {}, {{'X', g.marker}}};
+    for (std::string row : g.rows) {
+        for (char &c : row)
+            if (c != 'X') c = '?';
+        p.colours.push_back(row);
+    }
+    if (auto r = vt::cells_match(cells, stride, p); !r) return r;
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 16; ++col) {
+            const std::uint8_t attr = cells[(row * stride + col) * 2 + 1];
+            if (g.rows[std::size_t(row)][std::size_t(col)] == '*' && attr != row * 16 + col)
+                return ::testing::AssertionFailure() << "the star on column " << col << " of row " << row << " shows 0x"
+                                                     << std::hex << int(attr) << ", not its own pair";
         }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult grid_shows(const Grid &g) {
+    if (SelW == 0) return ::testing::AssertionFailure() << "no grid";
+    return grid_matches(wnd_mass[SelW], 16, g);
 }
 
 // The info bar's text without its trailing blanks; every cell light grey on black.
@@ -101,36 +218,31 @@ TEST(StartScreen, InfoBarAndGridWithTheMarkerOfEntryZero) {
     std::string bar = "цвет 0 :  основной экран";
     bar += std::string(64 - 24, ' ');
     EXPECT_TRUE(vt::screen_matches(s, 1, 24, {{bar}, {std::string(64, 'g')}, {{'g', 0x07}}}));
-    // Grid at columns 65-80, rows 17-24: the marker on column 15, row 1 in white on blinking blue.
-    for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 16; ++i) {
-            const bool m = i == 15 && j == 1;
-            EXPECT_EQ(s[((16 + j) * 80 + 64 + i) * 2], m ? 'X' : '*') << i << "," << j;
-            EXPECT_EQ(s[((16 + j) * 80 + 64 + i) * 2 + 1], (m ? j + 8 : j) * 16 + i) << i << "," << j;
-        }
+    // The grid at columns 65-80, rows 17-24.
+    EXPECT_TRUE(grid_matches(s + ((17 - 1) * 80 + 65 - 1) * 2, 80, kWhiteOnBlue));
     EXPECT_EQ(screen_row(s, 2, 1, 18), "Free Memory 524288");
 }
 
 TEST_F(Loop, ArrowsMoveTheMarkerWithWrapAroundAndStoreNothing) {
     struct Case {
         std::vector<int> keys;
-        int i, j;
+        const Grid &grid;
     };
     const Case cases[] = {
-        {{}, 15, 1},
-        {{Right}, 0, 1},
-        {{Left}, 14, 1},
-        {{Up, Up}, 15, 7},
-        {times(7, Down), 15, 0},
-        {{Left, Left, Right}, 14, 1},
-        {{digit('6'), digit('8')}, 15, 1},  // digit keys move a window, not the marker
-        {{F1, Up}, 15, 1},                  // the key after F1 only closes the help box
+        {{}, kWhiteOnBlue},
+        {{Right}, kBlackOnBlue},
+        {{Left}, kYellowOnBlue},
+        {{Up, Up}, kWhiteOnGrey},
+        {times(7, Down), kWhiteOnBlack},
+        {{Left, Left, Right}, kYellowOnBlue},
+        {{digit('6'), digit('8')}, kWhiteOnBlue},  // digit keys move a window, not the marker
+        {{F1, Up}, kWhiteOnBlue},                  // the key after F1 only closes the help box
     };
     for (const Case &c : cases) {
         b.keys.clear();
         const platform::RunResult r = run(c.keys);
         EXPECT_TRUE(r.stopped);
-        EXPECT_TRUE(grid_shows_marker(c.i, c.j)) << "after " << c.keys.size() << " keys, marker " << c.i << "," << c.j;
+        EXPECT_TRUE(grid_shows(c.grid)) << "after " << c.keys.size() << " keys";
         EXPECT_EQ(CM[0], 15);
         EXPECT_EQ(GM[0], 1);
     }
@@ -140,22 +252,22 @@ TEST_F(Loop, InfoBarNamesTheCurrentEntry) {
     struct Case {
         std::vector<int> keys;
         const char *text;
-        int i, j;  // the marker
+        const Grid &grid;
     };
     const Case cases[] = {
-        {{}, "цвет 0 :  основной экран", 15, 1},
-        {{PgUp}, "цвет 0 :  основной экран", 15, 1},  // no wrap-around to entry 39
-        {{PgDn}, "цвет 1 :  меню = пассивный текст", 15, 1},
-        {times(12, PgDn), "цвет 12 :  цвет  нестрогого предупреждения", 14, 1},
-        {times(39, PgDn), "цвет 39 :  Diff : поле, рамка, текст", 0, 7},
-        {times(40, PgDn), "цвет 39 :  Diff : поле, рамка, текст", 0, 7},  // nor back to 0
-        {seq({times(40, PgDn), {PgUp}}), "цвет 38 :  Process : поле, рамка, текст", 0, 7},
+        {{}, "цвет 0 :  основной экран", kWhiteOnBlue},
+        {{PgUp}, "цвет 0 :  основной экран", kWhiteOnBlue},  // no wrap-around to entry 39
+        {{PgDn}, "цвет 1 :  меню = пассивный текст", kWhiteOnBlue},
+        {times(12, PgDn), "цвет 12 :  цвет  нестрогого предупреждения", kYellowOnBlue},
+        {times(39, PgDn), "цвет 39 :  Diff : поле, рамка, текст", kBlackOnGrey},
+        {times(40, PgDn), "цвет 39 :  Diff : поле, рамка, текст", kBlackOnGrey},  // nor back to 0
+        {seq({times(40, PgDn), {PgUp}}), "цвет 38 :  Process : поле, рамка, текст", kBlackOnGrey},
     };
     for (const Case &c : cases) {
         b.keys.clear();
         EXPECT_TRUE(run(c.keys).stopped);
         EXPECT_EQ(info_bar(), c.text);
-        EXPECT_TRUE(grid_shows_marker(c.i, c.j)) << c.text;
+        EXPECT_TRUE(grid_shows(c.grid)) << c.text;
     }
 }
 
@@ -171,7 +283,7 @@ TEST_F(Loop, BeforeAnyStepTheDigitKeysMoveTheComparisonWindow) {
 TEST_F(Loop, PgDnRaisesThePullDownMenuAboveTheGridAndTheDigitKeysMoveIt) {
     run({PgDn, digit('2'), digit('2'), digit('6')});
     EXPECT_EQ(O_TOP, 3);
-    const std::vector<int> order = stacking();
+    const std::vector<int> order = vt::stacking();
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[order.size() - 1], W[3]);
     EXPECT_EQ(order[order.size() - 2], SelW);
@@ -210,9 +322,9 @@ TEST_F(Loop, AWalkThroughTheEntriesStacksTheWindowsInTheOrderOfTheirLastRaise) {
     for (const Case &c : cases) {
         b.keys.clear();
         EXPECT_TRUE(run(c.keys).stopped);
-        std::vector<int> want;
+        std::vector<int> want = {0};  // the saved DOS screen stays at the bottom
         for (int k : c.order) want.push_back(k == info ? InfoW : k == grid ? SelW : W[k]);
-        EXPECT_EQ(stacking(), want) << c.keys.size() << " keys";
+        EXPECT_EQ(vt::stacking(), want) << c.keys.size() << " keys";
         EXPECT_EQ(O_TOP, c.top) << c.keys.size() << " keys";
     }
 }
@@ -257,7 +369,7 @@ TEST_F(Loop, EnterStoresThePairAndRecoloursBothMenus) {
     EXPECT_EQ(CM[1], 0);
     EXPECT_EQ(GM[1], 2);
     EXPECT_EQ(info_bar(), "цвет 1 :  меню = пассивный текст");
-    EXPECT_TRUE(grid_shows_marker(0, 2));
+    EXPECT_TRUE(grid_shows(kBlackOnGreen));
     // The blank interiors of both menus, in their buffers and on the screen.
     EXPECT_EQ(wnd_mass[W[1]][(80 + 1) * 2 + 1], 0x20);
     EXPECT_EQ(wnd_mass[W[3]][(4 * 16 + 1) * 2 + 1], 0x20);
@@ -272,14 +384,14 @@ TEST_F(Loop, EscUndoesEveryEnterSinceTheEntryBecameCurrent) {
     EXPECT_EQ(GM[0], 2);
     EXPECT_EQ(wnd_mass[W[0]][0], shade);
     EXPECT_EQ(wnd_mass[W[0]][1], 0x20) << "the background is repainted after Enter";
-    EXPECT_TRUE(grid_shows_marker(0, 2));
+    EXPECT_TRUE(grid_shows(kBlackOnGreen));
 
     b.keys.clear();
     run({Right, Enter, Down, Enter, Esc});
     EXPECT_EQ(CM[0], 15);
     EXPECT_EQ(GM[0], 1);
     EXPECT_EQ(wnd_mass[W[0]][1], 0x1F) << "the background is repainted after Esc";
-    EXPECT_TRUE(grid_shows_marker(15, 1));
+    EXPECT_TRUE(grid_shows(kWhiteOnBlue));
 }
 
 TEST_F(Loop, F1ShowsTheHelpBoxUntilTheNextKey) {
@@ -305,8 +417,13 @@ TEST_F(Loop, F1ShowsTheHelpBoxUntilTheNextKey) {
     const platform::RunResult r = run({F1, AltX});
     EXPECT_TRUE(r.stopped);
     EXPECT_NE(screen_row(b.screen, 27, 11, 26), "Alt-X - выход из программы");
-    for (int n : stacking()) EXPECT_TRUE(n == SelW || n == InfoW || std::find(W, W + kDemoWindows, n) != W + kDemoWindows);
-    EXPECT_TRUE(grid_shows_marker(15, 1));
+    const std::vector<int> order = vt::stacking();
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order[0], 0);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        EXPECT_TRUE(order[k] == SelW || order[k] == InfoW || std::find(W, W + kDemoWindows, order[k]) != W + kDemoWindows)
+            << "window " << order[k] << " is still listed";
+    EXPECT_TRUE(grid_shows(kWhiteOnBlue));
 }
 
 TEST_F(Loop, EntrySevenRecoloursOnlyTheFiveShadows) {
@@ -320,7 +437,7 @@ TEST_F(Loop, EntrySevenRecoloursOnlyTheFiveShadows) {
         EXPECT_EQ(w[W[i]].shadow, shadowed ? 1 : 0) << "window " << i;
     }
     // The pull-down menu, raised at entry 1, casts its new shadow right of its frame.
-    EXPECT_EQ(stacking().back(), W[3]);
+    EXPECT_EQ(vt::stacking().back(), W[3]);
     EXPECT_EQ(screen_attr(b.screen, 18, 5), 0x05);
 }
 
@@ -330,9 +447,15 @@ TEST(LoadedBackground, MarkerOnTheLowBitsRow) {
     struct Case {
         std::vector<int> keys;
         int gnd;  // in the table afterwards
-        int row;  // of the marker
+        const Grid &grid;
     };
-    const Case cases[] = {{{}, 12, 4}, {{Esc}, 12, 4}, {{Enter}, 4, 4}, {{Down, Enter}, 5, 5}, {{Down, Esc}, 12, 4}};
+    const Case cases[] = {
+        {{}, 12, kLightBlueOnRed},
+        {{Esc}, 12, kLightBlueOnRed},
+        {{Enter}, 4, kLightBlueOnRed},
+        {{Down, Enter}, 5, kLightBlueOnMagenta},
+        {{Down, Esc}, 12, kLightBlueOnRed},
+    };
     for (const Case &c : cases) {
         vt::Machine m;
         ResetProgramState();
@@ -342,7 +465,7 @@ TEST(LoadedBackground, MarkerOnTheLowBitsRow) {
         EXPECT_THROW(EditPallett(), platform::ScriptEnd);
         EXPECT_EQ(GM[0], c.gnd) << c.keys.size() << " keys";
         EXPECT_EQ(CM[0], 9);
-        EXPECT_TRUE(grid_shows_marker(9, c.row)) << c.keys.size() << " keys";
+        EXPECT_TRUE(grid_shows(c.grid)) << c.keys.size() << " keys";
         ResetProgramState();
     }
 }

@@ -3,6 +3,7 @@
 // cells that a repaint rewrites, the stacking order, the shadows and the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -23,14 +24,7 @@ protected:
     vt::Machine m;
 };
 
-// The listed windows from the bottom up, window 0 left out.
-std::vector<int> stacking() {
-    std::vector<int> out;
-    for (int p = 1; p < kWindows && wnd_list[p] != -1; ++p) out.push_back(wnd_list[p]);
-    return out;
-}
-
-int top() { return stacking().back(); }
+int top() { return vt::stacking().back(); }
 
 // Marks the top-left cell of every demo window, so that a repaint shows as a lost mark.
 void mark_all() {
@@ -48,11 +42,11 @@ TEST_F(Registry, CreatMainListsTheDemoWindowsInIndexOrderUnderTheInfoBarAndTheGr
     // As the editing loop builds its screen: the info bar and the grid come after.
     CreatMain();
     CreatSelector();
-    std::vector<int> want;
+    std::vector<int> want = {0};
     for (int i = 0; i < kDemoWindows; ++i) want.push_back(W[i]);
     want.push_back(InfoW);
     want.push_back(SelW);
-    EXPECT_EQ(stacking(), want);
+    EXPECT_EQ(vt::stacking(), want);
     EXPECT_EQ(O_TOP, 16);
     for (int i = 0; i < kDemoWindows; ++i) {
         ASSERT_NE(W[i], 0) << i;
@@ -107,15 +101,15 @@ TEST_F(Registry, SelObjectRaisesTheMovableWindowsThatUseTheEntry) {
         InitWindows();
         ResetRegistry();
         CreatMain();
-        const std::vector<int> before = stacking();
+        const std::vector<int> before = vt::stacking();
         SelObject(c.entry);
         if (c.raised < 0) {
-            EXPECT_EQ(stacking(), before) << "entry " << c.entry;
+            EXPECT_EQ(vt::stacking(), before) << "entry " << c.entry;
             EXPECT_EQ(O_TOP, 16) << "entry " << c.entry;
         } else {
             EXPECT_EQ(top(), W[c.raised]) << "entry " << c.entry;
             EXPECT_EQ(O_TOP, c.raised) << "entry " << c.entry;
-            EXPECT_EQ(stacking().size(), before.size()) << "entry " << c.entry;
+            EXPECT_EQ(vt::stacking().size(), before.size()) << "entry " << c.entry;
         }
     }
 }
@@ -123,11 +117,11 @@ TEST_F(Registry, SelObjectRaisesTheMovableWindowsThatUseTheEntry) {
 TEST_F(Registry, SteppingToAnEntryOfTheTopWindowKeepsTheOrder) {
     CreatMain();
     SelObject(1);
-    const std::vector<int> raised = stacking();
+    const std::vector<int> raised = vt::stacking();
     SelObject(2);
-    EXPECT_EQ(stacking(), raised);
+    EXPECT_EQ(vt::stacking(), raised);
     SelObject(8);  // only fixed windows use it
-    EXPECT_EQ(stacking(), raised);
+    EXPECT_EQ(vt::stacking(), raised);
     EXPECT_EQ(O_TOP, 3);
 }
 
@@ -227,9 +221,10 @@ TEST_F(Registry, MissingWindowsLeaveTheDosScreenAlone) {
     SelObject(17);  // window 9, missing
     EXPECT_EQ(O_TOP, 16);
     EXPECT_EQ(std::memcmp(saved, wnd_mass[0], sizeof saved), 0);
-    EXPECT_EQ(wnd_list[0], 0);
-    for (int n : stacking()) EXPECT_NE(n, 0);
-    EXPECT_EQ(stacking().size(), 9u);
+    const std::vector<int> order = vt::stacking();
+    ASSERT_EQ(order.size(), 10u);
+    EXPECT_EQ(order[0], 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), 0), 1) << "window 0 only at the bottom";
 }
 
 }  // namespace

@@ -3,27 +3,89 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/cp866.h"
 #include "render/picture.h"
 #include "platform/picture_screen.h"
 #include "platform/platform.h"
+#include "platform/terminal_vterm.h"
+#include "platform/vga.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 
 namespace {
 
-// Replays every frame in order; each must be understood, and the end must show img.
-::testing::AssertionResult replays_to(const std::vector<vt::CastEvent> &events, const std::uint8_t *img) {
-    vt::Terminal t;
-    for (std::size_t k = 0; k < events.size(); ++k) {
-        std::string error;
-        if (!vt::feed(t, events[k].data, error)) return ::testing::AssertionFailure() << "frame " << k << ": " << error;
+using Cell = vt::Emulator::Cell;
+
+// The terminal a recording is replayed on: one column and one row more than the screen, so
+// that text sent past column 80 or row 25 stays in sight in the margin instead of wrapping.
+struct Player : vt::Emulator {
+    Player() : vt::Emulator(26, 81) {}
+};
+
+// The cell a screen image shows, as a terminal shows it.
+Cell cell_of(const std::uint8_t *img, int col, int row) {
+    const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
+    return Cell{cp866::to_unicode[ch], vga::rgb[attr & 0x0F], vga::rgb[(attr >> 4) & 0x07], (attr & 0x80) != 0};
+}
+
+// The 80 x 25 cells of the screen on the terminal, row by row.
+std::vector<Cell> screen_cells(const vt::Emulator &e) {
+    std::vector<Cell> out;
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col) out.push_back(e.cell(col, row));
+    return out;
+}
+
+std::string describe(const Cell &c) {
+    std::string ch;
+    cp866::append_utf8(ch, c.ch);
+    char s[80];
+    std::snprintf(s, sizeof s, "'%s' %06X on %06X%s", ch.c_str(), unsigned(c.fg), unsigned(c.bg), c.blink ? " blink" : "");
+    return s;
+}
+
+// Feeds one frame. A frame moves only by CSI: no control byte but the ESC that opens one,
+// and nothing the terminal does not understand.
+::testing::AssertionResult plays(Player &p, const std::string &frame) {
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(frame[i]);
+        if (b == 0x1B && (i + 1 == frame.size() || frame[i + 1] != '['))
+            return ::testing::AssertionFailure() << "ESC not followed by '[' at offset " << i;
+        if ((b < 0x20 && b != 0x1B) || b == 0x7F)
+            return ::testing::AssertionFailure() << "control character " << int(b) << " at offset " << i;
     }
-    const std::string diff = vt::differences(t, img);
+    p.unknown.clear();
+    p.feed(frame);
+    if (!p.unknown.empty()) return ::testing::AssertionFailure() << "the terminal does not understand:\n" << p.unknown;
+    return ::testing::AssertionSuccess();
+}
+
+// Replays every frame in order; each must be understood, and the end must show img with
+// the cursor hidden and nothing beyond the screen's edges.
+::testing::AssertionResult replays_to(const std::vector<vt::CastEvent> &events, const std::uint8_t *img) {
+    Player p;
+    for (std::size_t k = 0; k < events.size(); ++k)
+        if (auto r = plays(p, events[k].data); !r) return ::testing::AssertionFailure() << "frame " << k << ": " << r.message();
+    std::string diff;
+    int shown = 0;
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col) {
+            const Cell want = cell_of(img, col, row), got = p.cell(col, row);
+            if (want == got || ++shown > 5) continue;
+            diff += "column " + std::to_string(col + 1) + " row " + std::to_string(row + 1) + ": want " + describe(want) +
+                    ", got " + describe(got) + "\n";
+        }
     if (!diff.empty()) return ::testing::AssertionFailure() << "the replayed screen differs:\n" << diff;
-    if (!t.cursor_hidden) return ::testing::AssertionFailure() << "the terminal's cursor stays visible";
+    for (int row = 0; row < 26; ++row)
+        for (int col = row < 25 ? 80 : 0; col < 81; ++col)
+            if (p.cell(col, row).ch != 0)
+                return ::testing::AssertionFailure() << "text past the screen's edge at column " << col + 1 << " row "
+                                                     << row + 1 << ": an 80 x 25 terminal would wrap it";
+    if (p.cursor_visible) return ::testing::AssertionFailure() << "the terminal's cursor stays visible";
     return ::testing::AssertionSuccess();
 }
 
@@ -118,16 +180,15 @@ TEST(Cast, FramesFollowTheVirtualClockAndCarryOnlyTheChanges) {
     EXPECT_NE(r.cast.text.find("\n[1.527, \"o\", "), std::string::npos) << "times are seconds with three decimals";
 
     // Replayed alone over the screen before it, a frame gives the screen after it.
-    vt::Terminal t;
-    std::string error;
-    ASSERT_TRUE(vt::feed(t, e[0].data, error)) << error;
-    const vt::Terminal before = t;
-    ASSERT_TRUE(vt::feed(t, e[1].data, error)) << error;
+    Player p;
+    ASSERT_TRUE(plays(p, e[0].data));
+    const std::vector<Cell> before = screen_cells(p);
+    ASSERT_TRUE(plays(p, e[1].data));
+    const std::vector<Cell> after = screen_cells(p);
     int changed = 0;
-    for (int row = 0; row < 25; ++row)
-        for (int col = 0; col < 80; ++col) changed += !(t.cells[row][col] == before.cells[row][col]);
+    for (std::size_t k = 0; k < after.size(); ++k) changed += !(after[k] == before[k]);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(t.cells[11][39], (vt::TermCell{U'Z', 0xFFFF55, 0xAA0000, true}));
+    EXPECT_EQ(p.cell(39, 11), (Cell{U'Z', 0xFFFF55, 0xAA0000, true})) << describe(p.cell(39, 11));
     EXPECT_EQ(e[1].data.rfind("\x1b[12;40H", 0), 0u) << e[1].data;
     EXPECT_EQ(std::count(e[1].data.begin(), e[1].data.end(), 'H'), 1) << "one move, to the changed cell";
     EXPECT_EQ(e[2].data, "");

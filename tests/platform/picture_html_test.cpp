@@ -95,6 +95,9 @@ private:
                 line.append(buf, std::size_t(got));
             }
             close(c);
+            // A connection that says nothing asks for nothing: the browser now and then opens
+            // one and closes it unused, as it drops a request of its own or shuts down.
+            if (line.empty()) continue;
             std::lock_guard<std::mutex> l(m_);
             requests_.push_back(line.substr(0, line.find_first_of("\r\n")));
         }

@@ -224,7 +224,7 @@ TEST(Png, WithoutAUsableFontTheRunnerSaysWhatToInstallAndRunsNothing) {
     d.write("small", small_font(2, false, 8));
     const std::string fonts[] = {d.file("missing.psf.gz"), d.file("text"), d.file("short"), d.file("small")};
     for (const std::string &font : fonts) {
-        const vt::RenderAll r = vt::render_all({"--png", d.file("s.png"), "--font", font, "--", "mode=make", "a"});
+        const vt::Render r = vt::render_all({"--png", d.file("s.png"), "--font", font, "--", "mode=make", "a"});
         EXPECT_EQ(r.status, 69) << font;
         EXPECT_NE(r.output.find(font), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("console-setup-linux"), std::string::npos) << r.output;

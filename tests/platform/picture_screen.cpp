@@ -1,13 +1,10 @@
 #include "platform/picture_screen.h"
 
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "platform/cp866.h"
-#include "platform/vga.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 
@@ -190,32 +187,6 @@ struct JsonReader {
     }
 };
 
-bool read_int(const std::string &d, std::size_t &i, int &v) {
-    if (i >= d.size() || d[i] < '0' || d[i] > '9') return false;
-    v = 0;
-    while (i < d.size() && d[i] >= '0' && d[i] <= '9' && v < 100000) v = v * 10 + (d[i++] - '0');
-    return true;
-}
-
-bool sgr(TermCell &pen, const std::vector<int> &p, std::string &error) {
-    for (std::size_t k = 0; k < p.size(); ++k) {
-        if (p[k] == 0) {
-            pen = TermCell{};
-        } else if (p[k] == 5) {
-            pen.blink = true;
-        } else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-            for (int n = 2; n <= 4; ++n)
-                if (p[k + n] > 255) return error = "colour component above 255", false;
-            const std::uint32_t rgb = std::uint32_t(p[k + 2]) << 16 | std::uint32_t(p[k + 3]) << 8 | std::uint32_t(p[k + 4]);
-            (p[k] == 38 ? pen.fg : pen.bg) = rgb;
-            k += 4;
-        } else {
-            return error = "unknown SGR parameter " + std::to_string(p[k]), false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void known_screen(std::uint8_t *img) {
@@ -252,79 +223,6 @@ bool read_png(const std::string &path, Rgb &out) {
     return true;
 }
 
-bool feed(Terminal &t, const std::string &d, std::string &error) {
-    TermCell &pen = t.pen;
-    for (std::size_t i = 0; i < d.size();) {
-        if (d[i] == '\x1b') {
-            if (i + 1 >= d.size() || d[i + 1] != '[') return error = "ESC not followed by '['", false;
-            i += 2;
-            if (d.compare(i, 4, "?25l") == 0) {
-                t.cursor_hidden = true;
-                i += 4;
-                continue;
-            }
-            std::vector<int> p;
-            for (;;) {
-                int v;
-                if (!read_int(d, i, v)) return error = "CSI without a number", false;
-                p.push_back(v);
-                if (i < d.size() && d[i] == ';') {
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-            if (i >= d.size()) return error = "CSI cut short", false;
-            const char final = d[i++];
-            if (final == 'H') {
-                if (p.size() != 2 || p[0] < 1 || p[0] > 25 || p[1] < 1 || p[1] > 80)
-                    return error = "cursor move off the screen", false;
-                t.row = p[0];
-                t.col = p[1];
-            } else if (final == 'm') {
-                if (!sgr(pen, p, error)) return false;
-            } else {
-                return error = std::string("unknown CSI ") + final, false;
-            }
-            continue;
-        }
-        const unsigned char b = static_cast<unsigned char>(d[i]);
-        if (b < 0x20 || b == 0x7F) return error = "control character " + std::to_string(b), false;
-        const char32_t c = cp866::next_utf8(d.data(), d.size(), i);
-        if (c == U'\uFFFD') return error = "bad UTF-8", false;
-        if (t.col > 80) return error = "text past the last column (it would wrap)", false;
-        TermCell cell = pen;
-        cell.c = c;
-        t.cells[t.row - 1][t.col - 1] = cell;
-        ++t.col;
-    }
-    return true;
-}
-
-TermCell cell_of(const std::uint8_t *img, int col, int row) {
-    const std::uint8_t ch = img[((row - 1) * 80 + col - 1) * 2], attr = img[((row - 1) * 80 + col - 1) * 2 + 1];
-    return TermCell{cp866::to_unicode[ch], vga::rgb[attr & 0x0F], vga::rgb[(attr >> 4) & 0x07], (attr & 0x80) != 0};
-}
-
-std::string differences(const Terminal &t, const std::uint8_t *img) {
-    std::string out;
-    int shown = 0;
-    for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col) {
-            const TermCell want = cell_of(img, col, row), got = t.cells[row - 1][col - 1];
-            if (want == got || ++shown > 5) continue;
-            char s[160];
-            std::string wc, gc;
-            cp866::append_utf8(wc, want.c);
-            cp866::append_utf8(gc, got.c);
-            std::snprintf(s, sizeof s, "column %d row %d: want '%s' %06X on %06X%s, got '%s' %06X on %06X%s\n", col, row,
-                          wc.c_str(), unsigned(want.fg), unsigned(want.bg), want.blink ? " blink" : "", gc.c_str(),
-                          unsigned(got.fg), unsigned(got.bg), got.blink ? " blink" : "");
-            out += s;
-        }
-    return out;
-}
-
 bool parse_cast(const std::string &text, std::string &header, std::vector<CastEvent> &events, std::string &error) {
     std::size_t at = 0;
     int number = 0;
@@ -354,13 +252,6 @@ bool parse_cast(const std::string &text, std::string &header, std::vector<CastEv
     }
     if (number == 0) return error = "no header line", false;
     return true;
-}
-
-RenderAll render_all(const std::vector<std::string> &args) {
-    std::vector<std::string> argv{VEGU_RENDER_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const Render r = run_process(argv, Capture::OutAndErr);
-    return {r.status, r.output};
 }
 
 }  // namespace vt

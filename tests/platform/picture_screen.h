@@ -32,28 +32,6 @@ struct Rgb {
 // Reads a PNG file with libpng; false when it is not one.
 bool read_png(const std::string &path, Rgb &out);
 
-// A terminal of 80 x 25 cells that understands exactly what a recording of the screen sends:
-// CSI row;col H, CSI ?25l, SGR 0, 5 and 38;2;r;g;b / 48;2;r;g;b, and UTF-8 text that never
-// runs past the last column. Anything else is an error.
-struct TermCell {
-    char32_t c = U' ';
-    std::uint32_t fg = 0xAAAAAA, bg = 0x000000;
-    bool blink = false;
-    bool operator==(const TermCell &) const = default;
-};
-struct Terminal {
-    TermCell cells[25][80];
-    int row = 1, col = 1;
-    bool cursor_hidden = false;
-    TermCell pen;  // what the next character is drawn in
-};
-// Feeds data to the terminal; false and the reason at the first thing it does not know.
-bool feed(Terminal &t, const std::string &data, std::string &error);
-// The cell a screen image shows, as a terminal shows it.
-TermCell cell_of(const std::uint8_t *img, int col, int row);
-// Empty when the terminal shows img, otherwise the first cells that differ.
-std::string differences(const Terminal &t, const std::uint8_t *img);
-
 // One recording, parsed: the header line and the events; false and a reason when a line is
 // not valid JSON of the asciicast v2 shape.
 struct CastEvent {
@@ -61,12 +39,5 @@ struct CastEvent {
     std::string type, data;
 };
 bool parse_cast(const std::string &text, std::string &header, std::vector<CastEvent> &events, std::string &error);
-
-// The headless runner with its standard output and error together.
-struct RenderAll {
-    int status;
-    std::string output;
-};
-RenderAll render_all(const std::vector<std::string> &args);
 
 }  // namespace vt

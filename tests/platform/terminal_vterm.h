@@ -20,6 +20,11 @@ public:
         callbacks_.bell = &Emulator::on_bell;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
         vterm_output_set_callback(vt_, &Emulator::on_output, this);
+        fallbacks_.control = &Emulator::on_unknown_control;
+        fallbacks_.csi = &Emulator::on_unknown_csi;
+        fallbacks_.osc = &Emulator::on_unknown_string;
+        fallbacks_.dcs = &Emulator::on_unknown_string;
+        vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
         vterm_screen_reset(screen_, 1);
     }
     ~Emulator() { vterm_free(vt_); }
@@ -35,15 +40,18 @@ public:
     int rows() const { return rows_; }
     int cols() const { return cols_; }
 
-    // The character (0 for an empty cell) and colours (0xRRGGBB) of cell (col, row), 0-based.
+    // The character (0 for an empty cell), colours (0xRRGGBB) and blinking of cell (col, row),
+    // 0-based.
     struct Cell {
         char32_t ch;
         std::uint32_t fg, bg;
+        bool blink = false;
+        bool operator==(const Cell &) const = default;
     };
     Cell cell(int col, int row) const {
         VTermScreenCell c{};
         vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
-        return Cell{c.chars[0], rgb(c.fg), rgb(c.bg)};
+        return Cell{c.chars[0], rgb(c.fg), rgb(c.bg), c.attrs.blink != 0};
     }
     // The text of one row, empty cells as blanks.
     std::string row_text(int row) const {
@@ -66,6 +74,7 @@ public:
     int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
     int bells = 0;
     std::string replies;  // what the terminal answers (device attributes and the like)
+    std::string unknown;  // the controls and sequences it does not understand, one a line
 
 private:
     std::uint32_t rgb(VTermColor c) const {
@@ -98,10 +107,32 @@ private:
     static void on_output(const char *s, size_t len, void *user) {
         static_cast<Emulator *>(user)->replies.append(s, len);
     }
+    static int on_unknown_control(unsigned char control, void *user) {
+        static_cast<Emulator *>(user)->unknown += "control " + std::to_string(control) + "\n";
+        return 1;
+    }
+    static int on_unknown_csi(const char *leader, const long args[], int argcount, const char *intermed, char command,
+                              void *user) {
+        std::string s = "CSI ";
+        if (leader) s += leader;
+        for (int k = 0; k < argcount; ++k) {
+            if (k > 0) s += ';';
+            if (!CSI_ARG_IS_MISSING(args[k])) s += std::to_string(CSI_ARG(args[k]));
+        }
+        if (intermed) s += intermed;
+        s += command;
+        static_cast<Emulator *>(user)->unknown += s + "\n";
+        return 1;
+    }
+    static int on_unknown_string(const char *command, size_t len, void *user) {
+        static_cast<Emulator *>(user)->unknown += "string " + std::string(command, len) + "\n";
+        return 1;
+    }
 
     VTerm *vt_;
     VTermScreen *screen_;
     VTermScreenCallbacks callbacks_{};
+    VTermParserCallbacks fallbacks_{};
     int rows_, cols_;
 };
 

@@ -31,6 +31,12 @@ std::string row_text(const std::uint8_t *cells, int n) {
     return out;
 }
 
+std::vector<int> stacking() {
+    std::vector<int> out;
+    for (int p = 0; p < kWindows && wnd_list[p] != -1; ++p) out.push_back(wnd_list[p]);
+    return out;
+}
+
 namespace {
 
 std::vector<int> to_bytes(const std::string &utf8) {
@@ -91,6 +97,12 @@ char letter_for(std::uint8_t a, const std::map<char, std::uint8_t> &legend) {
 }
 
 Render run_process(const std::vector<std::string> &argv, Capture capture) {
+    // The arguments are laid out before the fork: a test may run threads (the browser tests'
+    // proxy), and the child of a threaded process must not allocate.
+    std::vector<std::string> copy = argv;
+    std::vector<char *> args;
+    for (std::string &a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return {-1, ""};
     const pid_t pid = fork();
@@ -101,10 +113,6 @@ Render run_process(const std::vector<std::string> &argv, Capture capture) {
         dup2(capture == Capture::Out ? null : out[1], 2);
         close(out[0]);
         close(out[1]);
-        std::vector<std::string> copy = argv;
-        std::vector<char *> args;
-        for (std::string &a : copy) args.push_back(a.data());
-        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -119,11 +127,19 @@ Render run_process(const std::vector<std::string> &argv, Capture capture) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
 }
 
-Render render(const std::vector<std::string> &args) {
+namespace {
+
+Render run_renderer(const std::vector<std::string> &args, Capture capture) {
     std::vector<std::string> argv{VEGU_RENDER_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, Capture::Out);
+    return run_process(argv, capture);
 }
+
+}  // namespace
+
+Render render(const std::vector<std::string> &args) { return run_renderer(args, Capture::Out); }
+
+Render render_all(const std::vector<std::string> &args) { return run_renderer(args, Capture::OutAndErr); }
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vegu-test-XXXXXX").string();

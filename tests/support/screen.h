@@ -40,6 +40,9 @@ struct Picture {
 // The characters of n cells as UTF-8.
 std::string row_text(const std::uint8_t *cells, int n);
 
+// The window list as it stands, from the bottom up: window 0, the saved DOS screen, first.
+std::vector<int> stacking();
+
 // A program run as its own process, standard input from /dev/null, searched on PATH.
 struct Render {
     int status;          // its exit status, or 128 + the signal that ended it
@@ -54,6 +57,9 @@ Render run_process(const std::vector<std::string> &argv, Capture capture);
 
 // The headless runner with these arguments; its standard output.
 Render render(const std::vector<std::string> &args);
+
+// The same with its standard output and error together.
+Render render_all(const std::vector<std::string> &args);
 
 // A fresh empty directory for one test; removed with the object.
 class TempDir {

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::vector<int> listed() {
-    std::vector<int> out;
-    for (int p = 0; p < kWindows && wnd_list[p] != -1; ++p) out.push_back(wnd_list[p]);
-    return out;
-}
-
 // Opens windows 1-9 and lists 5 and then 7: the list 0, 5, 7.
 void list_0_5_7() {
     for (int i = 1; i <= 9; ++i) {
@@ -31,7 +25,7 @@ TEST(SubWindow, TakesTheTopmostOff) {
     EXPECT_EQ(m.b.screen_writes, writes);
     list_0_5_7();
     EXPECT_EQ(SubWindow(), 7);
-    EXPECT_EQ(listed(), (std::vector<int>{0, 5}));
+    EXPECT_EQ(vt::stacking(), (std::vector<int>{0, 5}));
     EXPECT_EQ(w[7].act, 1);
 }
 
@@ -57,7 +51,7 @@ TEST(ListOperations, OnTheList_0_5_7) {
         vt::Machine m;
         list_0_5_7();
         EXPECT_EQ(c.op(), c.result) << c.what;
-        EXPECT_EQ(listed(), c.after) << c.what;
+        EXPECT_EQ(vt::stacking(), c.after) << c.what;
     }
     vt::Machine m;
     list_0_5_7();
