@@ -29,7 +29,7 @@ void decode_all(std::vector<std::uint8_t> &input, bool timed_out, std::vector<in
         }
         FUZZ_CHECK(d.used >= 1 && d.used <= rest.size());
         if (d.what == term::Decode::Key) {
-            FUZZ_CHECK((d.key >= 0 && d.key <= 0xFFFF) || d.key == platform::kBreakKey);
+            FUZZ_CHECK((d.key >= 0 && d.key <= 0xFFFF) || d.key == platform::kBreakKey || d.key == term::kSuspendKey);
             keys.push_back(d.key);
         }
         i += d.used;
