@@ -61,6 +61,8 @@ struct SessionSetup {
     bool kitty = false;                // the terminal offers the kitty keyboard protocol
     rlim_t file_size = RLIM_INFINITY;  // the largest file the program may write
     std::vector<std::pair<std::string, std::string>> files = {};  // in its directory at start
+    const char *term = "xterm-256color";  // TERM
+    const char *lang = "C.UTF-8";         // LANG: its character set is the terminal's
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
@@ -80,9 +82,9 @@ public:
             const rlimit no_core{0, 0}, file_size{setup.file_size, setup.file_size};
             setrlimit(RLIMIT_CORE, &no_core);
             if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
+            setenv("TERM", setup.term, 1);
             setenv("COLORTERM", "truecolor", 1);
-            setenv("LANG", "C.UTF-8", 1);
+            setenv("LANG", setup.lang, 1);
             unsetenv("LC_ALL");
             unsetenv("LC_CTYPE");
             std::vector<std::string> args = {VEGU_TERMINAL_BINARY};
@@ -495,6 +497,17 @@ TEST(TerminalPty, AltXCutsALongPauseOfPlaybackShort) {
     EXPECT_EQ(s.wait_exit(), 0);
     expect_given_back(s);
     EXPECT_FALSE(s.dir.exists("vegu.col"));
+}
+
+// A terminal that cannot place the cursor is told so in one line, before a byte of the screen.
+TEST(TerminalPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDrawn) {
+    for (const char *type : {"dumb", ""}) {
+        Session s({}, {.term = type});
+        EXPECT_EQ(s.wait_exit(), 1) << "TERM=" << type;
+        EXPECT_EQ(s.output.find('\x1b'), std::string::npos) << "TERM=" << type << ": " << s.output;
+        EXPECT_NE(s.output.find("vegu-colour needs a terminal that places the cursor"), std::string::npos)
+            << "TERM=" << type << ": " << s.output;
+    }
 }
 
 TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
