@@ -200,6 +200,30 @@ TEST(TerminalFrame, CodesetsWithoutTheCharactersGetStandIns) {
     EXPECT_EQ(utf8[0x10], "\xE2\x96\xBA");  // ►, not a control byte
 }
 
+// Russian texts where the character set has no Cyrillic: ISO 9, a letter for a letter, its
+// diacritics where the character set has them.
+TEST(TerminalFrame, CyrillicIsTransliteratedWhereTheCodesetHasNone) {
+    struct Case {
+        const char *codeset;
+        const char *text;  // UTF-8, every character in code page 866
+        const char *shown;  // in the codeset's bytes
+    };
+    const Case cases[] = {
+        {"ANSI_X3.4-1968", "основной экран", "osnovnoj ekran"},
+        {"ANSI_X3.4-1968", "Жёлтый щит, юла, ящик, съезд, мышь", "Zeltyj sit, ula, asik, s\"ezd, mys'"},
+        {"ISO-8859-1", "Жёлтый щит, юла, ящик, эхо", "Z\xEBltyj sit, \xFBla, \xE2sik, \xE8ho"},
+        {"ANSI_X3.4-1968", "меню = рамка", "menu = ramka"},
+        {"KOI8-R", "рамка", "\xD2\xC1\xCD\xCB\xC1"},  // a Cyrillic character set keeps Cyrillic
+    };
+    for (const Case &c : cases) {
+        const term::Glyphs g = term::glyphs_for(c.codeset);
+        std::string shown;
+        const std::string text = c.text;
+        for (std::size_t i = 0; i < text.size();) shown += g[cp866::from_unicode(cp866::next_utf8(text.data(), text.size(), i))];
+        EXPECT_EQ(shown, c.shown) << c.codeset << ": " << c.text;
+    }
+}
+
 TEST(TerminalFrame, CursorIsPlacedShapedAndHidden) {
     std::uint8_t img[4000] = {};
     vt::Emulator e(25, 80);

@@ -499,6 +499,18 @@ TEST(TerminalPty, AltXCutsALongPauseOfPlaybackShort) {
     EXPECT_FALSE(s.dir.exists("vegu.col"));
 }
 
+// In the C locale the terminal's character set is ASCII: the Russian texts are shown in Latin
+// letters, the box lines in ASCII stand-ins.
+TEST(TerminalPty, TheCLocaleShowsTheEntryCommentsInLatinLetters) {
+    Session s({}, {.lang = "C"});
+    s.send(" ");
+    const auto until = Clock::now() + std::chrono::milliseconds(8000);
+    while (s.e.row_text(23).find("cvet 0") == std::string::npos && Clock::now() < until) s.pump(50);
+    EXPECT_EQ(s.e.row_text(23).substr(0, 24), "cvet 0 :  osnovnoj ekran") << s.e.row_text(23);
+    EXPECT_EQ(s.e.row_text(0).substr(0, 2), "+F") << s.e.row_text(0);
+    for (unsigned char b : s.output) ASSERT_LT(b, 0x80) << "only ASCII is written";
+}
+
 // A terminal that cannot place the cursor is told so in one line, before a byte of the screen.
 TEST(TerminalPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDrawn) {
     for (const char *type : {"dumb", ""}) {
