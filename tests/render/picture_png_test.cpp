@@ -11,7 +11,7 @@
 
 #include "platform/cp866.h"
 #include "render/picture.h"
-#include "platform/picture_screen.h"
+#include "render/picture_screen.h"
 #include "render/psf_font.h"
 #include "platform/vga.h"
 #include "support/screen.h"

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "render/picture.h"
-#include "platform/picture_screen.h"
+#include "render/picture_screen.h"
 #include "platform/vga.h"
 #include "support/screen.h"
 

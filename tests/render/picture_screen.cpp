@@ -1,4 +1,4 @@
-#include "platform/picture_screen.h"
+#include "render/picture_screen.h"
 
 #include <png.h>
 

@@ -9,7 +9,7 @@
 
 #include "platform/cp866.h"
 #include "render/picture.h"
-#include "platform/picture_screen.h"
+#include "render/picture_screen.h"
 #include "platform/platform.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
