@@ -29,6 +29,10 @@ TEST(Commands, HelpAndVersionNeedNoTerminal) {
         EXPECT_EQ(r.status, 0) << c.program << " " << c.word;
         EXPECT_EQ(r.output.substr(0, std::string(c.starts).size()), c.starts) << c.program << " " << c.word;
         EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "no escape sequence";
+        // Every line fits an 80-column terminal without wrapping.
+        std::size_t start = 0;
+        for (std::size_t end; (end = r.output.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, 79u) << c.program << ": " << r.output.substr(start, end - start);
     }
     // The help names the words, the keys, the files, the exit codes and the manual page.
     const std::string help = vt::run_process({VEGU_TERMINAL_BINARY, "--help"}, vt::Capture::Out).output;
