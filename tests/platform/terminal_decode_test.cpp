@@ -108,6 +108,12 @@ const Case cases[] = {
     {{"\x1b[?1u"}, {}},          {{"\x1b[?62;22c"}, {}},   {{"\x1b[?1u\x1b[A"}, {0x4800}},
     {{"\x1b[99~"}, {}},          {{"\x1b[200~y"}, {0x1579}}, {{"\x1b[1;2", ""}, {}},
     {{"\xff"}, {}},              {{"\x1b[3\x01"}, {0x1E01}},
+    // Device control strings are answers, whole or split; ESC P alone is Alt-P.
+    {{"\x1bP1$r0;48:2::1:2:3m\x1b\\"}, {}},  {{"\x1bP1$r48;2", ";1;2;3m\x1b\\y"}, {0x1579}},
+    {{"\x1bP", ""}, {0x1900}},
+    // Alt sent as the eighth bit, in UTF-8: a Latin-1 letter is Alt with its 7-bit letter.
+    {{"\xc3\xb8"}, {0x2D00}},     {{"\xc3\x98"}, {0x2D00}},  {{"\xc3\xa3"}, {0x2E00}},
+    {{"\xc3", "\xb8"}, {0x2D00}}, {{"\xc3\xb5"}, {0x1600}},
 };
 
 TEST(TerminalDecode, BytesGiveTheirKeys) {
@@ -133,6 +139,29 @@ TEST(TerminalDecode, ReportsAreToldApart) {
     EXPECT_EQ(kind(flags), term::Report::KeyboardFlags);
     EXPECT_EQ(kind(attrs), term::Report::DeviceAttributes);
     EXPECT_EQ(kind(up), term::Report::None);
+    EXPECT_EQ(kind("\x1bP1$r48;5;16m\x1b\\"), term::Report::ControlString);
+}
+
+TEST(TerminalDecode, TheColourProbesAnswerTellsDirectColour) {
+    struct Answer {
+        const char *bytes;
+        bool direct;
+    };
+    const Answer answers[] = {
+        {"\x1bP1$r0;48:2::1:2:3m\x1b\\", true},  // colons, with the empty colour space
+        {"\x1bP1$r48:2:1:2:3m\x1b\\", true},
+        {"\x1bP1$r48;2;1;2;3m\x1b\\", true},
+        {"\x1bP1$r0;48;5;16m\x1b\\", false},     // the nearest of 256 colours
+        {"\x1bP0$r\x1b\\", false},                // not understood
+        {"\x1bP1$r0m\x1b\\", false},
+        {"\x1bP1+r524742\x1b\\", false},          // another request's answer
+    };
+    for (const Answer &a : answers) {
+        const std::string b = a.bytes;
+        EXPECT_EQ(term::answers_direct_colour(std::span(reinterpret_cast<const std::uint8_t *>(b.data()), b.size())),
+                  a.direct)
+            << printable(b);
+    }
 }
 
 }  // namespace

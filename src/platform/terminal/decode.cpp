@@ -40,10 +40,13 @@ std::size_t utf8_length(std::uint8_t b) {
     return 0;
 }
 
-// A typed character: its key's code, a Cyrillic letter in code page 866.
+// A typed character: its key's code, a Cyrillic letter in code page 866. A Latin-1 letter
+// that code page 866 cannot hold is Alt with its 7-bit letter: a terminal that sends Alt as the
+// eighth bit (xterm's default) sends Alt-x as U+00F8, which no key of the program types.
 int char_key(char32_t c) {
     if (const auto k = keys::for_char(c)) return *k;
     const int b = cp866::from_unicode(c);
+    if (b < 0 && c >= U'\u00C0' && c <= U'\u00FF') return alt_key(c - 0x80);
     return b >= 0x20 ? b : 0;  // a character with no key of its own, as typed on the keypad
 }
 
@@ -163,6 +166,18 @@ Decoded decode_ss3(std::span<const std::uint8_t> b, bool timed_out) {
     return k ? key(k, 3) : not_a_key(3);
 }
 
+// ESC P ... ESC \: a device control string, which terminals send only as answers. It is
+// dropped whole; one that does not end within a sane length, or broken off, is dropped as far
+// as it came. ESC P alone, with nothing after it in time, is Alt-P.
+Decoded decode_dcs(std::span<const std::uint8_t> b, bool timed_out) {
+    constexpr std::size_t kLongest = 4096;
+    for (std::size_t i = 2; i + 1 < b.size() && i < kLongest; ++i)
+        if (b[i] == kEsc && b[i + 1] == '\\') return not_a_key(i + 2);
+    if (b.size() >= kLongest) return not_a_key(kLongest);
+    if (!timed_out) return need_more();
+    return b.size() == 2 ? key(alt_key(U'p'), 2) : not_a_key(b.size());
+}
+
 // One UTF-8 character at the start of b, or 0 while it is incomplete / U+FFFD when broken.
 char32_t utf8_char(std::span<const std::uint8_t> b, std::size_t &len) {
     len = utf8_length(b[0]);
@@ -187,6 +202,7 @@ Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
         const std::uint8_t b1 = b[1];
         if (b1 == '[') return decode_csi(b, timed_out);
         if (b1 == 'O') return decode_ss3(b, timed_out);
+        if (b1 == 'P') return decode_dcs(b, timed_out);
         if (b1 == kEsc) return key(keys::Esc, 1);
         // Alt with a key: the terminal sends Esc first (meta sends escape).
         if (b1 >= 0x80) {
@@ -224,10 +240,21 @@ Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
 }
 
 Report report_kind(std::span<const std::uint8_t> b, std::size_t used) {
+    if (used >= 4 && b[0] == kEsc && b[1] == 'P') return Report::ControlString;
     if (used < 4 || b[0] != kEsc || b[1] != '[' || b[2] != '?') return Report::None;
     if (b[used - 1] == 'u') return Report::KeyboardFlags;
     if (b[used - 1] == 'c') return Report::DeviceAttributes;
     return Report::None;
+}
+
+bool answers_direct_colour(std::span<const std::uint8_t> b) {
+    // ESC P 1 $ r <parameters> m ESC \: the SGR in force, which the probe set to 48;2;1;2;3. A
+    // terminal of 256 colours reports the nearest of them instead, or nothing.
+    const std::string s(b.begin(), b.end());
+    if (s.rfind("\x1bP1$r", 0) != 0) return false;
+    for (const char *form : {"48;2;1;2;3", "48:2:1:2:3", "48:2::1:2:3"})
+        if (s.find(form) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace term

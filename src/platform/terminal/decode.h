@@ -26,8 +26,13 @@ struct Decoded {
 Decoded decode_key(std::span<const std::uint8_t> bytes, bool timed_out = false);
 
 // A report the terminal sends back once asked: CSI ? flags u (the keyboard protocol it
-// offers) and CSI ? ... c (device attributes, the answer that always comes).
-enum class Report { None, KeyboardFlags, DeviceAttributes };
+// offers), CSI ? ... c (device attributes, the answer that always comes), and a device control
+// string ESC P ... ESC \ (the answer to a request for a setting, DECRQSS).
+enum class Report { None, KeyboardFlags, DeviceAttributes, ControlString };
 Report report_kind(std::span<const std::uint8_t> bytes, std::size_t used);
+
+// The bytes of the terminal's answer to the probe for 24-bit colour (a background of RGB 1,2,3
+// set, then DECRQSS of SGR): true when it reports that colour back, so it keeps 24-bit colours.
+bool answers_direct_colour(std::span<const std::uint8_t> answer);
 
 }  // namespace term
