@@ -151,6 +151,53 @@ TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
     }
 }
 
+TEST(TerminalFrame, TheColourModeFollowsTheTerminalsSigns) {
+    // Terminfo entries as the database has them.
+    terminfo::Entry none;  // a type the database does not know
+    terminfo::Entry x256{.found = true, .cursor = true, .colors = 256};
+    terminfo::Entry x16{.found = true, .cursor = true, .colors = 16};
+    terminfo::Entry x8{.found = true, .cursor = true, .colors = 8};
+    terminfo::Entry direct{.found = true, .cursor = true, .colors = 0x1000000, .direct = true};
+    terminfo::Entry screen{.found = true, .cursor = true, .colors = 256};
+    struct Case {
+        const char *term, *colorterm;
+        bool sty;
+        terminfo::Entry info;
+        bool answered;
+        Colours mode;
+        bool probe;  // the terminal is asked
+    };
+    const Case cases[] = {
+        {"xterm-256color", "truecolor", false, x256, false, Colours::True, false},
+        {"xterm-256color", "24bit", false, x256, false, Colours::True, false},
+        {"xterm-256color", nullptr, false, x256, false, Colours::X256, true},
+        {"xterm-256color", nullptr, false, x256, true, Colours::True, true},   // xterm, st, urxvt answer
+        {"xterm-direct", nullptr, false, direct, false, Colours::True, false},  // RGB, Tc or setrgbf
+        {"xterm-16color", nullptr, false, x16, false, Colours::Ansi16, true},
+        {"xterm", nullptr, false, x8, false, Colours::Ansi16, true},
+        {"tmux-256color", "", false, x256, false, Colours::X256, true},
+        {"tmux-256color", "truecolor", false, x256, false, Colours::True, false},
+        {"screen-256color", "truecolor", true, screen, false, Colours::X256, false},  // GNU screen 4
+        {"screen", nullptr, true, x8, false, Colours::Ansi16, false},
+        {"screen-direct", nullptr, true, direct, false, Colours::True, false},
+        {"linux", "truecolor", false, x8, false, Colours::Console, false},
+        {"vt100", nullptr, false, none, false, Colours::Ansi16, true},
+        {"xterm-unknown", nullptr, false, none, false, Colours::X256, true},
+        {"xterm-kitty", "truecolor", false, none, false, Colours::True, false},
+        {nullptr, nullptr, false, none, false, Colours::Ansi16, true},
+    };
+    for (const Case &c : cases) {
+        const term::ColourSigns s{c.term, c.colorterm, c.sty, c.info, c.answered};
+        const std::string what = std::string(c.term ? c.term : "(no TERM)") + " COLORTERM=" +
+                                 (c.colorterm ? c.colorterm : "(unset)") + (c.sty ? " in screen" : "");
+        EXPECT_EQ(term::colours_for(s), c.mode) << what;
+        // The probe's answer is only sought where it can change the mode.
+        if (!c.answered) {
+            EXPECT_EQ(term::worth_probing(s), c.probe) << what;
+        }
+    }
+}
+
 TEST(TerminalFrame, ColourModesNameTheRightColours) {
     EXPECT_EQ(term::ansi_of(1), 4);  // blue
     EXPECT_EQ(term::ansi_of(4), 1);  // red
@@ -160,12 +207,6 @@ TEST(TerminalFrame, ColourModesNameTheRightColours) {
     EXPECT_EQ(term::xterm256_of(1), 19);    // 0000AA: 0000AF
     EXPECT_EQ(term::xterm256_of(6), 130);   // AA5500: AF5F00
     EXPECT_EQ(term::xterm256_of(15), 231);  // FFFFFF
-    EXPECT_EQ(term::colours_for("xterm-256color", "truecolor"), Colours::True);
-    EXPECT_EQ(term::colours_for("xterm-256color", "24bit"), Colours::True);
-    EXPECT_EQ(term::colours_for("xterm-256color", nullptr), Colours::X256);
-    EXPECT_EQ(term::colours_for("tmux-256color", ""), Colours::X256);
-    EXPECT_EQ(term::colours_for("linux", "truecolor"), Colours::Console);
-    EXPECT_EQ(term::colours_for("vt100", nullptr), Colours::Ansi16);
 
     std::uint8_t img[4000] = {};
     img[0] = 'A';

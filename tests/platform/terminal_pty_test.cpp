@@ -63,13 +63,14 @@ struct SessionSetup {
     std::vector<std::pair<std::string, std::string>> files = {};  // in its directory at start
     const char *term = "xterm-256color";  // TERM
     const char *lang = "C.UTF-8";         // LANG: its character set is the terminal's
+    bool altscreen = true;                // the terminal keeps an alternate screen apart
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
 class Session {
 public:
     explicit Session(const std::vector<std::string> &words, const SessionSetup &setup = {})
-        : e(setup.rows, setup.cols), kitty(setup.kitty) {
+        : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         winsize ws{};
         ws.ws_row = std::uint16_t(setup.rows);
@@ -350,6 +351,32 @@ TEST(TerminalPty, AltXThenYEndsTheRunAndGivesTheTerminalBack) {
     EXPECT_EQ(s.wait_exit(), 0);
     expect_given_back(s);
     if (s.dir.exists("vegu.col")) std::printf("vegu.col written\n");
+}
+
+// Where the alternate screen is not kept apart, the program's last picture does not stay
+// under the shell's prompt: every way out clears the screen and homes the cursor.
+TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
+    for (const bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "Alt-X n");
+        Session s({}, {.altscreen = false});
+        s.send(" ");
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+        if (by_signal) {
+            kill(s.pid, SIGTERM);
+            EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+        } else {
+            s.type({"Alt-X"});
+            s.settle(300);
+            s.send("n");
+            s.settle(300);
+            s.send(" ");  // ends the closing screen's wait
+            EXPECT_EQ(s.wait_exit(), 0);
+        }
+        s.settle();
+        // The cursor goes back where the shell had it, as leaving the alternate screen says.
+        for (int row = 0; row < 25; ++row)
+            EXPECT_EQ(s.e.row_text(row), std::string(80, ' ')) << "row " << row + 1;
+    }
 }
 
 TEST(TerminalPty, SigtermGivesTheTerminalBack) {

@@ -123,12 +123,25 @@ bool printable(const std::string &s) {
 
 }  // namespace
 
-Colours colours_for(const char *term, const char *colorterm) {
-    const std::string t = term ? term : "", ct = colorterm ? colorterm : "";
+namespace {
+bool says_direct(const ColourSigns &s) {
+    const std::string ct = s.colorterm ? s.colorterm : "";
+    return s.answered_direct || s.info.direct || (!s.in_screen && (ct == "truecolor" || ct == "24bit"));
+}
+}  // namespace
+
+Colours colours_for(const ColourSigns &s) {
+    const std::string t = s.term ? s.term : "";
     if (t == "linux") return Colours::Console;
-    if (ct == "truecolor" || ct == "24bit") return Colours::True;
+    if (says_direct(s)) return Colours::True;
+    if (s.info.found && s.info.colors > 0) return s.info.colors >= 256 ? Colours::X256 : Colours::Ansi16;
     if (t.find("256") != std::string::npos || t.rfind("xterm", 0) == 0) return Colours::X256;
     return Colours::Ansi16;
+}
+
+bool worth_probing(const ColourSigns &s) {
+    const std::string t = s.term ? s.term : "";
+    return t != "linux" && !s.in_screen && !says_direct(s);
 }
 
 int xterm256_of(int vga) {

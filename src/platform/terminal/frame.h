@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/terminal/terminfo_db.h"
 
 namespace term {
 
@@ -15,8 +16,25 @@ namespace term {
 // Linux console's sixteen (bright foregrounds through bold).
 enum class Colours { True, X256, Ansi16, Console };
 
-// The colour mode for a terminal of this TERM and COLORTERM (either may be null).
-Colours colours_for(const char *term, const char *colorterm);
+// What the program knows of the colours a terminal can show.
+struct ColourSigns {
+    const char *term = nullptr;       // TERM; null when not set
+    const char *colorterm = nullptr;  // COLORTERM; null when not set
+    bool in_screen = false;           // STY is set: the program runs inside GNU screen
+    terminfo::Entry info;             // TERM's terminfo entry
+    bool answered_direct = false;     // the terminal reported a 24-bit colour back when probed
+};
+
+// The colour mode for a terminal with these signs. 24-bit colour where the terminal says so
+// (its answer to the probe, terminfo's RGB, Tc or setrgbf, or COLORTERM); never on COLORTERM
+// alone inside GNU screen, which passes the outer terminal's COLORTERM on but turns its own
+// screen monochrome at a 24-bit colour. Otherwise as many colours as terminfo's "colors" says,
+// and for a type terminfo does not know, 256 colours for an xterm or a name with 256 in it.
+Colours colours_for(const ColourSigns &s);
+
+// Whether to ask the terminal if it shows 24-bit colour: the signs do not say so already, it
+// is not the Linux console, and not GNU screen, for which the probe's colour is one too many.
+bool worth_probing(const ColourSigns &s);
 
 // The ANSI colour index of a VGA colour number: VGA has blue in bit 0, ANSI red.
 constexpr int ansi_of(int vga) { return (vga & 0b1010) | (vga & 1) << 2 | (vga & 4) >> 2; }

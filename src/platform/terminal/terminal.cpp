@@ -64,7 +64,7 @@ public:
     std::uint64_t free_memory() override;
 
 private:
-    void ask_keyboard_protocol();
+    void ask_terminal();
     void flush();
     void wait_small();
     void wait_input(int timeout_ms);
@@ -77,6 +77,7 @@ private:
     std::uint8_t back[kScreenBytes];  // what the program wrote; the terminal catches up on waits
     term::Cursor cursor;
     term::Shown shown;
+    term::ColourSigns signs;
     term::Layout layout;
     term::Glyphs glyphs;
     int cols = 80, rows = 25;
@@ -97,22 +98,29 @@ bool TerminalBackend::start() {
     }
     const char *term_name = std::getenv("TERM");
     const bool console = term_name && std::strcmp(term_name, "linux") == 0;
-    layout.colours = term::colours_for(term_name, std::getenv("COLORTERM"));
+    signs.term = term_name;
+    signs.colorterm = std::getenv("COLORTERM");
+    signs.in_screen = std::getenv("STY") != nullptr;
+    signs.info = terminfo::lookup(term_name);
     glyphs = term::glyphs_for(locale_codeset().c_str());
     layout.glyphs = &glyphs;
 
     if (!term::take_terminal(console)) return false;
-    if (!console) ask_keyboard_protocol();
+    if (!console) ask_terminal();
+    layout.colours = term::colours_for(signs);
     read_size();
     return true;
 }
 
-// Asks whether the terminal offers the kitty keyboard protocol; the device attributes answer
-// comes from every terminal and ends the wait. The answers go through the key decoder like
-// everything else the terminal sends, so that keys typed meanwhile are kept.
-void TerminalBackend::ask_keyboard_protocol() {
-    static constexpr char probe[] = "\x1b[?u\x1b[c";
-    write_all(term::kOut, probe, sizeof probe - 1);
+// Asks whether the terminal offers the kitty keyboard protocol and, where the signs leave it
+// open, whether it keeps a 24-bit colour (one is set and asked back with DECRQSS); the device
+// attributes answer comes from every terminal and ends the wait. The answers go through the key
+// decoder like everything else the terminal sends, so that keys typed meanwhile are kept.
+void TerminalBackend::ask_terminal() {
+    std::string probe = "\x1b[?u";
+    if (term::worth_probing(signs)) probe += "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    probe += "\x1b[c";
+    write_all(term::kOut, probe.data(), probe.size());
     const std::uint64_t until = monotonic_ms() + kProbeMs;
     try {
         while (!attributes_reported && monotonic_ms() < until) wait_input(next_wake(until));
@@ -249,6 +257,9 @@ void TerminalBackend::decode_input() {
             const auto r = term::report_kind(std::span(input).subspan(i), d.used);
             if (r == term::Report::KeyboardFlags) flags_reported = true;
             if (r == term::Report::DeviceAttributes) attributes_reported = true;
+            if (r == term::Report::ControlString &&
+                term::answers_direct_colour(std::span(input).subspan(i, d.used)))
+                signs.answered_direct = true;
         }
         i += d.used;
     }

@@ -154,12 +154,15 @@ bool take_terminal(bool console) {
 
     // Entering: the alternate screen, no autowrap, no cursor, Alt as Esc + key (its old
     // setting saved), colours reset. Leaving puts back what entering changed, the cursor's
-    // shape and visibility too, and ends any synchronized update left open.
+    // shape and visibility too, and ends any synchronized update left open. It clears the
+    // screen and homes the cursor first: where the alternate screen is not kept apart (GNU
+    // screen without altscreen, the Linux console), the program's last picture would otherwise
+    // stay under the shell's prompt.
     std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
     if (!console) enter += "\x1b[?1036s\x1b[?1036h";
     enter += "\x1b[0m\x1b[2J";
     set_bytes(enter_bytes, enter_len, enter);
-    std::string restore = "\x1b[?2026l\x1b[0m";
+    std::string restore = "\x1b[?2026l\x1b[0m\x1b[2J\x1b[H";
     restore += console ? "\x1b[?0c" : "\x1b[0 q";
     if (!console) restore += "\x1b[?1036r";
     restore += "\x1b[?7h\x1b[?25h\x1b[?1049l";
