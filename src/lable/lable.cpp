@@ -57,7 +57,7 @@ int TitleBox(int y0, int rows, int first, const char *const *texts, int n) {
 
 // About two seconds, or until a key is waiting; that one key is used up.
 void Wait() {
-    for (int i = 0; i < 2000 && !platform::kbhit(); ++i) platform::delay(1);
+    platform::delay_unless_key(2000);
     if (platform::kbhit()) platform::bioskey(0);
 }
 

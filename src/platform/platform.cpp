@@ -80,6 +80,7 @@ int kbhit() { return backend->peek_key() != 0 ? 1 : 0; }
 void sound(unsigned hz) { backend->sound(hz); }
 void nosound() { backend->nosound(); }
 void delay(unsigned ms) { backend->delay(ms); }
+void delay_unless_key(unsigned ms) { backend->delay_unless_key(ms); }
 void sleep(unsigned seconds) { backend->delay(seconds * 1000u); }
 
 void getdate(Date *d) { *d = backend->today(); }

@@ -37,6 +37,10 @@ void sound(unsigned hz);
 void nosound();
 void delay(unsigned ms);
 void sleep(unsigned seconds);
+// Waits ms milliseconds, or less: it returns as soon as a key is waiting (kbhit), which it
+// leaves waiting. The same as delaying 1 ms at a time while no key waits, without waking for
+// each of them.
+void delay_unless_key(unsigned ms);
 
 void getdate(Date *d);
 

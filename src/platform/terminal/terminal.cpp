@@ -60,6 +60,7 @@ public:
     void sound(unsigned hz) override { term::sound(hz); }
     void nosound() override { term::speaker_off(); }
     void delay(unsigned ms) override;
+    void delay_unless_key(unsigned ms) override;
     Date today() override { return local_today(); }
     std::uint64_t free_memory() override;
 
@@ -89,6 +90,12 @@ private:
     bool flags_reported = false;       // the terminal answered the keyboard protocol's query
     bool attributes_reported = false;  // the terminal answered the device attributes query
     std::string out;
+    std::uint64_t memory = 0, memory_read_at = 0;  // the free-memory figure, and when it was read
+
+    // What the last frame was made of, so that a flush with nothing new costs nothing.
+    std::uint8_t flushed[kScreenBytes];
+    term::Cursor flushed_cursor;
+    bool flushed_blink = false;
 };
 
 bool TerminalBackend::start() {
@@ -214,10 +221,18 @@ void TerminalBackend::wait_small() {
 void TerminalBackend::flush() {
     if (!term::terminal_taken()) return;
     if (cols < 80 || rows < 25) wait_small();
-    out.clear();
     const bool blink_on = (monotonic_ms() / kBlinkMs) % 2 == 0;
+    // Nothing new since the last frame: the terminal shows it all already.
+    if (shown.valid && blink_on == flushed_blink && cursor.shape == flushed_cursor.shape &&
+        cursor.col == flushed_cursor.col && cursor.row == flushed_cursor.row &&
+        std::memcmp(back, flushed, kScreenBytes) == 0)
+        return;
+    out.clear();
     term::write_frame(out, shown, back, blink_on, cursor, layout);
     if (!out.empty()) write_all(term::kOut, out.data(), out.size());
+    std::memcpy(flushed, back, kScreenBytes);
+    flushed_cursor = cursor;
+    flushed_blink = blink_on;
 }
 
 // Waits up to timeout_ms (-1: until something comes) for input or a signal, and takes in
@@ -226,7 +241,8 @@ void TerminalBackend::wait_input(int timeout_ms) {
     pollfd pfd[2] = {{term::kIn, POLLIN, 0}, {term::wake_fd(), POLLIN, 0}};
     const int n = ::poll(pfd, 2, timeout_ms);
     if (n < 0 && errno != EINTR) throw ExitRequest{1};
-    handle_signals();
+    // The handlers write to the pipe: it is read only when they did.
+    if (n < 0 || (n > 0 && (pfd[1].revents & POLLIN))) handle_signals();
     if (n > 0 && (pfd[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         std::uint8_t buf[4096];
         const ssize_t r = ::read(term::kIn, buf, sizeof buf);
@@ -298,15 +314,29 @@ void TerminalBackend::delay(unsigned ms) {
     }
 }
 
+// The memory available, in whole MiB (rounded down), read at most once a second: the figure
+// changes on the screen only when memory really does, not by a few pages at every key.
+void TerminalBackend::delay_unless_key(unsigned ms) {
+    const std::uint64_t until = monotonic_ms() + ms;
+    for (;;) {
+        flush();
+        if (!pending.empty() || monotonic_ms() >= until) return;
+        wait_input(next_wake(until));
+    }
+}
+
 std::uint64_t TerminalBackend::free_memory() {
+    const std::uint64_t now = monotonic_ms();
+    if (memory_read_at != 0 && now - memory_read_at < 1000) return memory;
+    memory_read_at = now;
     std::FILE *f = std::fopen("/proc/meminfo", "r");
-    if (!f) return 0;
+    if (!f) return memory = 0;
     char line[256];
     std::uint64_t kb = 0;
     while (std::fgets(line, sizeof line, f))
         if (std::sscanf(line, "MemAvailable: %lu kB", &kb) == 1) break;
     std::fclose(f);
-    return kb * 1024;
+    return memory = kb / 1024 * 1024 * 1024;
 }
 
 }  // namespace
