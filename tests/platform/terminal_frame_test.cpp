@@ -134,6 +134,90 @@ TEST(TerminalFrame, TwoCellChangeStaysSmallInTrueColour) {
     EXPECT_LT(step.size(), 200u);
 }
 
+// Whether the bytes erase cells: ECH (ESC [ n X) or EL (ESC [ K).
+bool erases(const std::string &out) {
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        std::size_t j = i + 2;
+        while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+        if (j < out.size() && (out[j] == 'X' || (out[j] == 'K' && j == i + 2))) return true;
+    }
+    return false;
+}
+
+// Frames of many shapes, each read back through the emulator: the shortest cursor moves, the
+// cells written across short gaps, blanks erased where the terminal erases in the colours in
+// force, in a terminal of the screen's size and in a bigger one.
+TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
+    struct Change {
+        const char *what;
+        int first, count;  // cells first .. first + count - 1
+        std::uint8_t ch, attr;
+    };
+    const Change changes[] = {
+        {"one cell", 85, 1, 'a', 0x1E},
+        {"the cell after it", 86, 1, 'b', 0x1E},
+        {"a cell two further on", 89, 1, 'c', 0x1E},
+        {"a cell back on the row", 81, 1, 'd', 0x1E},
+        {"the row's first cell", 80, 1, 'e', 0x2F},
+        {"the same column, rows down", 880, 1, 'f', 0x2F},
+        {"a long run of blanks", 400, 60, ' ', 0x40},
+        {"blanks to the row's end", 1230, 50, ' ', 0x30},
+        {"blanks inside a run of letters", 1600, 40, ' ', 0x10},
+        {"a whole row of blanks", 1920, 80, ' ', 0x00},
+        {"the last cell", 1999, 1, 'z', 0x4E},
+        {"the first cell", 0, 1, 'y', 0x4E},
+        {"blanks over the blanks, another colour", 410, 30, ' ', 0x60},
+        {"blinking blanks", 500, 20, 'q', 0xC0},
+    };
+    struct Setup {
+        int cols, rows;
+        bool erase;
+    };
+    for (const Setup &setup : {Setup{80, 25, true}, Setup{80, 25, false}, Setup{100, 31, true}}) {
+        SCOPED_TRACE(std::to_string(setup.cols) + " x " + std::to_string(setup.rows) +
+                     (setup.erase ? ", erasing" : ", no erasing"));
+        std::uint8_t img[4000];
+        every_cell(img);
+        vt::Emulator e(setup.rows, setup.cols);
+        Writer w(setup.cols, setup.rows);
+        w.layout.erase = setup.erase;
+        const int left = (setup.cols - 80) / 2, top = (setup.rows - 25) / 2;
+        e.feed(w.frame(img));
+        ASSERT_TRUE(shows(e, img, left, top, true));
+        for (const Change &c : changes) {
+            for (int i = c.first; i < c.first + c.count; ++i) {
+                img[2 * i] = c.what == std::string("blanks inside a run of letters") && (i == c.first || i == c.first + c.count - 1) ? 'L' : c.ch;
+                img[2 * i + 1] = c.attr;
+            }
+            for (const bool blink_on : {false, true}) {
+                const std::string out = w.frame(img, blink_on);
+                e.feed(out);
+                EXPECT_TRUE(shows(e, img, left, top, blink_on)) << c.what;
+                // A long run of blanks is erased, not written, where the terminal allows it.
+                if (c.ch == ' ' && c.count >= 30 && !blink_on) {
+                    EXPECT_EQ(erases(out), setup.erase) << c.what;
+                }
+            }
+        }
+    }
+}
+
+// A frame of one run cannot tear and goes without the synchronized update; more runs go in one.
+TEST(TerminalFrame, OnlyFramesOfMoreThanOneRunAreSynchronized) {
+    std::uint8_t img[4000];
+    every_cell(img);
+    Writer w(80, 25);
+    EXPECT_EQ(w.frame(img).rfind("\x1b[?2026h", 0), 0u) << "the first frame";
+    img[2 * 100] = 'x';
+    const std::string one = w.frame(img);
+    EXPECT_EQ(one.find("\x1b[?2026"), std::string::npos) << "one run";
+    img[2 * 100] = 'y';
+    img[2 * 900] = 'y';
+    const std::string two = w.frame(img);
+    EXPECT_EQ(two.rfind("\x1b[?2026h", 0), 0u) << "two runs";
+    EXPECT_EQ(two.substr(two.size() - 8), "\x1b[?2026l");
+}
+
 TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
     std::uint8_t img[4000];
     every_cell(img);
@@ -145,7 +229,7 @@ TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
             w.cursor = {term::Shape::High, 5, 7};
             std::string out = w.frame(img, true) + w.frame(img, false);
             for (unsigned char b : out)
-                ASSERT_TRUE(b >= 0x20 || b == 0x1B) << "byte " << int(b) << " in mode " << int(mode)
+                ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r') << "byte " << int(b) << " in mode " << int(mode)
                                                     << ", codeset " << codeset;
         }
     }

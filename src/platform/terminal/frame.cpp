@@ -78,13 +78,36 @@ void append_sgr(std::string &out, Colours mode, int fg, int bg) {
     out += 'm';
 }
 
-void append_move(std::string &out, int col, int row) {  // 0-based terminal cell
-    out += "\x1b[";
-    append_number(out, row + 1);
-    out += ';';
-    append_number(out, col + 1);
-    out += 'H';
+// ESC [ n final, with n left out where it is the default of 1.
+std::string csi(int n, char final) {
+    return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
 }
+
+// Moves the terminal's cursor from where s has it to the 0-based terminal cell (col, row): the
+// shortest of the moves that are sure from what is known of where it stands.
+void append_move(std::string &out, const Shown &s, int col, int row) {
+    std::string best = "\x1b[" + std::to_string(row + 1) + (col == 0 ? "" : ";" + std::to_string(col + 1)) + "H";
+    if (row == 0 && col == 0) best = "\x1b[H";
+    const auto consider = [&best](std::string m) {
+        if (m.size() < best.size()) best = std::move(m);
+    };
+    if (s.at_row == row) {
+        if (col == 0) consider("\r");
+        consider(csi(col + 1, 'G'));
+        if (s.at_col >= 0 && col > s.at_col) consider(csi(col - s.at_col, 'C'));
+        if (s.at_col >= 0 && col < s.at_col) consider(csi(s.at_col - col, 'D'));
+    } else if (s.at_row >= 0 && s.at_col == col) {
+        consider(row > s.at_row ? csi(row - s.at_row, 'B') : csi(s.at_row - row, 'A'));
+        consider(csi(row + 1, 'd'));
+    }
+    out += best;
+}
+
+// A cell shows no foreground: a blank.
+bool blank(const Cell &c) { return c.ch == 0x20 || c.ch == 0x00 || c.ch == 0xFF; }
+
+// Erasing needs a cell the terminal's erase makes: a space on the background in force.
+bool erasable(const Cell &c) { return c.ch == 0x20 || c.ch == 0x00; }
 
 // A plain ASCII character that stands in for c where the codeset has none.
 char stand_in(char32_t c) {
@@ -192,38 +215,86 @@ Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on) {
 void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink_on,
                  const Cursor &c, const Layout &l) {
     const std::size_t start = out.size();
+    const bool known = s.valid;
     out += "\x1b[?2026h";
     const std::size_t body = out.size();
-    if (!s.valid) {
+    if (!known) {
         // Nothing is known of the terminal: clear it, borders included, and write every cell.
         out += "\x1b[0m\x1b[2J";
         s.fg = s.bg = -1;
         s.at_col = s.at_row = -1;
     }
     const auto wanted = [&](int i) { return shown_cell(img[2 * i], img[2 * i + 1], blink_on); };
-    const bool known = s.valid;
     const auto changed = [&](int i) { return !known || s.cells[i] != wanted(i); };
-    // Changed cells only: no unchanged cell is sent again.
+    // The colours for a cell, where they differ from those in force; a blank needs no foreground.
+    const auto colour = [&](const Cell &want) {
+        const int fg = want.fg != s.fg && !blank(want) ? want.fg : -1;
+        const int bg = want.bg != s.bg ? want.bg : -1;
+        if (fg < 0 && bg < 0) return;
+        append_sgr(out, l.colours, fg, bg);
+        if (fg >= 0) s.fg = fg;
+        if (bg >= 0) s.bg = bg;
+    };
+    const bool ends_rows = l.left + 80 == l.cols;  // column 80 is the terminal's last
+    int runs = 0;
+    // Changed cells only: no unchanged cell is sent again, unless writing a few of them costs
+    // less than moving the cursor over them.
     platform::for_each_changed_run(changed, 0, [&](int img_row, int first, int end) {
-        for (int i = img_row * 80 + first; i < img_row * 80 + end; ++i) {
-            const Cell want = wanted(i);
-            s.cells[i] = want;
-            const int col = l.left + i % 80, row = l.top + i / 80;
-            if (col >= l.cols || row >= l.rows) continue;
-            if (row != s.at_row || col != s.at_col) append_move(out, col, row);
-            const int fg = want.fg != s.fg && want.ch != 0x20 && want.ch != 0x00 && want.ch != 0xFF
-                               ? want.fg : -1;  // a blank shows no foreground
-            const int bg = want.bg != s.bg ? want.bg : -1;
-            if (fg >= 0 || bg >= 0) {
-                append_sgr(out, l.colours, fg, bg);
-                if (fg >= 0) s.fg = fg;
-                if (bg >= 0) s.bg = bg;
+        ++runs;
+        const int row = l.top + img_row;
+        if (row >= l.rows) return;
+        // Up to the run's first cell: a cursor move, or the cells between in the colours in force.
+        const int col0 = l.left + first;
+        if (row == s.at_row && s.at_col >= 0 && col0 > s.at_col && col0 - s.at_col <= 3) {
+            std::string gap;
+            for (int col = s.at_col; col < col0; ++col) {
+                const Cell &on = s.cells[img_row * 80 + col - l.left];
+                if (on.bg != s.bg || (!blank(on) && on.fg != s.fg)) {
+                    gap.clear();
+                    break;
+                }
+                gap += (*l.glyphs)[on.ch];
             }
-            out += (*l.glyphs)[want.ch];
+            if (!gap.empty() && gap.size() < csi(col0 - s.at_col, 'C').size()) {
+                out += gap;
+                s.at_col = col0;
+            }
+        }
+        for (int i = img_row * 80 + first; i < img_row * 80 + end;) {
+            const Cell want = wanted(i);
+            const int col = l.left + i % 80;
+            if (col >= l.cols) break;
+            if (row != s.at_row || col != s.at_col) append_move(out, s, col, row);
             s.at_row = row;
+            // A run of blanks on one background is erased where the terminal erases in the
+            // colours in force (back-colour erase), when that is shorter than writing it.
+            int blanks = 0;
+            if (l.erase && erasable(want))
+                while (i + blanks < img_row * 80 + end && l.left + (i + blanks) % 80 < l.cols &&
+                       erasable(wanted(i + blanks)) && wanted(i + blanks).bg == want.bg)
+                    ++blanks;
+            const bool to_row_end = ends_rows && i % 80 + blanks == 80;
+            const std::string erase = to_row_end ? "\x1b[K" : csi(blanks, 'X');
+            const bool more = i + blanks < img_row * 80 + end;  // cells of the run after them
+            if (blanks > 0 && int(erase.size() + (more ? csi(blanks, 'C').size() : 0)) < blanks) {
+                colour(want);
+                out += erase;
+                for (int k = 0; k < blanks; ++k) s.cells[i + k] = wanted(i + k);
+                s.at_col = col;  // erasing leaves the cursor where it was
+                i += blanks;
+                continue;
+            }
+            s.cells[i] = want;
+            colour(want);
+            out += (*l.glyphs)[want.ch];
             s.at_col = col + 1 < l.cols ? col + 1 : -1;  // no autowrap: the last column holds it
+            ++i;
         }
     });
+    // Cells outside a terminal too small for the screen count as written.
+    if (l.left + 80 > l.cols || l.top + 25 > l.rows)
+        for (int i = 0; i < 2000; ++i)
+            if (l.left + i % 80 >= l.cols || l.top + i / 80 >= l.rows) s.cells[i] = wanted(i);
     s.valid = true;
     // The cursor: placed and shaped when shown, hidden otherwise.
     if (c.shape == Shape::Hidden) {
@@ -231,7 +302,7 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
         s.visible = 0;
     } else {
         const int col = l.left + c.col - 1, row = l.top + c.row - 1;
-        if (col != s.at_col || row != s.at_row) append_move(out, col, row);
+        if (col != s.at_col || row != s.at_row) append_move(out, s, col, row);
         s.at_col = col;
         s.at_row = row;
         if (s.shape != int(c.shape)) {
@@ -242,7 +313,9 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
         if (s.visible != 1) out += "\x1b[?25h";
         s.visible = 1;
     }
+    // A frame of one run cannot tear: only more is drawn inside one synchronized update.
     if (out.size() == body) out.resize(start);
+    else if (known && runs < 2) out.erase(start, body - start);
     else out += "\x1b[?2026l";
 }
 

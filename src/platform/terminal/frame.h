@@ -67,6 +67,7 @@ struct Layout {
     const Glyphs *glyphs = nullptr;
     int left = 0, top = 0;       // terminal cells before column 1 and above row 1
     int cols = 80, rows = 25;    // the terminal's size
+    bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase)
 };
 
 // What the terminal shows now; `valid` false means nothing is known (start, resize, resume):
@@ -85,8 +86,8 @@ struct Shown {
 Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on);
 
 // Appends to out the bytes that bring the terminal from `shown` to the image img (4000 bytes)
-// with cursor c, inside one synchronized update, and updates `shown`. Appends nothing when the
-// terminal shows all of it already.
+// with cursor c, and updates `shown`: inside one synchronized update when more than one run of
+// cells changes. Appends nothing when the terminal shows all of it already.
 void write_frame(std::string &out, Shown &shown, const std::uint8_t *img, bool blink_on,
                  const Cursor &c, const Layout &l);
 

@@ -115,6 +115,7 @@ bool TerminalBackend::start() {
     if (!term::take_terminal(console)) return false;
     if (!console) ask_terminal();
     layout.colours = term::colours_for(signs);
+    layout.erase = signs.info.erase;
     read_size();
     return true;
 }

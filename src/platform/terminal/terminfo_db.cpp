@@ -22,6 +22,7 @@ Entry lookup(const char *term) {
     const int colors = tigetnum(const_cast<char *>("colors"));
     e.colors = colors > 0 ? colors : -1;
     e.direct = flag("RGB") || flag("Tc") || has_string("setrgbf");
+    e.erase = flag("bce") && has_string("ech");
     del_curterm(cur_term);
     return e;
 }

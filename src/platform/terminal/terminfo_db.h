@@ -10,6 +10,7 @@ struct Entry {
     bool cursor = false;   // it can place the cursor ("cup")
     int colors = -1;       // "colors"; -1 when it does not say
     bool direct = false;   // 24-bit colour: the "RGB" or "Tc" flag, or "setrgbf"
+    bool erase = false;    // "ech" with back-colour erase ("bce"): erased cells take the colours in force
 };
 
 // The entry for the terminal type term; nothing found for a type the database does not know,
