@@ -155,7 +155,9 @@ int EdLine(EditLine s) {
     if (e.length() > s.Vlen) e.Vline[std::size_t(s.Vlen - 1)] = MoreRight;
     e.show();
 
-    // The key loop, until Enter or Esc; codes are compared whole.
+    // The key loop, until Enter or Esc; codes are compared whole. A text field takes the keys
+    // as typed: none stands for another here.
+    const bool as_typed = platform::keys_as_typed(true);
     int c;
     do {
         c = platform::bioskey(0);
@@ -164,6 +166,7 @@ int EdLine(EditLine s) {
         if (!e.edit_key(c) && edit && c != -1 && symb >= 0x20) e.typed(char(symb));
         if (e.regen) e.redraw();
     } while (c != keys::Enter && c != keys::Esc);
+    platform::keys_as_typed(as_typed);
 
     // Enter hands the text back in edit mode; the mode indicator closes either way.
     const int result = c == keys::Enter ? 1 : 0;

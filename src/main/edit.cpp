@@ -8,6 +8,7 @@
 #include "common/colours.h"
 #include "control/control.h"
 #include "main/main.h"
+#include "main/translate.h"
 #include "paint/paint.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
@@ -100,7 +101,9 @@ int Control(int num) {
     VewScreen();
     // Keys until one of the ending keys.
     while (cont == 1) {
+        NowWaiting = Waiting::Editing;
         c = Bioskey(0);
+        NowWaiting = Waiting::Other;
         const int sym = c & 0xFF;
         // Where the marker stands before this key: every key but an unknown one redraws it below.
         int res = 1;

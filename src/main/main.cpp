@@ -5,6 +5,7 @@
 #include "exch/exch.h"
 #include "lable/lable.h"
 #include "main/edit.h"
+#include "main/translate.h"
 #include "paint/paint.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
@@ -71,6 +72,7 @@ void ResetProgramState() {
     ResetColourFile();
     ResetControl();
     ResetReport();
+    NowWaiting = Waiting::Other;
 }
 
 int vegu_main(int argc, char **argv) {
@@ -82,6 +84,7 @@ int vegu_main(int argc, char **argv) {
     int res = 1;
     // Ctrl-Break only redraws the screen. What became of the files is said at the end.
     platform::ctrlbrk(CtrlCatch);
+    platform::on_key_translation(TranslateKey);
     platform::on_report(FilesReport);
     on_alt_x(EOP);
     on_record_fault(recording_failed);

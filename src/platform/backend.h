@@ -40,8 +40,8 @@ public:
     virtual void sound(unsigned hz) = 0;
     virtual void nosound() = 0;
     virtual void delay(unsigned ms) = 0;
-    // Waits ms, returning early once peek_key would give a key.
-    virtual void delay_unless_key(unsigned ms) = 0;
+    // Waits ms, returning early once peek_key would give a key; returns the milliseconds waited.
+    virtual unsigned delay_unless_key(unsigned ms) = 0;
 
     virtual Date today() = 0;
     virtual std::uint64_t free_memory() = 0;

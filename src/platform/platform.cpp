@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 
 #include "platform/backend.h"
 
@@ -9,6 +11,9 @@ namespace platform {
 namespace {
 Backend *backend = nullptr;       // the run's backend; set once by the entry point
 int (*break_handler)() = nullptr;  // installed with ctrlbrk
+KeyTranslation translation = nullptr;  // installed with on_key_translation
+bool as_typed = false;             // keys_as_typed: the translation is not asked
+std::deque<int> translated;        // keys the translation gave and nobody has read yet
 std::string (*reporter)() = nullptr;  // installed with on_report
 
 bool valid_rect(int x0, int y0, int x1, int y1) {
@@ -19,6 +24,9 @@ bool valid_rect(int x0, int y0, int x1, int y1) {
 void select_backend(Backend *b) {
     backend = b;
     break_handler = nullptr;
+    translation = nullptr;
+    as_typed = false;
+    translated.clear();
     reporter = nullptr;
 }
 
@@ -61,13 +69,54 @@ void int86(int intno, const Regs &in, Regs &out) {
     if (intno == 0x10 && in.ah == 1) backend->set_cursor_shape(in.ch, in.cl);
 }
 
+namespace {
+// Hands a key the backend gave to the translation; its keys wait to be read.
+void translate(int key) {
+    if (!translation || as_typed || key == kBreakKey) {
+        translated.push_back(key);
+        return;
+    }
+    std::vector<int> keys;
+    translation(key, keys);
+    translated.insert(translated.end(), keys.begin(), keys.end());
+}
+
+// The key waiting, translated, without taking it; 0 when none waits. A key the backend has
+// waiting is taken from it (it comes at once) and translated, until one stands for a key.
+int peek_translated() {
+    while (translated.empty()) {
+        if (backend->peek_key() == 0) return 0;
+        translate(backend->take_key());
+    }
+    const int key = translated.front();
+    // A waiting Break or a key of code 0 still counts as waiting.
+    return key == kBreakKey || key == 0 ? -1 : key;
+}
+
+// Waits for a key, translated, and takes it.
+int take_translated() {
+    while (translated.empty()) translate(backend->take_key());
+    const int key = translated.front();
+    translated.pop_front();
+    return key;
+}
+}  // namespace
+
+void on_key_translation(KeyTranslation t) { translation = t; }
+
+bool keys_as_typed(bool on) {
+    const bool before = as_typed;
+    as_typed = on;
+    return before;
+}
+
 int bioskey(int cmd) {
     // Key codes are 16-bit: the code FFFF is the same key code as -1.
     if (cmd == 1) {
-        const int key = backend->peek_key();
+        const int key = peek_translated();
         return key == 0xFFFF ? -1 : key;
     }
-    int key = backend->take_key();
+    int key = take_translated();
     if (key == kBreakKey) {
         if (break_handler && break_handler() == 0) exit(1);
         return -1;
@@ -75,12 +124,15 @@ int bioskey(int cmd) {
     return key == 0 || key == 0xFFFF ? -1 : key;
 }
 
-int kbhit() { return backend->peek_key() != 0 ? 1 : 0; }
+int kbhit() { return peek_translated() != 0 ? 1 : 0; }
 
 void sound(unsigned hz) { backend->sound(hz); }
 void nosound() { backend->nosound(); }
 void delay(unsigned ms) { backend->delay(ms); }
-void delay_unless_key(unsigned ms) { backend->delay_unless_key(ms); }
+void delay_unless_key(unsigned ms) {
+    // A key the translation drops ends nothing: the wait goes on for the time that is left.
+    while (ms > 0 && peek_translated() == 0) ms -= std::min(ms, backend->delay_unless_key(ms));
+}
 void sleep(unsigned seconds) { backend->delay(seconds * 1000u); }
 
 void getdate(Date *d) { *d = backend->today(); }

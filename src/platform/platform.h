@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +48,16 @@ void getdate(Date *d);
 // The break-key handler: run at the next key wait after Ctrl-Break; a result of 0 ends the
 // program, any other lets it go on.
 void ctrlbrk(int (*handler)());
+
+// A translation the program may put between the keyboard and everything that reads it: each
+// key read is handed to it, and the keys it puts into `into` are read in its place, in order
+// (none: the key is dropped). bioskey and kbhit see only translated keys; a Break is never
+// translated. Without one, every key is read as it comes.
+using KeyTranslation = void (*)(int key, std::vector<int> &into);
+void on_key_translation(KeyTranslation translate);
+// While a text field reads keys they come as typed, untranslated: keys_as_typed(true) says so,
+// keys_as_typed(false) ends it; each returns what was in force before.
+bool keys_as_typed(bool as_typed);
 
 // Bytes of memory still free for allocation.
 std::uint64_t coreleft();

@@ -243,8 +243,8 @@ TEST_F(KeySource, AltXTypedDuringALongDelayCutsItShort) {
     m.b.keys = {{'a', true, false}, {'b', true, false}, {keys::AltX, true, false}};
     EXPECT_EQ(Bioskey(0), keys::Right);
     EXPECT_LT(m.b.now_ms, 1000u);
-    ASSERT_EQ(m.b.keys.size(), 1u);
-    EXPECT_EQ(m.b.keys.front().code, keys::AltX) << "left for the next line's look at the keyboard";
+    EXPECT_EQ(platform::bioskey(1), keys::AltX) << "left for the next line's look at the keyboard";
+    platform::bioskey(0);
     // Without a key typed, the pause is kept whole.
     CloseControl();
     m.b.now_ms = 0;
@@ -305,6 +305,23 @@ TEST(ControlFile, ACommentIsRecordedAndReplayed) {
     EXPECT_EQ(made.output, "exit 0\n");
     EXPECT_EQ(printable(d.read("insdemo.ins")), printable("2E00\t1\t;Demo\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
     EXPECT_EQ(vt::render({"--dir", d.path(), "--", "mode=demo"}).output, "exit 0\n");
+}
+
+// "?" stands for F1 in the editing loop: the recording holds F1, and a replay shows the help
+// box from it. In a comment "?" is a character.
+TEST(ControlFile, AQuestionMarkIsRecordedAsTheHelpKey) {
+    vt::TempDir d;
+    const vt::Render made =
+        vt::render({"--dir", d.path(), "--type", "? Esc Alt-C ? Enter Alt-X n", "--", "mode=make"});
+    EXPECT_EQ(made.output, "exit 0\n");
+    EXPECT_EQ(printable(d.read("insdemo.ins")),
+              printable("3B00\t500\t;\r\n011B\t500\t;\r\n2E00\t1\t;?\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
+    // Both the typed "?" and the replayed F1 show the help box.
+    const vt::Render typed = vt::render({"--dir", d.path(), "--text", d.file("typed.txt"), "--type", "?"});
+    const vt::Render played = vt::render({"--dir", d.path(), "--text", d.file("f1.txt"), "--type", "F1"});
+    EXPECT_EQ(typed.output, "stopped: waiting for a key\n");
+    EXPECT_EQ(d.read("typed.txt"), d.read("f1.txt"));
+    EXPECT_NE(d.read("typed.txt").find("Alt-X - выход из программы"), std::string::npos);
 }
 
 TEST(ControlFile, AHandWrittenFileReplays) {

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,7 @@ public:
     void sound(unsigned hz) override { term::sound(hz); }
     void nosound() override { term::speaker_off(); }
     void delay(unsigned ms) override;
-    void delay_unless_key(unsigned ms) override;
+    unsigned delay_unless_key(unsigned ms) override;
     Date today() override { return local_today(); }
     std::uint64_t free_memory() override;
 
@@ -317,11 +318,12 @@ void TerminalBackend::delay(unsigned ms) {
 
 // The memory available, in whole MiB (rounded down), read at most once a second: the figure
 // changes on the screen only when memory really does, not by a few pages at every key.
-void TerminalBackend::delay_unless_key(unsigned ms) {
-    const std::uint64_t until = monotonic_ms() + ms;
+unsigned TerminalBackend::delay_unless_key(unsigned ms) {
+    const std::uint64_t from = monotonic_ms(), until = from + ms;
     for (;;) {
         flush();
-        if (!pending.empty() || monotonic_ms() >= until) return;
+        const std::uint64_t now = monotonic_ms();
+        if (!pending.empty() || now >= until) return unsigned(std::min(now, until) - from);
         wait_input(next_wake(until));
     }
 }

@@ -47,8 +47,10 @@ void VirtualBackend::sound(unsigned hz) { speaker.push_back({now_ms, hz}); }
 void VirtualBackend::nosound() { speaker.push_back({now_ms, 0}); }
 void VirtualBackend::delay(unsigned ms) { now_ms += ms; }
 // Keys arrive only when waited for or typed ahead, so none comes during the wait.
-void VirtualBackend::delay_unless_key(unsigned ms) {
-    if (peek_key() == 0) now_ms += ms;
+unsigned VirtualBackend::delay_unless_key(unsigned ms) {
+    if (peek_key() != 0) return 0;
+    now_ms += ms;
+    return ms;
 }
 
 }  // namespace platform

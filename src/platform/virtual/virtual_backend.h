@@ -41,7 +41,7 @@ public:
     void sound(unsigned hz) override;
     void nosound() override;
     void delay(unsigned ms) override;
-    void delay_unless_key(unsigned ms) override;
+    unsigned delay_unless_key(unsigned ms) override;
     Date today() override { return date; }
     std::uint64_t free_memory() override { return free; }
 
