@@ -31,7 +31,7 @@ const char *const Help =
     "               using it\n"
     "  Esc          put back the pair the entry had when it became current\n"
     "  8 2 4 6      move the raised window up, down, left, right\n"
-    "  F1           the key help\n"
+    "  F1, ?        the key help (? where the terminal keeps F1 for itself)\n"
     "  Alt-X        leave: \"Y\" to the question saves ./vegu.col\n"
     "  Alt-C        while recording: a comment for the demonstration\n"
     "  Ctrl-C       draw the screen again\n"
