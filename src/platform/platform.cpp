@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/mouse.h"
 
 namespace platform {
 
@@ -72,6 +73,8 @@ void int86(int intno, const Regs &in, Regs &out) {
 namespace {
 // Hands a key the backend gave to the translation; its keys wait to be read.
 void translate(int key) {
+    // A mouse event is for the translation alone.
+    if (mouse_of(key) && (!translation || as_typed)) return;
     if (!translation || as_typed || key == kBreakKey) {
         translated.push_back(key);
         return;

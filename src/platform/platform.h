@@ -50,9 +50,10 @@ void getdate(Date *d);
 void ctrlbrk(int (*handler)());
 
 // A translation the program may put between the keyboard and everything that reads it: each
-// key read is handed to it, and the keys it puts into `into` are read in its place, in order
-// (none: the key is dropped). bioskey and kbhit see only translated keys; a Break is never
-// translated. Without one, every key is read as it comes.
+// key read, and each mouse event (platform/mouse.h), is handed to it, and the keys it puts into
+// `into` are read in its place, in order (none: the key is dropped). bioskey and kbhit see only
+// translated keys; a Break is never translated. Without one, every key is read as it comes and
+// mouse events are dropped.
 using KeyTranslation = void (*)(int key, std::vector<int> &into);
 void on_key_translation(KeyTranslation translate);
 // While a text field reads keys they come as typed, untranslated: keys_as_typed(true) says so,
