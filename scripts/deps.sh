@@ -15,6 +15,9 @@ packages+=(clang libclang-rt-14-dev libbenchmark-dev)
 packages+=(libvterm-dev pkg-config)
 # The manual pages' check and the Debian package built and unpacked by the tests.
 packages+=(groff-base dpkg-dev)
+# The test in a real terminal: xterm on a virtual X server, keys typed by xdotool, the window
+# dumped by xwd (x11-apps), in the X server's own bitmap font (xfonts-base).
+packages+=(xvfb xterm xdotool x11-apps xfonts-base)
 
 missing=()
 for p in "${packages[@]}"; do
