@@ -84,21 +84,21 @@ void print_summary(const Recorder &rec) {
     for (const Ratio &r : ratios()) {
         const Seen *n = find(rec, r.num), *d = find(rec, r.den);
         if (!n || !d || d->seconds <= 0) {
-            std::printf("  %-44s not measured\n", r.what.c_str());
+            std::printf("  %-50s not measured\n", r.what.c_str());
             continue;
         }
         const double v = n->seconds / d->seconds;
-        std::printf("  %-44s %12.4gx  %s\n", r.what.c_str(), v, verdict(v, r.least, r.most).c_str());
+        std::printf("  %-50s %12.4gx  %s\n", r.what.c_str(), v, verdict(v, r.least, r.most).c_str());
     }
     for (const Figure &f : figures()) {
         const Seen *s = find(rec, f.bench);
         const bool has = s && (f.counter.empty() || s->counters.count(f.counter));
         if (!has) {
-            std::printf("  %-44s not measured\n", f.what.c_str());
+            std::printf("  %-50s not measured\n", f.what.c_str());
             continue;
         }
         const double v = f.counter.empty() ? s->seconds * 1e3 : s->counters.at(f.counter);
-        std::printf("  %-44s %12.4g   %s\n", f.what.c_str(), v, verdict(v, f.least, f.most).c_str());
+        std::printf("  %-50s %12.4g   %s\n", f.what.c_str(), v, verdict(v, f.least, f.most).c_str());
     }
 }
 

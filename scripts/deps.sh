@@ -4,14 +4,15 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
-# The terminal's capabilities from the terminfo database (libtinfo).
+# The terminal's capabilities from the terminfo database (libtinfo); ncursesw is also the
+# benchmarks' baseline for the terminal's bytes.
 packages+=(libncurses-dev)
 # What the other parts and their tests need, one list for all.
 # Pictures of the screen: PNG writing, the console font, and the browser for the HTML test.
 packages+=(libpng-dev zlib1g-dev console-setup-linux chromium)
 # The fuzz targets (clang's libFuzzer and sanitizer runtimes) and the benchmarks.
 packages+=(clang libclang-rt-14-dev libbenchmark-dev)
-# The terminal tests run the program under libvterm.
+# The terminal tests run the program under libvterm; the benchmarks read output back with it.
 packages+=(libvterm-dev pkg-config)
 # The manual pages' check and the Debian package built and unpacked by the tests.
 packages+=(groff-base dpkg-dev)

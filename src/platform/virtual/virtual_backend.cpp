@@ -30,6 +30,7 @@ void VirtualBackend::set_cursor_shape(std::uint8_t first, std::uint8_t last) {
 }
 
 int VirtualBackend::take_key() {
+    if (on_wait) on_wait(*this);
     if (keys.empty()) throw ScriptEnd{};
     const ScriptKey k = keys.front();
     keys.pop_front();
@@ -37,6 +38,7 @@ int VirtualBackend::take_key() {
 }
 
 int VirtualBackend::peek_key() {
+    if (on_wait) on_wait(*this);
     if (keys.empty() || !keys.front().ahead) return 0;
     const ScriptKey &k = keys.front();
     // A waiting Break or a key of code 0 still counts as waiting.
@@ -45,10 +47,13 @@ int VirtualBackend::peek_key() {
 
 void VirtualBackend::sound(unsigned hz) { speaker.push_back({now_ms, hz}); }
 void VirtualBackend::nosound() { speaker.push_back({now_ms, 0}); }
-void VirtualBackend::delay(unsigned ms) { now_ms += ms; }
+void VirtualBackend::delay(unsigned ms) {
+    if (on_wait) on_wait(*this);
+    now_ms += ms;
+}
 // Keys arrive only when waited for or typed ahead, so none comes during the wait.
 unsigned VirtualBackend::delay_unless_key(unsigned ms) {
-    if (peek_key() != 0) return 0;
+    if (peek_key() != 0) return 0;  // peek_key tells the waiters
     now_ms += ms;
     return ms;
 }

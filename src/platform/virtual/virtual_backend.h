@@ -61,6 +61,9 @@ public:
 
     // Called after every write of the screen (a composition), for recorders of the run.
     std::function<void(const VirtualBackend &)> on_screen_write;
+    // Called as every wait begins (for a key, a look at the keyboard, a delay): where a
+    // terminal brings what it shows up to date, for recorders of the frames it would send.
+    std::function<void(const VirtualBackend &)> on_wait;
 };
 
 }  // namespace platform

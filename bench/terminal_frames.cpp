@@ -1,0 +1,82 @@
+#include "terminal_frames.h"
+
+#include <cstring>
+
+#include "platform/vga.h"
+
+namespace bench {
+
+namespace {
+
+// The bytes of the control sequence that selects foreground f and/or background b (-1: leave
+// it): ESC [ params m, true colour naming each colour by its RGB (38;2;r;g;b), 256 colours by
+// the xterm colour's number (38;5;n), sixteen colours by one number each.
+std::size_t colour_bytes(term::Colours mode, int f, int b) {
+    auto rgb = [](int c) {
+        const std::uint32_t v = vga::rgb[c];
+        return std::to_string(v >> 16 & 0xFF) + ";" + std::to_string(v >> 8 & 0xFF) + ";" + std::to_string(v & 0xFF);
+    };
+    auto named = [mode, &rgb](int c, const char *deep, int base) {
+        if (mode == term::Colours::True) return deep + std::string("2;") + rgb(c);
+        if (mode == term::Colours::X256) return deep + std::string("5;") + std::to_string(term::xterm256_of(c));
+        const int a = term::ansi_of(c);
+        return std::to_string(a < 8 ? base + a : base + 60 + a - 8);
+    };
+    std::string p;
+    auto add = [&p](const std::string &x) { p += (p.empty() ? "" : ";") + x; };
+    if (f >= 0) add(named(f, "38;", 30));
+    if (b >= 0) add(named(b, "48;", 40));
+    return 3 + p.size();
+}
+
+// ESC [ row ; col H, to a 0-based cell.
+std::size_t move_bytes(int col, int row) {
+    return 4 + std::to_string(row + 1).size() + std::to_string(col + 1).size();
+}
+
+}  // namespace
+
+Frame frame_of(const platform::VirtualBackend &b) {
+    Frame f;
+    std::memcpy(f.img.data(), b.screen, platform::kScreenBytes);
+    f.cursor = {b.cursor_shape(), b.cursor_col, b.cursor_row};
+    return f;
+}
+
+const term::Glyphs &utf8_glyphs() {
+    static const term::Glyphs g = term::glyphs_for("UTF-8");
+    return g;
+}
+
+term::Layout layout_for(term::Colours mode) {
+    term::Layout l;
+    l.colours = mode;
+    l.glyphs = &utf8_glyphs();
+    return l;
+}
+
+std::size_t LowerBound::frame(const std::uint8_t *img, bool blink_on) {
+    std::size_t bytes = 0;
+    bool in_run = false;
+    for (int i = 0; i < 2000; ++i) {
+        const term::Cell want = term::shown_cell(img[2 * i], img[2 * i + 1], blink_on);
+        if (i % 80 == 0) in_run = false;
+        if (valid_ && shown_[i] == want) {
+            in_run = false;
+            continue;
+        }
+        shown_[i] = want;
+        if (!in_run) bytes += move_bytes(i % 80, i / 80);
+        in_run = true;
+        const bool blank = want.ch == 0x20 || want.ch == 0x00 || want.ch == 0xFF;
+        const int f = !blank && want.fg != fg_ ? want.fg : -1, b = want.bg != bg_ ? want.bg : -1;
+        if (f >= 0 || b >= 0) bytes += colour_bytes(mode_, f, b);
+        if (f >= 0) fg_ = f;
+        if (b >= 0) bg_ = b;
+        bytes += utf8_glyphs()[want.ch].size();
+    }
+    valid_ = true;
+    return bytes;
+}
+
+}  // namespace bench
