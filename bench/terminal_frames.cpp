@@ -52,6 +52,10 @@ term::Layout layout_for(term::Colours mode) {
     term::Layout l;
     l.colours = mode;
     l.glyphs = &utf8_glyphs();
+    // The terminal of the baseline, xterm-256color, which erases in the colours in force.
+    static const terminfo::Entry xterm = terminfo::lookup("xterm-256color");
+    l.erase = xterm.erase;
+    l.repeat = xterm.repeat;
     return l;
 }
 

@@ -144,6 +144,16 @@ bool erases(const std::string &out) {
     return false;
 }
 
+// Whether the bytes repeat a character: REP (ESC [ n b).
+bool repeats(const std::string &out) {
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        std::size_t j = i + 2;
+        while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+        if (j < out.size() && j > i + 2 && out[j] == 'b') return true;
+    }
+    return false;
+}
+
 // Frames of many shapes, each read back through the emulator: the shortest cursor moves, the
 // cells written across short gaps, blanks erased where the terminal erases in the colours in
 // force, in a terminal of the screen's size and in a bigger one.
@@ -152,6 +162,7 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         const char *what;
         int first, count;  // cells first .. first + count - 1
         std::uint8_t ch, attr;
+        std::uint8_t head = 0, tail = 0;  // other characters in the first and last cells
     };
     const Change changes[] = {
         {"one cell", 85, 1, 'a', 0x1E},
@@ -162,31 +173,36 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         {"the same column, rows down", 880, 1, 'f', 0x2F},
         {"a long run of blanks", 400, 60, ' ', 0x40},
         {"blanks to the row's end", 1230, 50, ' ', 0x30},
-        {"blanks inside a run of letters", 1600, 40, ' ', 0x10},
+        {"blanks inside a run of letters", 1600, 40, ' ', 0x10, 'L', 'L'},
         {"a whole row of blanks", 1920, 80, ' ', 0x00},
         {"the last cell", 1999, 1, 'z', 0x4E},
         {"the first cell", 0, 1, 'y', 0x4E},
         {"blanks over the blanks, another colour", 410, 30, ' ', 0x60},
         {"blinking blanks", 500, 20, 'q', 0xC0},
+        {"one character many times", 700, 30, '=', 0x1F},
+        {"a box line", 1000, 40, 0xCD, 0x1F},
+        {"a box line to its corner in the last column", 1050, 70, 0xCD, 0x1E, 0xCB, 0xBB},
     };
     struct Setup {
         int cols, rows;
-        bool erase;
+        bool erase, repeat;
     };
-    for (const Setup &setup : {Setup{80, 25, true}, Setup{80, 25, false}, Setup{100, 31, true}}) {
+    for (const Setup &setup : {Setup{80, 25, true, true}, Setup{80, 25, false, false}, Setup{100, 31, true, false},
+                               Setup{100, 31, false, true}}) {
         SCOPED_TRACE(std::to_string(setup.cols) + " x " + std::to_string(setup.rows) +
-                     (setup.erase ? ", erasing" : ", no erasing"));
+                     (setup.erase ? ", erasing" : ", no erasing") + (setup.repeat ? ", repeating" : ""));
         std::uint8_t img[4000];
         every_cell(img);
         vt::Emulator e(setup.rows, setup.cols);
         Writer w(setup.cols, setup.rows);
         w.layout.erase = setup.erase;
+        w.layout.repeat = setup.repeat;
         const int left = (setup.cols - 80) / 2, top = (setup.rows - 25) / 2;
         e.feed(w.frame(img));
         ASSERT_TRUE(shows(e, img, left, top, true));
         for (const Change &c : changes) {
             for (int i = c.first; i < c.first + c.count; ++i) {
-                img[2 * i] = c.what == std::string("blanks inside a run of letters") && (i == c.first || i == c.first + c.count - 1) ? 'L' : c.ch;
+                img[2 * i] = i == c.first && c.head ? c.head : i == c.first + c.count - 1 && c.tail ? c.tail : c.ch;
                 img[2 * i + 1] = c.attr;
             }
             for (const bool blink_on : {false, true}) {
@@ -197,25 +213,31 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
                 if (c.ch == ' ' && c.count >= 30 && !blink_on) {
                     EXPECT_EQ(erases(out), setup.erase) << c.what;
                 }
+                // A long run of one character is repeated where the terminal repeats.
+                if (c.ch != ' ' && c.count >= 30 && !blink_on) {
+                    EXPECT_EQ(repeats(out), setup.repeat) << c.what;
+                }
             }
         }
     }
 }
 
-// A frame of one run cannot tear and goes without the synchronized update; more runs go in one.
-TEST(TerminalFrame, OnlyFramesOfMoreThanOneRunAreSynchronized) {
+// Only a frame that could be seen half drawn goes inside the synchronized update: not one of
+// one run, nor a short one; a longer one of more runs does.
+TEST(TerminalFrame, OnlyFramesThatCouldTearAreSynchronized) {
     std::uint8_t img[4000];
     every_cell(img);
     Writer w(80, 25);
     EXPECT_EQ(w.frame(img).rfind("\x1b[?2026h", 0), 0u) << "the first frame";
-    img[2 * 100] = 'x';
-    const std::string one = w.frame(img);
-    EXPECT_EQ(one.find("\x1b[?2026"), std::string::npos) << "one run";
+    for (int i = 80; i < 160; ++i) img[2 * i] = '!';  // the whole of row 2
+    EXPECT_EQ(w.frame(img).find("\x1b[?2026"), std::string::npos) << "one long run";
     img[2 * 100] = 'y';
     img[2 * 900] = 'y';
-    const std::string two = w.frame(img);
-    EXPECT_EQ(two.rfind("\x1b[?2026h", 0), 0u) << "two runs";
-    EXPECT_EQ(two.substr(two.size() - 8), "\x1b[?2026l");
+    EXPECT_EQ(w.frame(img).find("\x1b[?2026"), std::string::npos) << "two cells";
+    for (int i = 0; i < 2000; i += 2) img[2 * i] = 'z';
+    const std::string many = w.frame(img);
+    EXPECT_EQ(many.rfind("\x1b[?2026h", 0), 0u) << "every other cell";
+    EXPECT_EQ(many.substr(many.size() - 8), "\x1b[?2026l");
 }
 
 TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {

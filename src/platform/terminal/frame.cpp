@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iconv.h>
+#include <vector>
 
 #include "platform/changed_runs.h"
 #include "platform/cp866.h"
@@ -10,6 +11,8 @@
 namespace term {
 
 namespace {
+
+constexpr std::size_t kSmallFrame = 128;  // bytes
 
 std::uint32_t xterm_rgb(int i) {
     if (i >= 232) {
@@ -168,10 +171,18 @@ bool worth_probing(const ColourSigns &s) {
 }
 
 int xterm256_of(int vga) {
-    int best = 16;
-    for (int i = 17; i < 256; ++i)
-        if (distance(xterm_rgb(i), vga::rgb[vga]) < distance(xterm_rgb(best), vga::rgb[vga])) best = i;
-    return best;
+    // Found once for each of the sixteen colours.
+    static const std::array<int, 16> nearest = [] {
+        std::array<int, 16> t{};
+        for (int v = 0; v < 16; ++v) {
+            int best = 16;
+            for (int i = 17; i < 256; ++i)
+                if (distance(xterm_rgb(i), vga::rgb[v]) < distance(xterm_rgb(best), vga::rgb[v])) best = i;
+            t[std::size_t(v)] = best;
+        }
+        return t;
+    }();
+    return nearest[std::size_t(vga & 15)];
 }
 
 Glyphs glyphs_for(const char *codeset) {
@@ -212,6 +223,18 @@ Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on) {
     return {ch, fg, bg};
 }
 
+namespace {
+
+// Along one row, changed cells that one choice of colours serves: one background, and one
+// foreground for all but blanks (fg -1 when every cell is a blank).
+struct Segment {
+    int first, end;  // cells 0-1999, first to end - 1, on one row
+    int fg, bg;
+    bool written = false;
+};
+
+}  // namespace
+
 void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink_on,
                  const Cursor &c, const Layout &l) {
     const std::size_t start = out.size();
@@ -226,71 +249,122 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     }
     const auto wanted = [&](int i) { return shown_cell(img[2 * i], img[2 * i + 1], blink_on); };
     const auto changed = [&](int i) { return !known || s.cells[i] != wanted(i); };
-    // The colours for a cell, where they differ from those in force; a blank needs no foreground.
-    const auto colour = [&](const Cell &want) {
-        const int fg = want.fg != s.fg && !blank(want) ? want.fg : -1;
-        const int bg = want.bg != s.bg ? want.bg : -1;
-        if (fg < 0 && bg < 0) return;
-        append_sgr(out, l.colours, fg, bg);
-        if (fg >= 0) s.fg = fg;
-        if (bg >= 0) s.bg = bg;
-    };
-    const bool ends_rows = l.left + 80 == l.cols;  // column 80 is the terminal's last
+    const auto inside = [&](int i) { return l.left + i % 80 < l.cols && l.top + i / 80 < l.rows; };
+
+    // The changed cells, row by row, cut where the colours change.
+    std::vector<Segment> segments;
     int runs = 0;
-    // Changed cells only: no unchanged cell is sent again, unless writing a few of them costs
-    // less than moving the cursor over them.
-    platform::for_each_changed_run(changed, 0, [&](int img_row, int first, int end) {
+    platform::for_each_changed_run(changed, 0, [&](int row, int first, int end) {
         ++runs;
-        const int row = l.top + img_row;
-        if (row >= l.rows) return;
-        // Up to the run's first cell: a cursor move, or the cells between in the colours in force.
-        const int col0 = l.left + first;
-        if (row == s.at_row && s.at_col >= 0 && col0 > s.at_col && col0 - s.at_col <= 3) {
-            std::string gap;
-            for (int col = s.at_col; col < col0; ++col) {
-                const Cell &on = s.cells[img_row * 80 + col - l.left];
-                if (on.bg != s.bg || (!blank(on) && on.fg != s.fg)) {
-                    gap.clear();
-                    break;
-                }
-                gap += (*l.glyphs)[on.ch];
-            }
-            if (!gap.empty() && gap.size() < csi(col0 - s.at_col, 'C').size()) {
-                out += gap;
-                s.at_col = col0;
-            }
-        }
-        for (int i = img_row * 80 + first; i < img_row * 80 + end;) {
+        for (int i = row * 80 + first; i < row * 80 + end; ++i) {
+            if (!inside(i)) continue;
             const Cell want = wanted(i);
-            const int col = l.left + i % 80;
-            if (col >= l.cols) break;
-            if (row != s.at_row || col != s.at_col) append_move(out, s, col, row);
-            s.at_row = row;
-            // A run of blanks on one background is erased where the terminal erases in the
-            // colours in force (back-colour erase), when that is shorter than writing it.
-            int blanks = 0;
-            if (l.erase && erasable(want))
-                while (i + blanks < img_row * 80 + end && l.left + (i + blanks) % 80 < l.cols &&
-                       erasable(wanted(i + blanks)) && wanted(i + blanks).bg == want.bg)
-                    ++blanks;
-            const bool to_row_end = ends_rows && i % 80 + blanks == 80;
-            const std::string erase = to_row_end ? "\x1b[K" : csi(blanks, 'X');
-            const bool more = i + blanks < img_row * 80 + end;  // cells of the run after them
-            if (blanks > 0 && int(erase.size() + (more ? csi(blanks, 'C').size() : 0)) < blanks) {
-                colour(want);
-                out += erase;
-                for (int k = 0; k < blanks; ++k) s.cells[i + k] = wanted(i + k);
-                s.at_col = col;  // erasing leaves the cursor where it was
-                i += blanks;
-                continue;
+            const int fg = blank(want) ? -1 : want.fg;
+            Segment *last = segments.empty() ? nullptr : &segments.back();
+            if (last && last->end == i && i % 80 != 0 && last->bg == want.bg &&
+                (fg < 0 || last->fg < 0 || last->fg == fg)) {
+                last->end = i + 1;
+                if (last->fg < 0) last->fg = fg;
+            } else {
+                segments.push_back({i, i + 1, fg, want.bg});
             }
-            s.cells[i] = want;
-            colour(want);
-            out += (*l.glyphs)[want.ch];
-            s.at_col = col + 1 < l.cols ? col + 1 : -1;  // no autowrap: the last column holds it
-            ++i;
         }
     });
+
+    // The screen all one blank colour is cleared in it, where the terminal clears in colour
+    // and the screen fills it.
+    const bool fills = l.left == 0 && l.top == 0 && l.cols == 80 && l.rows == 25;
+    if (l.erase && fills && !segments.empty()) {
+        bool one = true;
+        for (int i = 0; i < 2000 && one; ++i) one = erasable(wanted(i)) && wanted(i).bg == wanted(0).bg;
+        if (one) {
+            if (s.bg != wanted(0).bg) append_sgr(out, l.colours, -1, wanted(0).bg);
+            s.bg = wanted(0).bg;
+            out += "\x1b[2J";
+            for (int i = 0; i < 2000; ++i) s.cells[i] = wanted(i);
+            segments.clear();
+        }
+    }
+
+    // Segments in the colours in force first, row by row; then the next colours the first
+    // segment left needs, and so on: each choice of colours is made once, and the cursor moves
+    // between its segments, which costs less than changing colours back and forth.
+    const bool ends_rows = l.left + 80 == l.cols;  // column 80 is the terminal's last
+    std::size_t left = segments.size();
+    while (left > 0) {
+        for (const Segment &g : segments)
+            if (!g.written) {
+                const int fg = g.fg >= 0 && g.fg != s.fg ? g.fg : -1, bg = g.bg != s.bg ? g.bg : -1;
+                if (fg >= 0 || bg >= 0) append_sgr(out, l.colours, fg, bg);
+                if (fg >= 0) s.fg = fg;
+                if (bg >= 0) s.bg = bg;
+                break;
+            }
+        for (Segment &g : segments) {
+            if (g.written || g.bg != s.bg || (g.fg >= 0 && g.fg != s.fg)) continue;
+            g.written = true;
+            --left;
+            const int row = l.top + g.first / 80, col0 = l.left + g.first % 80;
+            // Up to its first cell: a cursor move, or the few cells between where they show
+            // in the colours in force (as the terminal shows them now, or as written already).
+            if (row == s.at_row && s.at_col >= 0 && col0 > s.at_col && col0 - s.at_col <= 3) {
+                std::string gap;
+                for (int col = s.at_col; col < col0; ++col) {
+                    const Cell &on = s.cells[(row - l.top) * 80 + col - l.left];
+                    if (on.bg != s.bg || (!blank(on) && on.fg != s.fg)) {
+                        gap.clear();
+                        break;
+                    }
+                    gap += (*l.glyphs)[on.ch];
+                }
+                if (!gap.empty() && gap.size() < csi(col0 - s.at_col, 'C').size()) {
+                    out += gap;
+                    s.at_col = col0;
+                }
+            }
+            for (int i = g.first; i < g.end;) {
+                const int col = l.left + i % 80;
+                if (row != s.at_row || col != s.at_col) append_move(out, s, col, row);
+                s.at_row = row;
+                // Blanks are erased where the terminal erases in the colours in force
+                // (back-colour erase), when that is shorter than writing them.
+                int blanks = 0;
+                if (l.erase)
+                    while (i + blanks < g.end && erasable(wanted(i + blanks))) ++blanks;
+                const bool to_row_end = ends_rows && i % 80 + blanks == 80;
+                const std::string erase = to_row_end ? "\x1b[K" : csi(blanks, 'X');
+                const bool more = i + blanks < g.end;  // cells of the segment after them
+                const std::size_t erasing = erase.size() + (more ? csi(blanks, 'C').size() : 0);
+                const std::size_t writing =  // the blanks written, or a blank and its repeat
+                    l.repeat && blanks > 1 && col + blanks < l.cols - 2 ? 1 + csi(blanks - 1, 'b').size()
+                                                                         : std::size_t(blanks);
+                if (blanks > 0 && erasing < writing) {
+                    out += erase;
+                    for (int k = 0; k < blanks; ++k) s.cells[i + k] = wanted(i + k);
+                    s.at_col = col;  // erasing leaves the cursor where it was
+                    i += blanks;
+                    continue;
+                }
+                // A character, and the same one again after it by repeating it where the
+                // terminal repeats and that is shorter. A repeat stops short of the terminal's
+                // last column: terminals disagree on where one that ends there leaves the cursor.
+                const Cell want = wanted(i);
+                const std::string &glyph = (*l.glyphs)[want.ch];
+                int same = 1;
+                while (i + same < g.end && wanted(i + same).ch == want.ch && col + same < l.cols - 2) ++same;
+                out += glyph;
+                int written = 1;
+                if (l.repeat && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1) * glyph.size()) {
+                    out += csi(same - 1, 'b');
+                    written = same;
+                }
+                for (int k = 0; k < written; ++k) s.cells[i + k] = wanted(i + k);
+                i += written;
+                const int after = l.left + (i - 1) % 80 + 1;
+                s.at_col = after < l.cols ? after : -1;  // no autowrap: the last column holds it
+            }
+        }
+    }
     // Cells outside a terminal too small for the screen count as written.
     if (l.left + 80 > l.cols || l.top + 25 > l.rows)
         for (int i = 0; i < 2000; ++i)
@@ -313,9 +387,10 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
         if (s.visible != 1) out += "\x1b[?25h";
         s.visible = 1;
     }
-    // A frame of one run cannot tear: only more is drawn inside one synchronized update.
+    // Only a frame that could be seen half drawn goes inside one synchronized update: one of
+    // one run cannot, nor one so short that it reaches the terminal in a single read.
     if (out.size() == body) out.resize(start);
-    else if (known && runs < 2) out.erase(start, body - start);
+    else if (known && (runs < 2 || out.size() - body <= kSmallFrame)) out.erase(start, body - start);
     else out += "\x1b[?2026l";
 }
 

@@ -68,6 +68,7 @@ struct Layout {
     int left = 0, top = 0;       // terminal cells before column 1 and above row 1
     int cols = 80, rows = 25;    // the terminal's size
     bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase)
+    bool repeat = false;         // REP repeats the character before it
 };
 
 // What the terminal shows now; `valid` false means nothing is known (start, resize, resume):
@@ -86,8 +87,9 @@ struct Shown {
 Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on);
 
 // Appends to out the bytes that bring the terminal from `shown` to the image img (4000 bytes)
-// with cursor c, and updates `shown`: inside one synchronized update when more than one run of
-// cells changes. Appends nothing when the terminal shows all of it already.
+// with cursor c, and updates `shown`: inside one synchronized update when it could be seen half
+// drawn (more than one run of cells changes, and it is not short). Appends nothing when the
+// terminal shows all of it already.
 void write_frame(std::string &out, Shown &shown, const std::uint8_t *img, bool blink_on,
                  const Cursor &c, const Layout &l);
 

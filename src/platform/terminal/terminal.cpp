@@ -117,6 +117,7 @@ bool TerminalBackend::start() {
     if (!console) ask_terminal();
     layout.colours = term::colours_for(signs);
     layout.erase = signs.info.erase;
+    layout.repeat = signs.info.repeat;
     read_size();
     return true;
 }

@@ -23,6 +23,7 @@ Entry lookup(const char *term) {
     e.colors = colors > 0 ? colors : -1;
     e.direct = flag("RGB") || flag("Tc") || has_string("setrgbf");
     e.erase = flag("bce") && has_string("ech");
+    e.repeat = has_string("rep");
     del_curterm(cur_term);
     return e;
 }

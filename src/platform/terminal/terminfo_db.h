@@ -11,6 +11,7 @@ struct Entry {
     int colors = -1;       // "colors"; -1 when it does not say
     bool direct = false;   // 24-bit colour: the "RGB" or "Tc" flag, or "setrgbf"
     bool erase = false;    // "ech" with back-colour erase ("bce"): erased cells take the colours in force
+    bool repeat = false;   // "rep": it repeats the character before
 };
 
 // The entry for the terminal type term; nothing found for a type the database does not know,
