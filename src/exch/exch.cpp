@@ -59,6 +59,15 @@ std::string_view next_token(std::string_view &rest) {
     return token;
 }
 
+// Reads at most n - 1 bytes, up to and including an LF, into str and ends them with a NUL, as
+// fgets does; returns how many bytes were read, NUL bytes among them included, or 0 at the end
+// of the file. What was read ends at the last NUL, the rest of str being filled with LFs first.
+std::size_t read_piece(char *str, int n, std::FILE *f) {
+    std::memset(str, '\n', std::size_t(n));
+    if (!std::fgets(str, n, f)) return 0;
+    return std::size_t(static_cast<const char *>(::memrchr(str, '\0', std::size_t(n))) - str);
+}
+
 // A colour file's tab after a name: two where the name is shorter than one tab stop.
 const char *tabs_after(const char *name) { return std::strlen(name) < 8 ? "\t\t" : "\t"; }
 
@@ -77,9 +86,9 @@ ColourLine DecodeColourLine(std::string_view line) {
     std::string_view rest = line.substr(start);
     // Foreground and background are the first two tokens; CR and LF are no separators,
     // so on a line without a comment they stay on the last token, which then names nothing.
-    const char col = colour_number(next_token(rest));
-    const char gnd = colour_number(next_token(rest));
-    return {true, col, gnd};
+    const std::string_view fg = next_token(rest);
+    const std::string_view bg = next_token(rest);
+    return {true, colour_number(fg), colour_number(bg), {fg, bg}};
 }
 
 int Interpr(char *str) {
@@ -115,7 +124,7 @@ const char *HeaderProblem(const char *line) {
     return "the first line is not the header";
 }
 
-int LoadColours(const char *name) {
+int LoadColours(const char *name, const std::function<void(const LineRead &)> &seen) {
     LoadNote = LoadOutcome{};
     // A file that cannot be opened leaves the table as it is.
     std::FILE *f = platform::open_for_reading(name);
@@ -134,18 +143,37 @@ int LoadColours(const char *name) {
         return 0;
     }
     // Every entry line fills the next entry; a line longer than 79 bytes is read, and
-    // counts, in pieces of 79 bytes. Lines after the last entry are not read.
+    // counts, in pieces of 79 bytes. Lines after the last entry are not read, unless someone
+    // watches: then they are reported, and fill nothing.
     int i = 0;
-    while (i < SIZE && std::fgets(str, 80, f)) {
+    int line = 2, piece = 0;
+    std::size_t len;
+    while ((i < SIZE || seen) && (len = read_piece(str, 80, f)) > 0) {
+        // The watcher sees the piece before Interpr cuts it, decoded as Interpr decodes it.
+        if (seen) {
+            const ColourLine read = DecodeColourLine(std::string_view(str, len));
+            seen(LineRead{line, piece, std::string_view(str, len), read, read.entry ? i : -1});
+        }
         if (Interpr(str)) {
-            CM[i] = Col;
-            GM[i] = Gnd;
+            if (i < SIZE) {
+                CM[i] = Col;
+                GM[i] = Gnd;
+            }
             ++i;
         }
+        if (str[len - 1] == '\n') ++line, piece = 0;
+        else ++piece;
     }
     std::fclose(f);
+    if (i > SIZE) i = SIZE;
     LoadNote.entries = i;
     return i;
+}
+
+std::string LoadFault(const char *name) {
+    if (LoadNote.err) return std::string(name) + " not read (" + platform::error_text(LoadNote.err) + ")";
+    if (LoadNote.header) return std::string(name) + " ignored (" + LoadNote.header + ")";
+    return {};
 }
 
 int SaveColours() {
