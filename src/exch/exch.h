@@ -9,6 +9,8 @@
 
 inline const char *const ColourFileName = "vegu.col";
 inline const char *const BackupFileName = "vegu.bak";
+// The first line of every colour file; the reader takes it byte for byte, CR LF and case.
+inline const char *const ColourHeader = "VEGU-V5.0 Colour Configuration File\r\n";
 
 // Forgets what the last load and save found, as at start.
 void ResetColourFile();
@@ -59,6 +61,10 @@ int Interpr(char *str);
 // Builds the entry line of entry num, CR LF and NUL included, in str (at least 80 bytes);
 // returns its length.
 int Assmb(int num, char *str);
+
+// The colour number a token of a colour-file line names, by the sixteen names in any case of
+// ASCII letters; -1 when it names none.
+int ColourOf(std::string_view token);
 
 // What one colour-file line holds, as Interpr reads it: whether it is an entry, and its colours.
 // The text ends at a NUL or at the end of the view; nothing is changed.
