@@ -16,7 +16,7 @@ const std::string Header = "VEGU-V5.0 Colour Configuration File\r\n";
 // A colour file of n entries of WHITE on BLUE (a pair with nothing to say), laid out as the
 // program saves it: five lines before the entries, so that entry k stands on line k + 6.
 std::vector<std::string> palette(int n = 40) {
-    std::vector<std::string> lines = {Header, ";\r\n", "; \xE6\xA2\xA5\xE2\xA0 date\r\n", "; columns\r\n", ";\r\n"};
+    std::vector<std::string> lines = {Header, ";\r\n", "; date\r\n", "; columns\r\n", ";\r\n"};
     for (int k = 0; k < n; ++k) lines.push_back("WHITE\t\tBLUE\t\t; entry " + std::to_string(k) + "\r\n");
     return lines;
 }

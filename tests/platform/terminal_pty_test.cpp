@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/colours.h"
 #include "platform/cp866.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
@@ -700,11 +701,8 @@ namespace {
 
 // The colour number of a colour name.
 int colour_named(const std::string &name) {
-    static const char *const names[16] = {"BLACK", "BLUE", "GREEN", "CYAN", "RED", "MAGENTA", "BROWN", "LIGHTGRAY",
-                                          "DARKGRAY", "LIGHTBLUE", "LIGHTGREEN", "LIGHTCYAN", "LIGHTRED",
-                                          "LIGHTMAGENTA", "YELLOW", "WHITE"};
     for (int n = 0; n < 16; ++n)
-        if (name == names[n]) return n;
+        if (name == ColourNames[n]) return n;
     return -1;
 }
 
