@@ -1,8 +1,9 @@
 // The colour-file reader on arbitrary bytes, through a file in a directory of the target's own.
 // Besides what the sanitizers find: the reader fills exactly the entries that the file's lines
 // give, in pieces of at most 79 bytes as it reads them, and leaves the rest of the built-in
-// palette alone; every colour stays 0-15 and every comment as it was; and what SaveColours
-// writes of the table read back gives the same table.
+// palette alone; every colour stays 0-15 and every comment as it was; a watched load reports
+// the whole rest of the file, piece by piece with its line, and fills the same table; and
+// what SaveColours writes of the table read back gives the same table.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,10 @@ int expected_table(std::string_view file, char *cm, char *gm) {
     return n;
 }
 
+bool file_has_header(const std::uint8_t *data, std::size_t size) {
+    return std::string_view(reinterpret_cast<const char *>(data), size).substr(0, Header.size()) == Header;
+}
+
 void write_file(const char *name, const std::uint8_t *data, std::size_t size) {
     std::FILE *f = std::fopen(name, "wb");
     if (!f) fuzz::fail("cannot write the input file");
@@ -109,6 +114,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(CM[i] >= 0 && CM[i] <= 15);
         FUZZ_CHECK(GM[i] >= 0 && GM[i] <= 15);
         FUZZ_CHECK(COMM[i] == comments[i] && std::memchr(COMM[i], '\0', 80) != nullptr);
+    }
+
+    // Watched: the pieces are the file after the header, each with its line and its entry.
+    if (file_has_header(data, size)) {
+        std::string pieces;
+        int line = 2, entries = 0;
+        bool ok = true;
+        ResetColours();
+        const int watched = LoadColours(InputName, [&](const LineRead &r) {
+            ok = ok && r.line == line && r.text.size() <= 79 && r.text.size() > 0;
+            ok = ok && r.entry == (r.read.entry ? entries : -1);
+            entries += r.read.entry;
+            pieces += r.text;
+            line += r.text.back() == '\n';
+        });
+        FUZZ_CHECK(ok && watched == n);
+        FUZZ_CHECK(pieces == std::string_view(reinterpret_cast<const char *>(data), size).substr(Header.size()));
+        FUZZ_CHECK(std::memcmp(CM, cm, SIZE) == 0 && std::memcmp(GM, gm, SIZE) == 0);
     }
 
     // Written and read back: the same table, every entry filled.

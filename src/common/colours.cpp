@@ -70,6 +70,12 @@ const char *const ColourNames[16] = {
     "LIGHTRED", "LIGHTMAGENTA", "YELLOW", "WHITE",
 };
 
+std::string_view EntryComment(int num) {
+    std::string_view comment = COMM[num];
+    if (comment.substr(0, 2) == "; ") comment.remove_prefix(2);
+    return comment;
+}
+
 void ResetColours() {
     std::memcpy(CM, builtin_cm, SIZE);
     std::memcpy(GM, builtin_gm, SIZE);

@@ -3,6 +3,8 @@
 // entry i gets the attribute GM[i] * 16 + CM[i].
 #pragma once
 
+#include <string_view>
+
 inline constexpr int SIZE = 40;  // number of entries; every loop over the entries stops here
 
 extern char CM[SIZE];                // foreground of each entry, 0-15
@@ -10,6 +12,9 @@ extern char GM[SIZE];                // background of each entry; 0-7, or 8-15 f
 extern const char *const COMM[SIZE];  // comment of each entry, code page 866, from "; "
 extern char Col;                     // foreground of the colour-file line read last
 extern char Gnd;                     // background of the colour-file line read last
+
+// The comment of entry num without its leading "; ": the element of VEGU's screen it paints.
+std::string_view EntryComment(int num);
 
 // The sixteen colour names, by colour number: "BLACK" ... "WHITE".
 extern const char *const ColourNames[16];

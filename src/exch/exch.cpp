@@ -22,27 +22,16 @@ void ResetColourFile() {
 
 namespace {
 
-// The first line of every colour file; the reader takes it byte for byte, CR LF and case.
-const char *const Header = "VEGU-V5.0 Colour Configuration File\r\n";
-
 // Month names in the genitive, each with its trailing blank, by month number - 1.
 const char *const Months[12] = {
     "января "_866, "февраля "_866, "марта "_866,    "апреля "_866,  "мая "_866,    "июня "_866,
     "июля "_866,   "августа "_866, "сентября "_866, "октября "_866, "ноября "_866, "декабря "_866,
 };
 
-// The colour number a token names, by the sixteen names in any case of ASCII letters; 0 for
-// a token that names none, and for no token.
+// The colour number a token gives: 0 for a token that names none, and for no token.
 char colour_number(std::string_view token) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    for (int n = 0; n < 16; ++n) {
-        const std::string_view name = ColourNames[n];
-        if (name.size() != token.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k) same = upper(token[k]) == name[k];
-        if (same) return char(n);
-    }
-    return 0;
+    const int n = ColourOf(token);
+    return char(n < 0 ? 0 : n);
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -59,10 +48,31 @@ std::string_view next_token(std::string_view &rest) {
     return token;
 }
 
+// Reads at most n - 1 bytes, up to and including an LF, into str and ends them with a NUL, as
+// fgets does; returns how many bytes were read, NUL bytes among them included, or 0 at the end
+// of the file. What was read ends at the last NUL, the rest of str being filled with LFs first.
+std::size_t read_piece(char *str, int n, std::FILE *f) {
+    std::memset(str, '\n', std::size_t(n));
+    if (!std::fgets(str, n, f)) return 0;
+    return std::size_t(static_cast<const char *>(::memrchr(str, '\0', std::size_t(n))) - str);
+}
+
 // A colour file's tab after a name: two where the name is shorter than one tab stop.
 const char *tabs_after(const char *name) { return std::strlen(name) < 8 ? "\t\t" : "\t"; }
 
 }  // namespace
+
+int ColourOf(std::string_view token) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    for (int n = 0; n < 16; ++n) {
+        const std::string_view name = ColourNames[n];
+        if (name.size() != token.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) same = upper(token[k]) == name[k];
+        if (same) return n;
+    }
+    return -1;
+}
 
 ColourLine DecodeColourLine(std::string_view line) {
     // The line's text ends at a NUL, as in the buffer the reader fills.
@@ -77,9 +87,9 @@ ColourLine DecodeColourLine(std::string_view line) {
     std::string_view rest = line.substr(start);
     // Foreground and background are the first two tokens; CR and LF are no separators,
     // so on a line without a comment they stay on the last token, which then names nothing.
-    const char col = colour_number(next_token(rest));
-    const char gnd = colour_number(next_token(rest));
-    return {true, col, gnd};
+    const std::string_view fg = next_token(rest);
+    const std::string_view bg = next_token(rest);
+    return {true, colour_number(fg), colour_number(bg), {fg, bg}};
 }
 
 int Interpr(char *str) {
@@ -102,20 +112,20 @@ int Assmb(int num, char *str) {
 }
 
 const char *HeaderProblem(const char *line) {
-    if (std::strcmp(line, Header) == 0) return nullptr;
+    if (std::strcmp(line, ColourHeader) == 0) return nullptr;
     if (line[0] == '\0') return "an empty file";
     // The header with LF alone: a file saved by an editor with Unix line ends.
     const std::size_t n = std::strlen(line);
-    if (n + 1 == std::strlen(Header) && line[n - 1] == '\n' && std::strncmp(line, Header, n - 1) == 0)
+    if (n + 1 == std::strlen(ColourHeader) && line[n - 1] == '\n' && std::strncmp(line, ColourHeader, n - 1) == 0)
         return "saved with Unix line ends, LF without CR";
     auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    bool same = n == std::strlen(Header);
-    for (std::size_t i = 0; same && i < n; ++i) same = fold(line[i]) == fold(Header[i]);
+    bool same = n == std::strlen(ColourHeader);
+    for (std::size_t i = 0; same && i < n; ++i) same = fold(line[i]) == fold(ColourHeader[i]);
     if (same) return "the header in other letter case";
     return "the first line is not the header";
 }
 
-int LoadColours(const char *name) {
+int LoadColours(const char *name, const std::function<void(const LineRead &)> &seen) {
     LoadNote = LoadOutcome{};
     // A file that cannot be opened leaves the table as it is.
     std::FILE *f = platform::open_for_reading(name);
@@ -134,18 +144,37 @@ int LoadColours(const char *name) {
         return 0;
     }
     // Every entry line fills the next entry; a line longer than 79 bytes is read, and
-    // counts, in pieces of 79 bytes. Lines after the last entry are not read.
+    // counts, in pieces of 79 bytes. Lines after the last entry are not read, unless someone
+    // watches: then they are reported, and fill nothing.
     int i = 0;
-    while (i < SIZE && std::fgets(str, 80, f)) {
+    int line = 2, piece = 0;
+    std::size_t len;
+    while ((i < SIZE || seen) && (len = read_piece(str, 80, f)) > 0) {
+        // The watcher sees the piece before Interpr cuts it, decoded as Interpr decodes it.
+        if (seen) {
+            const ColourLine read = DecodeColourLine(std::string_view(str, len));
+            seen(LineRead{line, piece, std::string_view(str, len), read, read.entry ? i : -1});
+        }
         if (Interpr(str)) {
-            CM[i] = Col;
-            GM[i] = Gnd;
+            if (i < SIZE) {
+                CM[i] = Col;
+                GM[i] = Gnd;
+            }
             ++i;
         }
+        if (str[len - 1] == '\n') ++line, piece = 0;
+        else ++piece;
     }
     std::fclose(f);
+    if (i > SIZE) i = SIZE;
     LoadNote.entries = i;
     return i;
+}
+
+std::string LoadFault(const char *name) {
+    if (LoadNote.err) return std::string(name) + " not read (" + platform::error_text(LoadNote.err) + ")";
+    if (LoadNote.header) return std::string(name) + " ignored (" + LoadNote.header + ")";
+    return {};
 }
 
 int SaveColours() {
@@ -153,11 +182,11 @@ int SaveColours() {
     std::string text;
     char str[80];
 
-    // Header, date line and column header.
+    // ColourHeader, date line and column header.
     platform::Date d;
     platform::getdate(&d);
     const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";
-    text += Header;
+    text += ColourHeader;
     text += ";\r\n";
     std::snprintf(str, sizeof str, "%s%d %s%d %s\r\n", "; цвета созданы : "_866, d.da_day, month, d.da_year,
                   "года"_866);

@@ -1,18 +1,26 @@
 // The colour file: the palette read from it at start and written back on the way out.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
 
 inline const char *const ColourFileName = "vegu.col";
 inline const char *const BackupFileName = "vegu.bak";
+// The first line of every colour file; the reader takes it byte for byte, CR LF and case.
+inline const char *const ColourHeader = "VEGU-V5.0 Colour Configuration File\r\n";
 
 // Forgets what the last load and save found, as at start.
 void ResetColourFile();
 
+struct LineRead;
 // Reads the named colour file into the table; returns the number of entries filled (0-SIZE).
-int LoadColours(const char *name);
+// A caller that wants to see what the reader met gives `seen`: it is called for every piece
+// of the file after the header, in order, and then the reader goes on to the end of the file,
+// reporting the lines after the last entry too (which fill nothing).
+int LoadColours(const char *name, const std::function<void(const LineRead &)> &seen = nullptr);
 
 // What the last LoadColours found, for the report at the end of the run.
 struct LoadOutcome {
@@ -21,6 +29,10 @@ struct LoadOutcome {
     int entries = 0;               // entries filled
 };
 extern LoadOutcome LoadNote;
+
+// The line that says why the file of the last LoadColours gave no palette: its name, then
+// "not read (reason)" or "ignored (why its first line is not the header)"; empty when it did.
+std::string LoadFault(const char *name);
 
 // Why a colour file's first line, as the reader takes it (at most 59 bytes, NUL-terminated),
 // is not the header line, in a few words; null when it is. The whole file is ignored then.
@@ -50,10 +62,27 @@ int Interpr(char *str);
 // returns its length.
 int Assmb(int num, char *str);
 
+// The colour number a token of a colour-file line names, by the sixteen names in any case of
+// ASCII letters; -1 when it names none.
+int ColourOf(std::string_view token);
+
 // What one colour-file line holds, as Interpr reads it: whether it is an entry, and its colours.
 // The text ends at a NUL or at the end of the view; nothing is changed.
+// The names are the first two tokens as they stand in the line (empty where there is none);
+// a token that names none of the sixteen colours gives 0.
 struct ColourLine {
     bool entry;
     char col, gnd;
+    std::string_view names[2] = {};
 };
 ColourLine DecodeColourLine(std::string_view line);
+
+// One piece of a colour file as LoadColours read it: a line up to and including its LF, or
+// 79 bytes of a longer one, each piece taken as a line of its own.
+struct LineRead {
+    int line;               // the line of the file it comes from, counted from 1 (the header)
+    int piece;              // 0 for a line's first piece, 1 for the next 79 bytes, ...
+    std::string_view text;  // the bytes read, NUL bytes included, line end kept
+    ColourLine read;        // what the reader made of it
+    int entry;              // the entry it counts as, or -1; SIZE and above fill nothing
+};

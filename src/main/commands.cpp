@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "exch/exch.h"
+#include "main/inspect.h"
+
 const char *const Version = VEGU_VERSION;
 
 namespace {
 
 const char *const Help =
     "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
+    "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
     "       vegu-colour --help | -h | --version\n"
     "\n"
     "Chooses the 40 screen colours of VEGU by eye: seventeen imitations of VEGU's\n"
@@ -22,6 +26,16 @@ const char *const Help =
     "               ./insdemo.ins\n"
     "  mode=demo    replay ./insdemo.ins as a demonstration; Alt-X typed stops it\n"
     "  A mode word, in any letter case, is the last word.\n"
+    "\n"
+    "Colour files, looked into without a terminal (FILE: ./vegu.col if not named):\n"
+    "  --check [FILE]  what VEGU will make of the file, as FILE:LINE: error,\n"
+    "                  warning or note: an ignored file, misread names, blank\n"
+    "                  lines that shift the entries, pairs that cannot be seen\n"
+    "  --list [FILE]   the palette vegu-colour starts with: each entry's number,\n"
+    "                  colours, a sample drawn in them and what it paints\n"
+    "  --diff OLD NEW  the entries whose colours differ, as OLD -> NEW; a file\n"
+    "                  that gives no palette counts as the built-in one\n"
+    "  Colour only on a terminal, and none when NO_COLOR is set.\n"
     "\n"
     "Keys:\n"
     "  PgDn, PgUp   the next or previous colour entry; row 24 names it\n"
@@ -48,15 +62,47 @@ const char *const Help =
     "  1            a bad command line; a palette or recording that could not be\n"
     "               written; a terminal that cannot show the screen or was lost\n"
     "  128+N        ended by signal N\n"
+    "  --check: 0 nothing above a note, 1 warnings, 2 the file gives nothing;\n"
+    "  --diff: 0 the same, 1 different, 2 an error; --list: 2 when the file\n"
+    "  named, or a ./vegu.col that is there, gives no palette\n"
     "\n"
     "It needs a terminal of at least 80 x 25. Once the terminal is given back, a\n"
     "line on standard error says what became of the files.\n"
     "\n"
     "See vegu-colour(1) and vegu.col(5): man vegu-colour, man 5 vegu.col.\n";
 
+// The colour-file commands, each as the first word followed by its files.
+bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
+    if (argc < 2) return false;
+    const char *word = argv[1];
+    const int files = argc - 2;
+    auto usage = [&](const char *form) {
+        std::fprintf(err, "vegu-colour: %s takes %s\nusage: vegu-colour %s\n", word,
+                     std::strcmp(word, "--diff") == 0 ? "two files" : "one file at most", form);
+        code = 2;
+        return true;
+    };
+    if (std::strcmp(word, "--check") == 0) {
+        if (files > 1) return usage("--check [FILE]");
+        code = CheckCommand(files == 1 ? argv[2] : ColourFileName, out);
+        return true;
+    }
+    if (std::strcmp(word, "--list") == 0) {
+        if (files > 1) return usage("--list [FILE]");
+        code = ListCommand(files == 1 ? argv[2] : ColourFileName, files == 1, out);
+        return true;
+    }
+    if (std::strcmp(word, "--diff") == 0) {
+        if (files != 2) return usage("--diff OLD NEW");
+        code = DiffCommand(argv[2], argv[3], out, err);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-bool AnswerCommand(int argc, char **argv, std::FILE *out, int &code) {
+bool AnswerCommand(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
     for (int i = 1; i < argc; ++i) {
         const char *word = argv[i];
         if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
@@ -70,5 +116,5 @@ bool AnswerCommand(int argc, char **argv, std::FILE *out, int &code) {
             return true;
         }
     }
-    return false;
+    return answer_colour_command(argc, argv, out, err, code);
 }

@@ -1,13 +1,14 @@
 // The words that vegu-colour answers on standard output before anything else runs, with no
-// terminal needed: --help, -h and --version, exactly so. Every other word keeps the meaning
-// the command line gives it.
+// terminal needed: --help, -h and --version, exactly so, anywhere; and --check, --list and
+// --diff, exactly so, as the first word, followed by their files. Every other word keeps the
+// meaning the command line gives it.
 #pragma once
 
 #include <cstdio>
 
-// When one of the words is such a command: writes its answer to out, sets code and returns
-// true. Otherwise returns false and writes nothing.
-bool AnswerCommand(int argc, char **argv, std::FILE *out, int &code);
+// When one of the words is such a command: writes its answer to out (and what goes wrong to
+// err), sets code and returns true. Otherwise returns false and writes nothing.
+bool AnswerCommand(int argc, char **argv, std::FILE *out, std::FILE *err, int &code);
 
 // The version of both programs.
 extern const char *const Version;

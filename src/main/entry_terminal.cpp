@@ -8,6 +8,6 @@
 
 int main(int argc, char **argv) {
     int code = 0;
-    if (AnswerCommand(argc, argv, stdout, code)) return std::fflush(stdout) == 0 ? code : 1;
+    if (AnswerCommand(argc, argv, stdout, stderr, code)) return std::fflush(stdout) == 0 ? code : 1;
     return platform::run_terminal(argc, argv, vegu_main);
 }

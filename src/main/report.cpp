@@ -24,12 +24,10 @@ void add(std::string &line, const std::string &clause) {
 // The colour file that was named or found, when it gave no palette.
 std::string load_clause() {
     if (!ColourSource) return {};
-    const std::string name = ColourSource;
     // A missing vegu.col is the usual first run, not worth a word.
     if (LoadNote.err == ENOENT && !ColourNamed) return {};
-    if (LoadNote.err) return name + " not read (" + platform::error_text(LoadNote.err) + "): the built-in palette was shown";
-    if (LoadNote.header) return name + " ignored (" + LoadNote.header + "): the built-in palette was shown";
-    return {};
+    const std::string fault = LoadFault(ColourSource);
+    return fault.empty() ? fault : fault + ": the built-in palette was shown";
 }
 
 // The palette saved, or why not, and what became of the old one.

@@ -267,6 +267,58 @@ TEST_F(ColourFile, HeaderFollowedByRandomBytesLoadsAtMostAllEntries) {
     }
 }
 
+// A load that is watched reports each piece as the reader took it, with the file's line, and
+// reads on past the last entry without filling anything more.
+TEST_F(ColourFile, AWatchedLoadReportsEveryPieceWithItsLine) {
+    using namespace std::string_literals;
+    const std::string long_line = "RED" + std::string(76, ' ') + "GREEN BLUE;\r\n";  // 79 + 13 bytes
+    std::string bytes = Header + ";\r\n" + "\r\n" + long_line + "CYAN\0 RED;\r\n"s + "white blue\r\n";
+    for (int k = 5; k < SIZE; ++k) bytes += "YELLOW RED ; entry\r\n";
+    bytes += "BLACK BLACK ; past the end\r\n; a comment\r\nlast";
+    dir.write("my.col", bytes);
+
+    struct Seen {
+        int line, piece, entry;
+        std::string text;
+        int col, gnd;
+    };
+    std::vector<Seen> seen;
+    const int n = LoadColours("my.col", [&](const LineRead &r) {
+        seen.push_back({r.line, r.piece, r.entry, std::string(r.text), r.read.col, r.read.gnd});
+    });
+    EXPECT_EQ(n, SIZE);
+    EXPECT_EQ(LoadNote.entries, SIZE);
+    const std::vector<Seen> first = {
+        {2, 0, -1, ";\r\n", 0, 0},
+        {3, 0, 0, "\r\n", 0, 0},
+        {4, 0, 1, long_line.substr(0, 79), 4, 0},
+        {4, 1, 2, long_line.substr(79), 2, 1},
+        {5, 0, 3, "CYAN\0 RED;\r\n"s, 3, 0},
+        {6, 0, 4, "white blue\r\n", 15, 0},
+    };
+    ASSERT_EQ(seen.size(), first.size() + (SIZE - 5) + 3);
+    for (std::size_t k = 0; k < first.size(); ++k) {
+        const Seen &w = first[k], &g = seen[k];
+        EXPECT_EQ(std::vector<int>({g.line, g.piece, g.entry, g.col, g.gnd}),
+                  std::vector<int>({w.line, w.piece, w.entry, w.col, w.gnd})) << printable(w.text);
+        EXPECT_EQ(printable(g.text), printable(w.text));
+    }
+    // The lines after the 40th entry: reported, counted on, and filling nothing.
+    const Seen &past = seen[seen.size() - 3], &comment = seen[seen.size() - 2], &last = seen.back();
+    EXPECT_EQ(std::vector<int>({past.line, past.entry}), std::vector<int>({42, SIZE}));
+    EXPECT_EQ(std::vector<int>({comment.line, comment.entry}), std::vector<int>({43, -1}));
+    EXPECT_EQ(std::vector<int>({last.line, last.entry}), std::vector<int>({44, SIZE + 1}));
+    EXPECT_EQ(last.text, "last");
+    // The table is what an unwatched load makes of the same file.
+    char cm[SIZE], gm[SIZE];
+    std::memcpy(cm, CM, SIZE);
+    std::memcpy(gm, GM, SIZE);
+    ResetColours();
+    EXPECT_EQ(LoadColours("my.col"), SIZE);
+    EXPECT_EQ(std::memcmp(cm, CM, SIZE), 0);
+    EXPECT_EQ(std::memcmp(gm, GM, SIZE), 0);
+}
+
 TEST_F(ColourFile, FilesThatCannotBeReadLeaveTheBuiltInPalette) {
     fs::create_directory("vegu.col");
     mkfifo("pipe.col", 0644);  // no writer: reads as empty, never waits

@@ -1,5 +1,6 @@
 // --help, -h and --version: answered on standard output with no terminal, before anything
-// else runs; only these exact words.
+// else runs; only these exact words. The colour-file commands answer the same way, as the
+// first word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,15 +38,23 @@ TEST(Commands, HelpAndVersionNeedNoTerminal) {
     // The help names the words, the keys, the files, the exit codes and the manual page.
     const std::string help = vt::run_process({VEGU_TERMINAL_BINARY, "--help"}, vt::Capture::Out).output;
     for (const char *part : {"mode=make", "mode=demo", "Alt-X", "Alt-C", "vegu.bak", "insdemo.ins", "Exit codes",
-                             "man vegu-colour"})
+                             "man vegu-colour", "--check [FILE]", "--list [FILE]", "--diff OLD NEW", "NO_COLOR"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
 TEST(Commands, OtherWordsKeepTheirMeaning) {
-    // A word that is not exactly a command is a colour file's name, as ever.
-    const vt::Render terminal = vt::run_process({VEGU_TERMINAL_BINARY, "--helpx"}, vt::Capture::Err);
-    EXPECT_EQ(terminal.status, 1);
-    EXPECT_NE(terminal.output.find("must be a terminal"), std::string::npos) << terminal.output;
+    // A word that is not exactly a command is a colour file's name, as ever; so are the
+    // colour-file commands anywhere but first.
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"--helpx"}, {"--checkx"}, {"--LIST"},
+                                                  {"my.col", "--check"}, {"my.col", "--diff"}}) {
+        std::vector<std::string> argv = {VEGU_TERMINAL_BINARY};
+        argv.insert(argv.end(), words.begin(), words.end());
+        const vt::Render terminal = vt::run_process(argv, vt::Capture::Err);
+        EXPECT_EQ(terminal.status, 1) << words.back();
+        EXPECT_NE(terminal.output.find("must be a terminal"), std::string::npos) << terminal.output;
+    }
+    // --help wins wherever it stands.
+    EXPECT_EQ(vt::run_process({VEGU_TERMINAL_BINARY, "--check", "--help"}, vt::Capture::Out).output.substr(0, 6), "usage:");
     vt::TempDir d;
     const vt::Render run =
         vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "--helpx"}, vt::Capture::OutAndErr);

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/colours.h"
 #include "platform/cp866.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
@@ -64,6 +65,7 @@ struct SessionSetup {
     const char *term = "xterm-256color";  // TERM
     const char *lang = "C.UTF-8";         // LANG: its character set is the terminal's
     bool altscreen = true;                // the terminal keeps an alternate screen apart
+    std::vector<std::pair<std::string, std::string>> env = {};  // more environment variables
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
@@ -88,6 +90,8 @@ public:
             setenv("LANG", setup.lang, 1);
             unsetenv("LC_ALL");
             unsetenv("LC_CTYPE");
+            unsetenv("NO_COLOR");
+            for (const auto &[name, value] : setup.env) setenv(name.c_str(), value.c_str(), 1);
             std::vector<std::string> args = {VEGU_TERMINAL_BINARY};
             args.insert(args.end(), words.begin(), words.end());
             std::vector<char *> argv;
@@ -721,6 +725,63 @@ TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
 }  // namespace
 
 namespace {
+
+// The colour number of a colour name.
+int colour_named(const std::string &name) {
+    for (int n = 0; n < 16; ++n)
+        if (name == ColourNames[n]) return n;
+    return -1;
+}
+
+// --list on a terminal draws each entry's sample in the pair its line names, in the exact VGA
+// colours, a background of 8-15 blinking on its low three bits; with NO_COLOR it draws none.
+TEST(TerminalPty, ListDrawsEachSampleInItsPair) {
+    const std::string file = "VEGU-V5.0 Colour Configuration File\r\n;\r\n"
+                             "YELLOW\t\tLIGHTRED\t; 0\r\nLIGHTCYAN\tBLUE\t\t; 1\r\n";
+    SessionSetup setup;
+    setup.rows = 45;
+    setup.files = {{"vegu.col", file}};
+    Session s({"--list"}, setup);
+    ASSERT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(s.e.row_text(0).substr(0, 41), "shell$ vegu.col: 2 entries, 2-39 built in");
+    EXPECT_EQ(s.e.row_text(1).substr(0, 32), " 0  YELLOW       on LIGHTRED    ");
+    EXPECT_EQ(s.e.row_text(2).substr(0, 32), " 1  LIGHTCYAN    on BLUE        ");
+    int blinking = 0;
+    for (int entry = 0; entry < 40; ++entry) {
+        const int row = 1 + entry;
+        const std::string text = s.e.row_text(row);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(text.substr(0, 2), (entry < 10 ? " " : "") + std::to_string(entry));
+        const int fg = colour_named(text.substr(4, text.find(' ', 4) - 4));
+        const int bg = colour_named(text.substr(20, text.find(' ', 20) - 20));
+        ASSERT_GE(fg, 0);
+        ASSERT_GE(bg, 0);
+        const std::size_t sample = text.find(" Sample ");
+        ASSERT_EQ(sample, 34u);
+        for (int col = 34; col < 42; ++col) {
+            const auto c = s.e.cell(col, row);
+            EXPECT_EQ(c.bg, vga::rgb[bg & 7]) << "column " << col;
+            if (c.ch != U' ' && c.ch != 0) {
+                EXPECT_EQ(c.fg, vga::rgb[fg]) << "column " << col;
+            }
+            EXPECT_EQ(c.blink, bg > 7) << "column " << col;
+        }
+        blinking += bg > 7;
+        // After the sample, the terminal's own colours again.
+        EXPECT_FALSE(s.e.cell(43, row).blink);
+        EXPECT_EQ(s.e.cell(43, row).bg, s.e.cell(0, 0).bg);
+    }
+    EXPECT_EQ(blinking, 1);
+
+    // NO_COLOR: not one escape sequence, from --list or --diff.
+    setup.env = {{"NO_COLOR", "1"}};
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"--list"}, {"--diff", "none", "vegu.col"}}) {
+        Session plain(words, setup);
+        EXPECT_EQ(plain.wait_exit(), words[0] == "--list" ? 0 : 1);
+        EXPECT_NE(plain.output.find("LIGHTRED"), std::string::npos) << plain.output;
+        EXPECT_EQ(plain.output.find('\x1b'), std::string::npos) << words[0];
+    }
+}
 
 TEST(TerminalPty, WithoutATerminalItSaysSoAndEnds) {
     const vt::Render r = vt::run_process({VEGU_TERMINAL_BINARY}, vt::Capture::Err);

@@ -394,4 +394,10 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     else out += "\x1b[?2026l";
 }
 
+std::string pair_sgr(Colours mode, int fg, int bg) {
+    std::string out = bg >= 8 ? "\x1b[0;5m" : "\x1b[0m";
+    append_sgr(out, mode, fg, bg & 7);
+    return out;
+}
+
 }  // namespace term

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <langinfo.h>
 #include <new>
-#include <locale.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -22,6 +20,7 @@
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/speaker.h"
+#include "platform/terminal/text_out.h"
 #include "platform/terminal/tty.h"
 #include "platform/write.h"
 
@@ -32,15 +31,6 @@ namespace {
 constexpr unsigned kBlinkMs = 230;   // half a blink period
 constexpr unsigned kEscapeMs = 25;   // how long a lone Esc waits for the rest of a sequence
 constexpr unsigned kProbeMs = 500;   // how long the start waits for the terminal's answers
-
-// The codeset of the user's locale, read without changing the program's own locale.
-std::string locale_codeset() {
-    locale_t loc = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
-    if (loc == locale_t(0)) return "ANSI_X3.4-1968";
-    std::string cs = ::nl_langinfo_l(CODESET, loc);
-    ::freelocale(loc);
-    return cs;
-}
 
 class TerminalBackend : public Backend {
 public:
@@ -106,10 +96,7 @@ bool TerminalBackend::start() {
     }
     const char *term_name = std::getenv("TERM");
     const bool console = term_name && std::strcmp(term_name, "linux") == 0;
-    signs.term = term_name;
-    signs.colorterm = std::getenv("COLORTERM");
-    signs.in_screen = std::getenv("STY") != nullptr;
-    signs.info = terminfo::lookup(term_name);
+    signs = colour_signs();
     glyphs = term::glyphs_for(locale_codeset().c_str());
     layout.glyphs = &glyphs;
 

@@ -1,0 +1,175 @@
+#include "exch/check.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "common/colours.h"
+#include "exch/exch.h"
+#include "platform/files.h"
+#include "platform/vga.h"
+
+namespace {
+
+// WCAG 2 relative luminance of a VGA colour: each sRGB channel c (0-1) linearised as c / 12.92
+// up to 0.03928 and ((c + 0.055) / 1.055)^2.4 above, then 0.2126 R + 0.7152 G + 0.0722 B.
+double luminance(int colour) {
+    auto linear = [](unsigned v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const std::uint32_t rgb = vga::rgb[colour];
+    return 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+}
+
+// The contrast ratio of two colours, (lighter + 0.05) / (darker + 0.05): from 1 to 21.
+double contrast(int a, int b) {
+    const double la = luminance(a), lb = luminance(b);
+    return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
+}
+
+// Below this ratio a pair is hard to read.
+constexpr double kLowContrast = 3.0;
+
+// An entry by number and by the element of VEGU's screen it paints: "entry 4 (меню = рамка)".
+std::string entry_name(int num) {
+    return "entry " + std::to_string(num) + " (" + std::string(EntryComment(num)) + ")";
+}
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string_view without_line_end(std::string_view s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
+}
+
+// What one piece that fills an entry holds: the names the reader could not take, and a pair
+// that cannot or can hardly be seen.
+void entry_findings(const LineRead &r, std::vector<Finding> &out) {
+    const std::string who = entry_name(r.entry);
+    auto add = [&](Level level, const std::string &text) { out.push_back({r.line, level, text}); };
+    const std::string_view fg = r.read.names[0];
+    if (fg.empty()) {
+        const bool blank = without_line_end(r.text).find_first_not_of(" \t") == std::string_view::npos;
+        add(Level::Warning, std::string(blank ? "a blank line" : "a line without colour names") + " counts as " +
+                                who + ", BLACK on BLACK, and shifts every later entry by one");
+        return;
+    }
+    const char *field[2] = {"foreground", "background"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string_view token = r.read.names[k], name = without_line_end(token);
+        if (ColourOf(token) >= 0) continue;
+        if (name.empty()) {
+            add(Level::Warning, "only one colour name: " + who + " gets background BLACK");
+        } else if (ColourOf(name) >= 0) {
+            add(Level::Warning, "no comment after " + quoted(name) + ", so the line end is read as part of the name: " +
+                                    who + " gets " + field[k] + " BLACK, not " + ColourNames[ColourOf(name)]);
+        } else {
+            add(Level::Warning, quoted(name) + " is not a colour name: " + who + " gets " + field[k] + " BLACK");
+        }
+    }
+    // A background of 8-15 sets the attribute's top bit: the PC shows its low three bits, blinking.
+    const int col = r.read.col, gnd = r.read.gnd, shown = gnd & 7;
+    const std::string pair = std::string(ColourNames[col]) + " on " + ColourNames[gnd];
+    const std::string as_shown = gnd > 7 ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
+    if (col == shown) {
+        add(Level::Warning, who + " is " + pair + as_shown + ": its text cannot be seen");
+        return;
+    }
+    if (gnd > 7)
+        add(Level::Note, who + " has background " + ColourNames[gnd] + ": a PC text screen shows it as " +
+                             ColourNames[shown] + ", with the text blinking");
+    if (const double ratio = contrast(col, shown); ratio < kLowContrast) {
+        char figure[16];
+        std::snprintf(figure, sizeof figure, "%.1f", std::floor(ratio * 10) / 10);
+        add(Level::Note, who + " is " + pair + as_shown + ", a contrast of " + figure + ":1, below 3:1");
+    }
+}
+
+// The findings of one line of the file, which may have been read in several pieces.
+struct LineFindings {
+    int line = 0, pieces = 0;
+    std::size_t bytes = 0;
+    std::vector<int> entries;  // the entries its pieces count as
+    std::vector<Finding> found;
+};
+
+// "no entry", "entry 4", "entries 4 and 5", "entries 4, 5 and 6".
+std::string entry_list(const std::vector<int> &e) {
+    if (e.empty()) return "no entry";
+    std::string s = e.size() == 1 ? "entry " : "entries ";
+    for (std::size_t k = 0; k < e.size(); ++k)
+        s += (k == 0 ? "" : k + 1 == e.size() ? " and " : ", ") + std::to_string(e[k]);
+    return s;
+}
+
+void flush(LineFindings &l, std::vector<Finding> &out) {
+    if (l.pieces > 1)
+        out.push_back({l.line, Level::Warning, "the line is " + std::to_string(l.bytes) +
+                                                   " bytes long and is read in pieces of 79 bytes, as " +
+                                                   std::to_string(l.pieces) + " lines (" + entry_list(l.entries) + ")"});
+    out.insert(out.end(), l.found.begin(), l.found.end());
+    l = LineFindings{};
+}
+
+}  // namespace
+
+CheckResult CheckColourFile(const char *name) {
+    CheckResult c;
+    LineFindings now;
+    int last_line = 1, filled = 0;
+    // The lines after the last entry: the first and the last of them, how many, how many entries.
+    int past_first = 0, past_last = 0, past_lines = 0, past_entries = 0, past_entry_line = 0;
+    c.entries = LoadColours(name, [&](const LineRead &r) {
+        if (r.piece == 0) flush(now, c.findings);
+        last_line = r.line;
+        if (filled == SIZE) {
+            if (past_first == 0) past_first = r.line;
+            if (r.line != past_last) ++past_lines;
+            if (r.entry >= 0 && r.line != past_entry_line) ++past_entries, past_entry_line = r.line;
+            past_last = r.line;
+            return;
+        }
+        now.line = r.line;
+        ++now.pieces;
+        now.bytes += r.text.size();
+        if (const std::size_t nul = r.text.find('\0'); nul != std::string_view::npos)
+            now.found.push_back({r.line, Level::Warning, "a NUL byte at byte " + std::to_string(r.piece * 79 + nul + 1) +
+                                                             ": the reader takes the line as ending there"});
+        if (r.entry >= 0) {
+            filled = r.entry + 1;
+            now.entries.push_back(r.entry);
+            entry_findings(r, now.found);
+        }
+    });
+    flush(now, c.findings);
+
+    // A file that cannot be read, or whose first line is not the header, gives nothing.
+    if (LoadNote.err) {
+        c.findings.push_back({0, Level::Error, std::string("cannot be opened: ") + platform::error_text(LoadNote.err)});
+        return c;
+    }
+    if (LoadNote.header) {
+        const std::string_view header = ColourHeader;
+        c.findings.push_back({1, Level::Error, std::string(LoadNote.header) + ": VEGU ignores the whole file"});
+        c.findings.push_back({1, Level::Note, "the first line must be " + quoted(header.substr(0, header.size() - 2)) +
+                                                  " in this letter case, ended by CR LF"});
+        return c;
+    }
+    if (c.entries == 0)
+        c.findings.push_back({last_line, Level::Warning, "no entry lines: every entry keeps its built-in colours"});
+    else if (c.entries == SIZE - 1)
+        c.findings.push_back({last_line, Level::Warning, "only 39 entries: entry 39 keeps its built-in colours"});
+    else if (c.entries < SIZE)
+        c.findings.push_back({last_line, Level::Warning, "only " + std::to_string(c.entries) + " entries: entries " +
+                                                             std::to_string(c.entries) + "-39 keep their built-in colours"});
+    if (past_first > 0) {
+        const bool one = past_lines == 1;
+        std::string text = one ? "line " + std::to_string(past_first) + " comes"
+                               : "lines " + std::to_string(past_first) + "-" + std::to_string(past_last) + " come";
+        text += std::string(" after the 40th entry and ") + (one ? "is" : "are") + " not read";
+        if (past_entries > 0) text += one ? " (an entry line)" : " (" + std::to_string(past_entries) + " of them entry lines)";
+        c.findings.push_back({past_first, Level::Warning, text});
+    }
+    return c;
+}

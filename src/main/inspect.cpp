@@ -1,0 +1,94 @@
+#include "main/inspect.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/colours.h"
+#include "exch/check.h"
+#include "exch/exch.h"
+#include "platform/terminal/text_out.h"
+
+namespace {
+
+// "1 note", "2 notes".
+std::string count(int n, const char *one, const char *more) {
+    return std::to_string(n) + " " + (n == 1 ? one : more);
+}
+
+// The end of every answer: what was written reached the stream, or exit code 2.
+int finished(std::FILE *out, int code) { return std::fflush(out) == 0 && !std::ferror(out) ? code : 2; }
+
+// A colour name padded to the longest, LIGHTMAGENTA.
+std::string padded(int colour) {
+    std::string s = ColourNames[colour];
+    s.resize(12, ' ');
+    return s;
+}
+
+std::string pair_of(int fg, int bg) { return std::string(ColourNames[fg]) + " on " + ColourNames[bg]; }
+
+}  // namespace
+
+int CheckCommand(const char *name, std::FILE *out) {
+    const platform::TextOut o = platform::text_out(out);
+    const CheckResult c = CheckColourFile(name);
+    static const char *const level_names[] = {"note", "warning", "error"};
+    int counts[3] = {0, 0, 0};
+    for (const Finding &f : c.findings) {
+        ++counts[int(f.level)];
+        const std::string where = f.line > 0 ? std::string(name) + ":" + std::to_string(f.line) : std::string(name);
+        std::fprintf(out, "%s: %s: %s\n", where.c_str(), level_names[int(f.level)], platform::shown(o, f.text).c_str());
+    }
+    std::string summary = std::string(name) + ": " + count(c.entries, "entry", "entries");
+    if (counts[2] > 0) summary += ", " + count(counts[2], "error", "errors");
+    summary += ", " + count(counts[1], "warning", "warnings") + ", " + count(counts[0], "note", "notes");
+    std::fprintf(out, "%s\n", summary.c_str());
+    return finished(out, counts[2] > 0 ? 2 : counts[1] > 0 ? 1 : 0);
+}
+
+int ListCommand(const char *name, bool named, std::FILE *out) {
+    const platform::TextOut o = platform::text_out(out);
+    const int n = LoadColours(name);
+    // Where the palette comes from.
+    const std::string fault = LoadFault(name);
+    if (!fault.empty()) std::fprintf(out, "%s: the built-in palette\n", fault.c_str());
+    else if (n == SIZE) std::fprintf(out, "%s: %d entries\n", name, n);
+    else if (n == 0) std::fprintf(out, "%s: no entries, the built-in palette\n", name);
+    else std::fprintf(out, "%s: %d %s, %d-39 built in\n", name, n, n == 1 ? "entry" : "entries", n);
+    // Number, names, a sample drawn in the pair (on a terminal that shows colour), comment.
+    for (int i = 0; i < SIZE; ++i) {
+        std::string line = (i < 10 ? " " : "") + std::to_string(i) + "  " + padded(CM[i]) + " on " + padded(GM[i]) + "  ";
+        if (o.colours) line += platform::painted(o, " Sample ", CM[i], GM[i]) + "  ";
+        line += platform::shown(o, EntryComment(i));
+        std::fprintf(out, "%s\n", line.c_str());
+    }
+    const bool missing_default = !named && LoadNote.err == ENOENT;
+    return finished(out, fault.empty() || missing_default ? 0 : 2);
+}
+
+int DiffCommand(const char *old_name, const char *new_name, std::FILE *out, std::FILE *err) {
+    const platform::TextOut o = platform::text_out(out);
+    // Each file read over the built-in palette, as the program reads it at start.
+    auto read = [&](const char *name) {
+        ResetColours();
+        LoadColours(name);
+        const std::string fault = LoadFault(name);
+        if (!fault.empty()) std::fprintf(err, "vegu-colour: %s: counted as the built-in palette\n", fault.c_str());
+    };
+    read(old_name);
+    char cm[SIZE], gm[SIZE];
+    std::memcpy(cm, CM, SIZE);
+    std::memcpy(gm, GM, SIZE);
+    read(new_name);
+    bool differ = false;
+    for (int i = 0; i < SIZE; ++i) {
+        if (cm[i] == CM[i] && gm[i] == GM[i]) continue;
+        differ = true;
+        const std::string line = std::to_string(i) + "  " + platform::shown(o, EntryComment(i)) + "  " +
+                                 platform::painted(o, pair_of(cm[i], gm[i]), cm[i], gm[i]) + " -> " +
+                                 platform::painted(o, pair_of(CM[i], GM[i]), CM[i], GM[i]);
+        std::fprintf(out, "%s\n", line.c_str());
+    }
+    return finished(out, differ ? 1 : 0);
+}

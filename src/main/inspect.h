@@ -1,0 +1,19 @@
+// The colour-file commands, answered on standard output without taking the terminal: what VEGU
+// will make of a colour file (--check), its palette (--list), and what differs between two
+// (--diff). Each returns the exit code.
+#pragma once
+
+#include <cstdio>
+
+// Diagnostics as compilers give them, FILE:LINE: error|warning|note: text, and a summary
+// line: 0 with nothing above a note, 1 with warnings, 2 when the file gives nothing.
+int CheckCommand(const char *name, std::FILE *out);
+
+// A first line saying where the palette comes from, then one line for each entry. named: FILE
+// was given; a missing ./vegu.col is then no fault, the built-in palette being what
+// vegu-colour starts with. 2 when a file was there and gave nothing, else 0.
+int ListCommand(const char *name, bool named, std::FILE *out);
+
+// One line for each entry whose pair differs; a file that gives nothing counts as the
+// built-in palette, which err says. 0 when equal, 1 when they differ, 2 on an error.
+int DiffCommand(const char *old_name, const char *new_name, std::FILE *out, std::FILE *err);
