@@ -134,18 +134,18 @@ TEST(TerminalFrame, TwoCellChangeStaysSmallInTrueColour) {
     EXPECT_LT(step.size(), 200u);
 }
 
-// Whether the bytes hold a control sequence ESC [ n final; with `bare`, ESC [ final counts too.
-bool sends(const std::string &out, char final, bool bare) {
+// Whether the bytes hold a control sequence ESC [ n final with a number n.
+bool sends(const std::string &out, char final) {
     for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
         std::size_t j = i + 2;
         while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
-        if (j < out.size() && out[j] == final && (bare || j > i + 2)) return true;
+        if (j < out.size() && out[j] == final && j > i + 2) return true;
     }
     return false;
 }
 // Cells erased (ECH, or EL to the row's end); a character repeated (REP).
-bool erases(const std::string &out) { return sends(out, 'X', false) || out.find("\x1b[K") != std::string::npos; }
-bool repeats(const std::string &out) { return sends(out, 'b', false); }
+bool erases(const std::string &out) { return sends(out, 'X') || out.find("\x1b[K") != std::string::npos; }
+bool repeats(const std::string &out) { return sends(out, 'b'); }
 
 // Frames of many shapes, each read back through the emulator: the shortest cursor moves, the
 // cells written across short gaps, blanks erased where the terminal erases in the colours in
