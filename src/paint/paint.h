@@ -30,6 +30,13 @@ int WindowDown();
 int WindowLeft();
 int WindowRight();
 
+// What the screen shows at column col, row row since the last composition, asked of the
+// painters, not guessed from the colours (entries often share a pair): the registry index of
+// the demo window whose body shows there, or -1; and the colour entry that painted the cell,
+// 7 for a demo window's shadow, or -1 where no demo window shows.
+int DemoWindowAt(int col, int row);
+int EntryAt(int col, int row);
+
 // The helpers the painters share; num is the registry index, the size comes from WP.
 int SetWnd(int num, char sym, char col, char gnd);
 int Frame(int num, const char *shp, char col, char gnd);

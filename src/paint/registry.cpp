@@ -138,3 +138,52 @@ int WindowRight() {
     if (!movable_top() || WP[O_TOP].x1 >= 80) return 0;
     return shift(1, 0);
 }
+
+namespace {
+// The registry index of window number n, or -1.
+int index_of(int n) {
+    for (int i = 0; i < kDemoWindows; ++i)
+        if (exists(i) && W[i] == n) return i;
+    return -1;
+}
+}  // namespace
+
+int DemoWindowAt(int col, int row) {
+    bool shadow = false;
+    const int i = index_of(ShownAt(col, row, shadow));
+    return shadow ? -1 : i;
+}
+
+int EntryAt(int col, int row) {
+    bool shadow = false;
+    const int i = index_of(ShownAt(col, row, shadow));
+    if (i < 0) return -1;
+    if (shadow) return 7;  // every demo window's shadow is in entry 7
+    // The painter paints the window again into a scratch window of its size, off the screen:
+    // once as the table is, then once for each entry it uses with that entry's colours changed.
+    // The entry whose change reaches the cell painted it.
+    AllWindows &d = WP[i];
+    const int wd = d.x1 - d.x0 + 1, at = ((row - d.y0) * wd + (col - d.x0)) * 2 + 1;
+    const int scratch = CreatWindow(d.x0, d.y0, d.x1, d.y1, 0, 0, 0);
+    if (scratch == 0) return -1;
+    const int own = W[i];
+    W[i] = scratch;
+    CompositionHeld = true;
+    d.func(i);
+    const std::uint8_t as_is = wnd_mass[scratch][at];
+    int found = -1;
+    for (int k = 0; k < 10 && d.cs[k] != -1 && found < 0; ++k) {
+        const int e = d.cs[k];
+        const char col0 = CM[e], gnd0 = GM[e];
+        CM[e] = char(col0 ^ 1);
+        GM[e] = char(gnd0 ^ 1);
+        d.func(i);
+        if (wnd_mass[scratch][at] != as_is) found = e;
+        CM[e] = col0;
+        GM[e] = gnd0;
+    }
+    CompositionHeld = false;
+    W[i] = own;
+    CloseWindow(scratch);
+    return found;
+}

@@ -57,6 +57,7 @@ unsigned long long shown_free = 0;
 }  // namespace
 
 int InitWindows() {
+    CompositionHeld = false;
     // Free every slot 1-99 and empty the list. A buffer left by an earlier run in the same
     // process (the tests run the program many times) goes back to the heap first.
     for (int n = 1; n < kWindows; ++n) {
@@ -158,7 +159,41 @@ int RemoveWindow(int num) {
     return p;
 }
 
+bool CompositionHeld = false;
+
+void wnd_detail::shadow_offsets(const wnd &r, int &dx, int &dy) {
+    dx = dy = 0;
+    if (r.shadow < 1) return;
+    dx = r.shadow;
+    dy = r.shadow;
+    if (r.x1 + dx > 80) dx = 80 - r.x1 < 0 ? 0 : 80 - r.x1;
+    if (r.y1 + dy > 25) dy = 25 - r.y1 < 0 ? 0 : 25 - r.y1;
+}
+
+int ShownAt(int col, int row, bool &shadow) {
+    shadow = false;
+    if (col < 1 || col > 80 || row < 1 || row > 25) return 0;
+    int top = 0;
+    for (int i = 1; i < kWindows && wnd_list[i] != -1; ++i) {
+        const int n = wnd_list[i];
+        if (!drawable(n)) continue;
+        const wnd &r = w[n];
+        int dx = 0, dy = 0;
+        shadow_offsets(r, dx, dy);
+        // Each window lies over those listed before it: the last one that reaches the cell.
+        if (col >= r.x0 && col <= r.x1 && row >= r.y0 && row <= r.y1) {
+            top = n;
+            shadow = false;
+        } else if ((dx || dy) && col >= r.x0 + dx && col <= r.x1 + dx && row >= r.y0 + dy && row <= r.y1 + dy) {
+            top = n;
+            shadow = true;
+        }
+    }
+    return top;
+}
+
 int VewScreen() {
+    if (CompositionHeld) return 1;
     // The cursor is hidden while the picture changes.
     NoneMode();
     int c_on = 0;
@@ -170,10 +205,9 @@ int VewScreen() {
         if (!drawable(n)) continue;
         const wnd &r = w[n];
         // Shadow: the rectangle moved right and down, clipped at the screen's edges.
-        if (r.shadow >= 1) {
-            int dx = r.shadow, dy = r.shadow;
-            if (r.x1 + dx > 80) dx = 80 - r.x1 < 0 ? 0 : 80 - r.x1;
-            if (r.y1 + dy > 25) dy = 25 - r.y1 < 0 ? 0 : 25 - r.y1;
+        {
+            int dx = 0, dy = 0;
+            shadow_offsets(r, dx, dy);
             if (dx != 0 || dy != 0) {
                 // The part of the moved rectangle under the window itself is painted over by
                 // the body next, so only the bands beside and below it are painted here.

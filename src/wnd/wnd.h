@@ -51,6 +51,13 @@ int AddWindow(int num);
 // The stacking position the window was taken from, or 0 when it was not listed.
 int RemoveWindow(int num);
 int VewScreen();  // 1
+// While held, VewScreen changes nothing, the screen and the cursor included: windows can be
+// painted off the screen, to see what was painted, without the user seeing it.
+extern bool CompositionHeld;
+// What the screen shows at column col, row row since the last composition: the number of the
+// topmost listed window whose body covers the cell or whose shadow falls on it (shadow then
+// true), or 0 for none.
+int ShownAt(int col, int row, bool &shadow);
 int NoneMode();   // 1
 int LowMode();    // 1
 int HighMode();   // 1
@@ -97,4 +104,7 @@ inline std::uint8_t attr(char col, char gnd) {
 }
 // Writes one cell if it lies inside the window.
 void put(int num, int x, int y, char symb, std::uint8_t attribute);
+// How far window r's shadow falls right (dx) and down (dy), clipped at the screen's edges;
+// both 0 for none.
+void shadow_offsets(const wnd &r, int &dx, int &dy);
 }  // namespace wnd_detail

@@ -228,3 +228,59 @@ TEST_F(Registry, MissingWindowsLeaveTheDosScreenAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The attribute bytes of the virtual screen.
+std::vector<std::uint8_t> attributes(const vt::Machine &m) {
+    std::vector<std::uint8_t> a;
+    for (int i = 0; i < 2000; ++i) a.push_back(m.b.screen[2 * i + 1]);
+    return a;
+}
+
+// The painters are asked which entry painted each cell. Checked against what the screen does:
+// when one entry's colours change and its windows are repainted, the cells that change are
+// exactly those said to be painted by it. Once as the demo screen starts, once after windows
+// were raised and moved over others.
+TEST_F(Registry, EveryCellIsSaidToBePaintedByTheEntryWhoseChangeRecoloursIt) {
+    CreatMain();
+    CreatSelector();
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "after raises and moves" : "as the demo screen starts");
+        if (moved) {
+            SelObject(14);  // VEGU's selector window, and moved over its neighbours
+            for (int k = 0; k < 5; ++k) WindowRight();
+            SelObject(2);
+            for (int k = 0; k < 3; ++k) WindowDown();
+        }
+        VewScreen();
+        int by[2000];
+        for (int i = 0; i < 2000; ++i) by[i] = EntryAt(i % 80 + 1, i / 80 + 1);
+        // Asking changes nothing on the screen.
+        const std::vector<std::uint8_t> before = attributes(m);
+        VewScreen();
+        ASSERT_EQ(attributes(m), before);
+        for (int e = 0; e < SIZE; ++e) {
+            const char col = CM[e], gnd = GM[e];
+            CM[e] = char(col ^ 1);
+            GM[e] = char(gnd ^ 1);
+            Redraw(e);
+            if (e != 7) VewScreen();
+            const std::vector<std::uint8_t> after = attributes(m);
+            for (int i = 0; i < 2000; ++i)
+                EXPECT_EQ(after[std::size_t(i)] != before[std::size_t(i)], by[i] == e)
+                    << "entry " << e << ", cell " << i % 80 + 1 << "," << i / 80 + 1 << " said to be " << by[i];
+            CM[e] = col;
+            GM[e] = gnd;
+            Redraw(e);
+            VewScreen();
+            ASSERT_EQ(attributes(m), before) << "entry " << e << " put back";
+        }
+    }
+    // Where no demo window shows (the grid, the info bar), no entry painted the cell.
+    EXPECT_EQ(EntryAt(70, 20), -1);
+    EXPECT_EQ(EntryAt(10, 24), -1);
+    EXPECT_EQ(DemoWindowAt(70, 20), -1);
+}
+
+}  // namespace
