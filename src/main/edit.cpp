@@ -16,10 +16,14 @@
 
 int SelW = 0;
 int InfoW = 0;
+int CurrentEntry = 0;
+int MarkerFg = 0, MarkerBg = 0;
 
 void ResetEditor() {
     SelW = 0;
     InfoW = 0;
+    CurrentEntry = 0;
+    MarkerFg = MarkerBg = 0;
 }
 
 namespace {
@@ -101,6 +105,9 @@ int Control(int num) {
     VewScreen();
     // Keys until one of the ending keys.
     while (cont == 1) {
+        CurrentEntry = num;
+        MarkerFg = i;
+        MarkerBg = j;
         NowWaiting = Waiting::Editing;
         c = Bioskey(0);
         NowWaiting = Waiting::Other;
@@ -160,6 +167,7 @@ void EditPallett() {
     int c = 0;
     do {
         // One entry's pair is edited until an ending key, which says what comes next.
+        const char was_col = CM[ind], was_gnd = GM[ind];
         c = Control(ind);
         switch (c) {
         // Esc undoes every Enter since the entry became current.
@@ -189,6 +197,8 @@ void EditPallett() {
             break;
         default: break;
         }
+        // What Enter or Esc stored, for undo and redo.
+        if (c == keys::Enter || c == keys::Esc) NoteStored(ind, was_col, was_gnd, c == keys::Enter);
     } while (c != keys::AltX);
     EOP();
 }

@@ -4,6 +4,11 @@
 extern int SelW;   // window number of the selector grid
 extern int InfoW;  // window number of the info bar
 
+// Where the editing loop stands while it waits for a key: the entry edited, and the grid cell
+// the marker is on (foreground column 0-15, background row 0-7).
+extern int CurrentEntry;
+extern int MarkerFg, MarkerBg;
+
 // No grid and no info bar, as at start.
 void ResetEditor();
 

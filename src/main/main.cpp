@@ -72,7 +72,7 @@ void ResetProgramState() {
     ResetColourFile();
     ResetControl();
     ResetReport();
-    NowWaiting = Waiting::Other;
+    ResetTranslation();
 }
 
 int vegu_main(int argc, char **argv) {

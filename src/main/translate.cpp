@@ -1,14 +1,186 @@
 #include "main/translate.h"
 
+#include <cstddef>
+
+#include "common/colours.h"
+#include "control/control.h"
+#include "main/edit.h"
+#include "paint/paint.h"
 #include "platform/keys.h"
+#include "platform/mouse.h"
+#include "wnd/wnd.h"
 
 Waiting NowWaiting = Waiting::Other;
 
-void TranslateKey(int key, std::vector<int> &into) {
-    // By the character alone: "?" is on another key in other layouts.
-    if (NowWaiting == Waiting::Editing && (key & 0xFF) == '?') {
-        into.push_back(keys::F1);
+namespace {
+
+using platform::Mouse;
+using platform::MouseButton;
+using platform::MouseKind;
+
+// The button pressed and not let go yet: where, and whether the pointer has moved since.
+struct Held {
+    bool down = false;
+    MouseButton button = MouseButton::Left;
+    int col = 0, row = 0;      // where it was pressed
+    int at_col = 0, at_row = 0;  // where the pointer is now
+    bool moved = false;
+    bool dragging = false;     // pressed on the raised window: the moves move it
+    Waiting waiting = Waiting::Other;
+};
+Held held;
+
+// One stored pair: the entry, its pair before and after.
+struct Change {
+    int entry;
+    char col0, gnd0, col1, gnd1;
+};
+std::vector<Change> history;
+std::size_t done = 0;  // history[0, done) is in the table; the rest can be redone
+int own_enters = 0;    // Enters sent for an undo or redo, not yet reported stored
+
+constexpr int kScanU = 0x16, kScanR = 0x13;
+
+int digit(char32_t c) { return *keys::for_char(c); }
+
+void repeat(std::vector<int> &into, int n, int key) {
+    for (int k = 0; k < n; ++k) into.push_back(key);
+}
+
+// The shortest run of arrows, with the grid's wrap-around, from one grid cell to another.
+void arrows(int fg, int bg, int to_fg, int to_bg, std::vector<int> &into) {
+    const int right = ((to_fg - fg) % 16 + 16) % 16, down = ((to_bg - bg) % 8 + 8) % 8;
+    if (right <= 8) repeat(into, right, keys::Right);
+    else repeat(into, 16 - right, keys::Left);
+    if (down <= 4) repeat(into, down, keys::Down);
+    else repeat(into, 8 - down, keys::Up);
+}
+
+// The PgDn or PgUp that make entry `to` the current one.
+void entries(int to, std::vector<int> &into) {
+    if (to > CurrentEntry) repeat(into, to - CurrentEntry, keys::PgDn);
+    else repeat(into, CurrentEntry - to, keys::PgUp);
+}
+
+// To entry `entry`, the marker to the pair, Enter. The marker starts where it stands in the
+// current entry, and on the entry's pair in another.
+void store(int entry, char col, char gnd, std::vector<int> &into) {
+    entries(entry, into);
+    const bool here = entry == CurrentEntry;
+    arrows(here ? MarkerFg : CM[entry] & 0x0F, here ? MarkerBg : GM[entry] & 0x07, col & 0x0F, gnd & 0x07, into);
+    into.push_back(keys::Enter);
+    ++own_enters;
+}
+
+// A left click in the editing loop, on what the screen shows there.
+void click(int col, int row, std::vector<int> &into) {
+    bool shadow = false;
+    if (SelW != 0 && ShownAt(col, row, shadow) == SelW && !shadow) {
+        const int fg = col - w[SelW].x0, bg = row - w[SelW].y0;
+        if (fg == MarkerFg && bg == MarkerBg) into.push_back(keys::Enter);
+        else arrows(MarkerFg, MarkerBg, fg, bg, into);
         return;
     }
+    const int entry = EntryAt(col, row);
+    if (entry >= 0) entries(entry, into);
+}
+
+void mouse(const Mouse &m, std::vector<int> &into) {
+    const bool editing = NowWaiting == Waiting::Editing;
+    switch (m.kind) {
+    case MouseKind::WheelUp:
+        if (editing) into.push_back(keys::PgUp);
+        return;
+    case MouseKind::WheelDown:
+        if (editing) into.push_back(keys::PgDn);
+        return;
+    case MouseKind::Press:
+        held = Held{true, m.button, m.col, m.row, m.col, m.row, false, false, NowWaiting};
+        held.dragging = editing && m.button == MouseButton::Left && DemoWindowAt(m.col, m.row) == O_TOP &&
+                        WP[O_TOP].sw == 1;
+        return;
+    case MouseKind::Drag: {
+        if (!held.down || m.button != held.button || held.waiting != NowWaiting) return;
+        if (m.col == held.at_col && m.row == held.at_row) return;
+        // The raised window follows the pointer a cell at a time, as the digit keys move it.
+        if (held.dragging) {
+            const int right = m.col - held.at_col, down = m.row - held.at_row;
+            repeat(into, right > 0 ? right : -right, digit(right > 0 ? U'6' : U'4'));
+            repeat(into, down > 0 ? down : -down, digit(down > 0 ? U'2' : U'8'));
+        }
+        held.at_col = m.col;
+        held.at_row = m.row;
+        held.moved = true;
+        return;
+    }
+    case MouseKind::Release: {
+        // A click is a press and a release in one place, with no move between.
+        const bool clicked = held.down && m.button == held.button && !held.moved && held.waiting == NowWaiting &&
+                             m.col == held.col && m.row == held.row;
+        held.down = false;
+        if (!clicked) return;
+        if (!editing) {
+            if (m.button == MouseButton::Left) into.push_back(keys::Enter);
+        } else if (m.button == MouseButton::Left) {
+            click(m.col, m.row, into);
+        } else if (m.button == MouseButton::Right) {
+            into.push_back(keys::Esc);
+        }
+        return;
+    }
+    }
+}
+
+}  // namespace
+
+void TranslateKey(int key, std::vector<int> &into) {
+    // During a playback the keyboard only stops it: its keys stand for themselves.
+    if (mode == 1) {
+        if (!platform::mouse_of(key)) into.push_back(key);
+        return;
+    }
+    if (const auto m = platform::mouse_of(key)) {
+        mouse(*m, into);
+        return;
+    }
+    if (NowWaiting == Waiting::Editing) {
+        const int ch = key & 0xFF, scan = key >> 8 & 0xFF;
+        // By the character alone: "?" is on another key in other layouts.
+        if (ch == '?') {
+            into.push_back(keys::F1);
+            return;
+        }
+        // By the key, whatever its letter in the layout; a letter, not Alt or Ctrl with it.
+        if ((scan == kScanU || scan == kScanR) && ch >= 0x20) {
+            if (scan == kScanU && done > 0) {
+                const Change &c = history[--done];
+                store(c.entry, c.col0, c.gnd0, into);
+            } else if (scan == kScanR && done < history.size()) {
+                const Change &c = history[done++];
+                store(c.entry, c.col1, c.gnd1, into);
+            }
+            return;
+        }
+    }
     into.push_back(key);
+}
+
+void NoteStored(int entry, char col, char gnd, bool enter) {
+    if (enter && own_enters > 0) {
+        --own_enters;
+        return;
+    }
+    if (CM[entry] == col && GM[entry] == gnd) return;
+    // A new change after undos: what was undone cannot be redone any more.
+    history.resize(done);
+    history.push_back({entry, col, gnd, CM[entry], GM[entry]});
+    done = history.size();
+}
+
+void ResetTranslation() {
+    NowWaiting = Waiting::Other;
+    held = Held{};
+    history.clear();
+    done = 0;
+    own_enters = 0;
 }

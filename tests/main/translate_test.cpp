@@ -1,0 +1,124 @@
+// The mouse and the keys that stand for others, run in-process on the virtual platform: a run
+// with them and a run with the keys they stand for end on the same screen with the same
+// colour table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/colours.h"
+#include "main/main.h"
+#include "platform/keys.h"
+#include "platform/mouse.h"
+#include "render/runner.h"
+#include "support/screen.h"
+#include "wnd/wnd.h"
+
+namespace {
+
+using namespace keys;
+using platform::Mouse;
+using platform::MouseButton;
+using platform::MouseKind;
+
+int ch(char32_t c) { return *keys::for_char(c); }
+
+int press(int col, int row, MouseButton b = MouseButton::Left) {
+    return platform::mouse_code({MouseKind::Press, b, col, row});
+}
+int release(int col, int row, MouseButton b = MouseButton::Left) {
+    return platform::mouse_code({MouseKind::Release, b, col, row});
+}
+int drag(int col, int row) { return platform::mouse_code({MouseKind::Drag, MouseButton::Left, col, row}); }
+int wheel(bool up) { return platform::mouse_code({up ? MouseKind::WheelUp : MouseKind::WheelDown, MouseButton::Left, 40, 12}); }
+std::vector<int> click(int col, int row) { return {press(col, row), release(col, row)}; }
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// What a run ends on: the screen, the colour table, and how long it took.
+struct Outcome {
+    std::string screen;
+    std::string table;
+    std::uint64_t ms;
+    bool operator==(const Outcome &) const = default;
+};
+
+// Runs the program with the built-in palette; `ahead` keys wait from the start (the title
+// screen takes them), the others come when the program waits for a key.
+Outcome run(const std::vector<int> &codes, const std::vector<int> &ahead = {}) {
+    platform::VirtualBackend b;
+    for (int c : ahead) b.keys.push_back({c, true});
+    for (int c : codes) b.keys.push_back({c});
+    platform::run_virtual(b, vegu_main, {"/nonexistent/vegu.col"});
+    Outcome o{std::string(reinterpret_cast<const char *>(b.screen), 4000),
+              std::string(CM, CM + SIZE) + std::string(GM, GM + SIZE), b.now_ms};
+    platform::select_backend(&b);
+    CloseAllWindows();
+    platform::select_backend(nullptr);
+    ResetProgramState();
+    return o;
+}
+
+struct Case {
+    const char *what;
+    std::vector<int> before;  // keys that set the scene
+    std::vector<int> typed;   // the mouse, or the keys that stand for others
+    std::vector<int> means;   // the keys they stand for
+    std::vector<int> ahead = {};  // waiting from the start, for the title screen
+};
+
+constexpr int U = 0x1675, R = 0x1372;                   // u and r
+constexpr int RussianU = 0x16A3, RussianR = 0x13AA;     // г and к, on the same keys
+
+// Entry 0 is white on blue: the marker starts on the grid's cell 15, 1 (column 80, row 18).
+// The grid's cell f, b is at column 65 + f, row 17 + b.
+const std::vector<Case> cases = {
+    {"a click on a grid cell: the shortest arrows, wrapping", {}, click(68, 23), {Right, Right, Right, Right, Up, Up, Up}},
+    {"a click on the marker's cell", {Right}, click(65, 18), {Enter}},
+    {"a click on a grid cell after marker steps", {Left, Left}, click(66, 17), {Right, Right, Right, Right, Up}},
+    {"a click on the main menu's title: entry 5", {}, click(40, 1), {PgDn, PgDn, PgDn, PgDn, PgDn}},
+    {"a click on the background, back from entry 3", {PgDn, PgDn, PgDn}, click(28, 4), {PgUp, PgUp, PgUp}},
+    {"a click on the entry already current", {PgDn, PgDn, PgDn, PgDn, PgDn}, click(40, 1), {}},
+    {"a click on the info bar does nothing", {}, click(10, 24), {}},
+    {"the wheel", {}, {wheel(false), wheel(false), wheel(true)}, {PgDn, PgDn, PgUp}},
+    {"a right click", {Right, Enter, PgDn, PgUp, Right}, {press(10, 10, MouseButton::Right), release(10, 10, MouseButton::Right)}, {Esc}},
+    {"a drag of the raised window", {}, {press(30, 20), drag(31, 20), drag(33, 18), release(33, 18)},
+     {ch(U'6'), ch(U'6'), ch(U'6'), ch(U'8'), ch(U'8')}},
+    {"a drag stops at the edges as the digits do", {},
+     {press(30, 20), drag(30, 25), drag(30, 19), release(30, 19)},
+     {ch(U'2'), ch(U'2'), ch(U'2'), ch(U'2'), ch(U'2'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8')}},
+    {"a press and a release elsewhere is no click", {}, {press(68, 23), release(70, 23)}, {}},
+    {"? is F1", {}, {'?'}, {F1}},
+    {"a click closes the help box as a key does", {F1}, click(40, 12), {Enter}},
+    {"a click ends the title screen", {}, {}, {}, click(40, 12)},
+    {"U undoes the last two stores, R redoes one", {Right, Enter, PgDn, Down, Enter}, {U, U, R},
+     {Up, Enter, PgUp, Left, Enter, Right, Enter}},
+    {"the Russian layout's keys in their places", {Down, Enter}, {RussianU, RussianR, RussianU},
+     {Up, Enter, Down, Enter, Up, Enter}},
+    {"upper case", {Down, Enter}, {0x1655}, {Up, Enter}},
+    {"an Esc that put a pair back is undone", {Right, Enter, Esc}, {U}, {Right, Enter}},
+    {"a new store drops what could be redone", {Right, Enter}, {U, Down, Enter, R}, {Left, Enter, Down, Enter}},
+    {"an undo after PgDn and PgUp goes back to the entry", {Right, Enter, PgDn, PgDn, PgUp, PgDn}, {U},
+     {PgUp, PgUp, Left, Enter}},
+    {"nothing to undo or redo", {Right}, {U, R}, {}},
+    {"Alt-U is no undo", {Right, Enter}, {0x1600}, {}},
+};
+
+TEST(Translation, MouseAndKeysGiveWhatTheKeysTheyStandForGive) {
+    for (const Case &c : cases) {
+        const std::vector<int> title_keys = c.ahead.empty() ? std::vector<int>{} : std::vector<int>{Enter};
+        const Outcome typed = run(c.before + c.typed, c.ahead), meant = run(c.before + c.means, title_keys);
+        EXPECT_TRUE(typed == meant) << c.what;
+        // Not a run that shows nothing: the keys meant do something, or were meant to do nothing.
+        if (!c.means.empty() || !c.ahead.empty()) {
+            EXPECT_FALSE(meant == run(c.before)) << c.what << ": the keys change nothing";
+        }
+    }
+}
+
+}  // namespace
