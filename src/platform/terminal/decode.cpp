@@ -179,8 +179,8 @@ bool sgr_numbers(std::span<const std::uint8_t> p, int (&n)[3]) {
 }
 
 // ESC [ M b x y: the X10 form of a mouse report, each byte 32 more than its value, which a
-// terminal without the SGR form sends (GNU screen 4). It does not say which button was let
-// go: a release is taken as the left button's.
+// terminal without the SGR form sends (it reaches column and row 223 at most). It does not say
+// which button was let go: a release is taken as the left button's.
 Decoded decode_x10_mouse(std::span<const std::uint8_t> b, bool timed_out) {
     if (b.size() < 6) return timed_out ? not_a_key(b.size()) : need_more();
     const int cb = b[3] - 32, x = b[4] - 32, y = b[5] - 32;
