@@ -359,6 +359,17 @@ TEST(TerminalPty, AltXThenYEndsTheRunAndGivesTheTerminalBack) {
     if (s.dir.exists("vegu.col")) std::printf("vegu.col written\n");
 }
 
+// Ends the run as a user does who keeps the colours unsaved: Alt-X, "n" at the save question,
+// a key for the closing screen. The exit status.
+int quit_without_saving(Session &s) {
+    s.type({"Alt-X"});
+    s.settle(300);
+    s.send("n");
+    s.settle(300);
+    s.send(" ");  // ends the closing screen's wait
+    return s.wait_exit();
+}
+
 // Where the alternate screen is not kept apart, the program's last picture does not stay
 // under the shell's prompt: every way out clears the screen and homes the cursor.
 TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
@@ -371,12 +382,7 @@ TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
             kill(s.pid, SIGTERM);
             EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
         } else {
-            s.type({"Alt-X"});
-            s.settle(300);
-            s.send("n");
-            s.settle(300);
-            s.send(" ");  // ends the closing screen's wait
-            EXPECT_EQ(s.wait_exit(), 0);
+            EXPECT_EQ(quit_without_saving(s), 0);
         }
         s.settle();
         // The cursor goes back where the shell had it, as leaving the alternate screen says.
@@ -406,12 +412,7 @@ TEST(TerminalPty, MouseReportsComeBetweenKeysAndReportingEndsWithTheRun) {
     s.type({"Left"});
     const std::vector<std::string> keys = {"+Space", "Right", "Down", "Left"};
     EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
-    s.type({"Alt-X"});
-    s.settle(300);
-    s.send("n");
-    s.settle(300);
-    s.send(" ");  // ends the closing screen's wait
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(quit_without_saving(s), 0);
     expect_given_back(s);
 
     Session console({}, {.term = "linux"});
