@@ -1,11 +1,13 @@
 // The runner's --type key list from arbitrary bytes, and the same bytes as a --keys file.
-// Besides what the sanitizers find: every key is a 16-bit code, a Break carries no code, and
-// the keys of two lists joined by a blank are the keys of each list in turn.
+// Besides what the sanitizers find: every key is a 16-bit code or carries a mouse event on the
+// screen, a Break carries no code, and the keys of two lists joined by a blank are the keys of
+// each list in turn.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "platform/mouse.h"
 #include "render/runner.h"
 
 namespace {
@@ -18,7 +20,7 @@ bool same(const std::vector<platform::ScriptKey> &a, const std::vector<platform:
 
 void check_codes(const std::vector<platform::ScriptKey> &keys) {
     for (const platform::ScriptKey &k : keys) {
-        FUZZ_CHECK(k.code >= 0 && k.code <= 0xFFFF);
+        FUZZ_CHECK((k.code >= 0 && k.code <= 0xFFFF) || platform::mouse_of(k.code));
         FUZZ_CHECK(!k.brk || k.code == 0);
     }
 }

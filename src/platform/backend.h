@@ -32,7 +32,8 @@ public:
     virtual void set_cursor_pos(int col, int row) = 0;
     virtual void set_cursor_shape(std::uint8_t first, std::uint8_t last) = 0;
 
-    // Waits for a key and takes it: a BIOS key code (0-0xFFFF) or kBreakKey.
+    // Waits for a key and takes it: a BIOS key code (0-0xFFFF), kBreakKey, or the code of a
+    // mouse event (mouse_code).
     virtual int take_key() = 0;
     // The code of the key waiting, without taking it; 0 when none waits.
     virtual int peek_key() = 0;

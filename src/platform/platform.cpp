@@ -81,7 +81,9 @@ void translate(int key) {
     }
     std::vector<int> keys;
     translation(key, keys);
-    translated.insert(translated.end(), keys.begin(), keys.end());
+    // A mouse event handed on as it came stands for no key.
+    for (const int k : keys)
+        if (!mouse_of(k)) translated.push_back(k);
 }
 
 // The key waiting, translated, without taking it; 0 when none waits. A key the backend has

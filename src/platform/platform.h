@@ -53,7 +53,7 @@ void ctrlbrk(int (*handler)());
 // key read, and each mouse event (platform/mouse.h), is handed to it, and the keys it puts into
 // `into` are read in its place, in order (none: the key is dropped). bioskey and kbhit see only
 // translated keys; a Break is never translated. Without one, every key is read as it comes and
-// mouse events are dropped.
+// mouse events are dropped; so is a mouse event the translation puts into `into`.
 using KeyTranslation = void (*)(int key, std::vector<int> &into);
 void on_key_translation(KeyTranslation translate);
 // While a text field reads keys they come as typed, untranslated: keys_as_typed(true) says so,

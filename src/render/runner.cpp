@@ -16,6 +16,7 @@
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/mouse.h"
 #include "render/picture.h"
 #include "render/psf_font.h"
 #include "platform/signals.h"
@@ -35,7 +36,12 @@ const std::string usage =
     "  --type KEYS        keys typed, separated by blanks: Up Down Left Right Home\n"
     "                     End PgUp PgDn Ins Del Enter Esc Backspace Tab F1 Alt-X\n"
     "                     Alt-C Space Break, a single character, or a key code\n"
-    "                     0xNNNN; a leading + types a key ahead. May be repeated.\n"
+    "                     0xNNNN; mouse events at a place on the screen (column\n"
+    "                     1-80, row 1-25): Click@COL,ROW RightClick@COL,ROW\n"
+    "                     WheelUp@COL,ROW WheelDown@COL,ROW and\n"
+    "                     Drag@COL,ROW:COL,ROW (pressed at the first place, moved\n"
+    "                     and let go at the second). A leading + types a key or\n"
+    "                     mouse event ahead. May be repeated.\n"
     "  --keys FILE        more keys, from a file of control-file lines\n"
     "  --dir DIR          the working directory of the run\n"
     "  --free-memory N    the figure of free memory the program is shown\n"
@@ -76,32 +82,101 @@ std::optional<char32_t> single_char(std::string_view t) {
     return c;
 }
 
-bool parse_one_key(std::string_view token, ScriptKey &k, std::string &error) {
-    k = ScriptKey{};
+// The mouse events of the key list: a name, '@' and one place, or two for a drag; each stands
+// for the events of its steps, at the place the step names.
+struct MouseStep {
+    MouseKind kind;
+    int place;  // 0 the first, 1 the second
+};
+struct Gesture {
+    std::string_view name;
+    MouseButton button;
+    int places;
+    std::vector<MouseStep> steps;
+};
+const Gesture gestures[] = {
+    {"Click", MouseButton::Left, 1, {{MouseKind::Press, 0}, {MouseKind::Release, 0}}},
+    {"RightClick", MouseButton::Right, 1, {{MouseKind::Press, 0}, {MouseKind::Release, 0}}},
+    {"WheelUp", MouseButton::Left, 1, {{MouseKind::WheelUp, 0}}},
+    {"WheelDown", MouseButton::Left, 1, {{MouseKind::WheelDown, 0}}},
+    {"Drag", MouseButton::Left, 2, {{MouseKind::Press, 0}, {MouseKind::Drag, 1}, {MouseKind::Release, 1}}},
+};
+
+// One or two decimal digits making a number from 1 to most, the whole text; 0 for anything else.
+int place_number(std::string_view t, int most) {
+    if (t.empty() || t.size() > 2) return 0;
+    int n = 0;
+    for (const char c : t) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n <= most ? n : 0;
+}
+
+// "COL,ROW": a place on the screen.
+std::optional<Mouse> place_token(std::string_view t) {
+    const std::size_t comma = t.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const int col = place_number(t.substr(0, comma), 80), row = place_number(t.substr(comma + 1), 25);
+    if (col == 0 || row == 0) return std::nullopt;
+    return Mouse{MouseKind::Press, MouseButton::Left, col, row};
+}
+
+// The events of a mouse token of gesture g, appended to out.
+bool parse_gesture(const Gesture &g, std::string_view token, std::vector<Mouse> &out, std::string &error) {
+    std::optional<Mouse> at[2];
+    const std::size_t sign = token.find('@');
+    if (sign != std::string_view::npos) {
+        std::string_view places = token.substr(sign + 1);
+        const std::size_t colon = places.find(':');
+        if ((colon != std::string_view::npos) == (g.places == 2)) {
+            at[0] = place_token(places.substr(0, colon));
+            if (g.places == 2) at[1] = place_token(places.substr(colon + 1));
+        }
+    }
+    if (!at[0] || (g.places == 2 && !at[1])) {
+        const std::string form = std::string(g.name) + (g.places == 2 ? "@COL,ROW:COL,ROW" : "@COL,ROW");
+        error = "bad mouse event '" + std::string(token) + "': " + form + " takes a column 1-80 and a row 1-25";
+        return false;
+    }
+    for (const MouseStep &s : g.steps) {
+        Mouse m = *at[s.place];
+        m.kind = s.kind;
+        m.button = g.button;
+        out.push_back(m);
+    }
+    return true;
+}
+
+// One token of a key list: its keys, or its mouse events, appended to out.
+bool parse_one_key(std::string_view token, std::vector<ScriptKey> &out, std::string &error) {
+    ScriptKey k;
     if (token.size() > 1 && token[0] == '+') {
         k.ahead = true;
         token.remove_prefix(1);
     }
+    const std::string_view name = token.substr(0, token.find('@'));
+    for (const Gesture &g : gestures) {
+        if (name != g.name) continue;
+        std::vector<Mouse> events;
+        if (!parse_gesture(g, token, events, error)) return false;
+        for (const Mouse &m : events) out.push_back(ScriptKey{mouse_code(m), k.ahead, false});
+        return true;
+    }
     if (token == "Break") {
         k.brk = true;
-        return true;
-    }
-    if (auto code = keys::by_name(token)) {
+    } else if (auto code = keys::by_name(token)) {
         k.code = *code;
-        return true;
-    }
-    if (auto code = hex_token(token)) {
+    } else if (auto code = hex_token(token)) {
         k.code = *code;
-        return true;
+    } else if (auto c = single_char(token); c && keys::for_char(*c)) {
+        k.code = *keys::for_char(*c);
+    } else {
+        error = "unknown key '" + std::string(token) + "'";
+        return false;
     }
-    if (auto c = single_char(token)) {
-        if (auto code = keys::for_char(*c)) {
-            k.code = *code;
-            return true;
-        }
-    }
-    error = "unknown key '" + std::string(token) + "'";
-    return false;
+    out.push_back(k);
+    return true;
 }
 
 bool write_file(const std::string &name, const std::string &bytes) {
@@ -150,11 +225,7 @@ bool parse_key_list(std::string_view list, std::vector<ScriptKey> &out, std::str
         std::size_t j = i;
         while (j < list.size() && list[j] != ' ' && list[j] != '\t' && list[j] != '\n' && list[j] != '\r')
             ++j;
-        if (j > i) {
-            ScriptKey k;
-            if (!parse_one_key(list.substr(i, j - i), k, error)) return false;
-            out.push_back(k);
-        }
+        if (j > i && !parse_one_key(list.substr(i, j - i), out, error)) return false;
         i = j;
     }
     return true;

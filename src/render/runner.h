@@ -13,8 +13,9 @@ namespace platform {
 
 using Program = int (*)(int, char **);
 
-// Parses a --type list: key names, single characters, 0xNNNN codes, '+' for typed ahead.
-// Returns false and an error message on a key it does not know.
+// Parses a --type list: key names, single characters, 0xNNNN codes, mouse events (each the
+// codes of the events it stands for), '+' for typed ahead. Returns false and an error message
+// on a key it does not know or a mouse event off the screen.
 bool parse_key_list(std::string_view list, std::vector<ScriptKey> &out, std::string &error);
 
 // Parses a file's worth of control-file lines into keys; blank lines are passed over. A line

@@ -76,15 +76,30 @@ TEST(CommandLine, TooManyWordsShowTheNoticeWithoutTheOpeningScreen) {
 TEST(Runner, UsageErrorsSayWhatWasWrong) {
     struct Case { std::vector<std::string> args; };
     const Case cases[] = {
-        {{"--type", "Nope"}}, {{"--date", "2026-02-30"}}, {{"--free-memory", "lots"}},
+        {{"--type", "Nope"}}, {{"--type", "Click@81,1"}}, {{"--type", "Drag@1,1"}}, {{"--type", "WheelUp"}},
+        {{"--date", "2026-02-30"}}, {{"--free-memory", "lots"}},
         {{"--bogus"}}, {{"--raw"}}, {{"--keys", "/nonexistent/keys"}}, {{"--dir", "/nonexistent/dir"}},
         {{"--keys", "/dev/zero"}},  // an endless line without a key code: refused at once
     };
     for (const Case &c : cases) {
+        const std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
         const vt::Render r = vt::render(c.args);
-        EXPECT_EQ(r.status, 64) << c.args[0];
-        EXPECT_EQ(r.output, "") << c.args[0];
+        EXPECT_EQ(r.status, 64) << what;
+        EXPECT_EQ(r.output, "") << what;
     }
+}
+
+TEST(Runner, MouseEventsAreTypedLikeKeysAndOnesOffTheScreenRefused) {
+    vt::TempDir d;
+    const vt::Render ok = vt::render({"--dir", d.path(), "--type",
+                                      "+Click@40,1 RightClick@80,25 WheelUp@1,1 WheelDown@1,1 Drag@1,1:80,25"});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.output, "stopped: waiting for a key\n");
+    const vt::Render bad = vt::run_process({VEGU_RENDER_BINARY, "--type", "Up Click@81,1"}, vt::Capture::Err);
+    EXPECT_EQ(bad.status, 64);
+    EXPECT_EQ(bad.output,
+              "vegu-colour-render: --type: bad mouse event 'Click@81,1': Click@COL,ROW takes a column 1-80 and a row 1-25\n"
+              "vegu-colour-render: see vegu-colour-render --help\n");
 }
 
 TEST(Runner, KeysFromAControlFileAddUpWithTyped) {

@@ -6,6 +6,7 @@
 
 #include "control/control.h"
 #include "platform/keys.h"
+#include "platform/mouse.h"
 #include "platform/platform.h"
 #include "render/runner.h"
 #include "support/screen.h"
@@ -56,6 +57,86 @@ TEST(KeyList, UnknownKeysAreNamed) {
         EXPECT_FALSE(platform::parse_key_list(std::string("Up ") + bad, keys, error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
+}
+
+// A mouse token stands for the events of its gesture, each carried by its code.
+TEST(KeyList, MouseEventsAtTheirPlaces) {
+    using platform::Mouse;
+    using K = platform::MouseKind;
+    using B = platform::MouseButton;
+    struct MouseCase {
+        const char *list;
+        std::vector<Mouse> events;
+        bool ahead = false;
+    };
+    const MouseCase cases[] = {
+        {"Click@1,1", {{K::Press, B::Left, 1, 1}, {K::Release, B::Left, 1, 1}}},
+        {"Click@80,25", {{K::Press, B::Left, 80, 25}, {K::Release, B::Left, 80, 25}}},
+        {"RightClick@40,12", {{K::Press, B::Right, 40, 12}, {K::Release, B::Right, 40, 12}}},
+        {"WheelUp@5,07", {{K::WheelUp, B::Left, 5, 7}}},
+        {"WheelDown@79,2", {{K::WheelDown, B::Left, 79, 2}}},
+        {"Drag@10,3:12,20", {{K::Press, B::Left, 10, 3}, {K::Drag, B::Left, 12, 20}, {K::Release, B::Left, 12, 20}}},
+        {"+Click@3,4", {{K::Press, B::Left, 3, 4}, {K::Release, B::Left, 3, 4}}, true},
+    };
+    for (const MouseCase &c : cases) {
+        std::vector<platform::ScriptKey> keys;
+        std::string error;
+        ASSERT_TRUE(platform::parse_key_list(c.list, keys, error)) << c.list << ": " << error;
+        std::vector<Mouse> events;
+        for (const platform::ScriptKey &k : keys) {
+            const auto m = platform::mouse_of(k.code);
+            ASSERT_TRUE(m) << c.list << ": code " << k.code;
+            EXPECT_EQ(k.ahead, c.ahead) << c.list;
+            EXPECT_FALSE(k.brk) << c.list;
+            events.push_back(*m);
+        }
+        EXPECT_EQ(events, c.events) << c.list;
+    }
+
+    // Between keys, in order; '@' alone is still the key that types it.
+    std::vector<platform::ScriptKey> keys;
+    std::string error;
+    ASSERT_TRUE(platform::parse_key_list("Up WheelDown@1,1 @ Enter", keys, error)) << error;
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].code, 0x4800);
+    EXPECT_TRUE(platform::mouse_of(keys[1].code));
+    EXPECT_EQ(keys[2].code, 0x0340);
+    EXPECT_EQ(keys[3].code, 0x1C0D);
+}
+
+// A mouse token with no place, a place off the screen or the wrong number of places: the
+// message names the token and the form it takes.
+TEST(KeyList, MouseEventsOffTheScreenAreRefused) {
+    struct Bad {
+        const char *token;
+        const char *form;
+    };
+    const Bad bad[] = {
+        {"Click", "Click@COL,ROW"},           {"Click@", "Click@COL,ROW"},
+        {"Click@0,1", "Click@COL,ROW"},       {"Click@81,1", "Click@COL,ROW"},
+        {"Click@1,26", "Click@COL,ROW"},      {"Click@1,0", "Click@COL,ROW"},
+        {"Click@1", "Click@COL,ROW"},         {"Click@1,1,1", "Click@COL,ROW"},
+        {"Click@-1,1", "Click@COL,ROW"},      {"Click@+1,1", "Click@COL,ROW"},
+        {"Click@001,1", "Click@COL,ROW"},     {"Click@1,1:2,2", "Click@COL,ROW"},
+        {"RightClick@x,y", "RightClick@COL,ROW"}, {"+WheelUp@99,1", "WheelUp@COL,ROW"},
+        {"WheelDown@,", "WheelDown@COL,ROW"}, {"Drag@1,1", "Drag@COL,ROW:COL,ROW"},
+        {"Drag@1,1:", "Drag@COL,ROW:COL,ROW"}, {"Drag@1,1:81,1", "Drag@COL,ROW:COL,ROW"},
+        {"Drag@1,1:2,2:3,3", "Drag@COL,ROW:COL,ROW"},
+    };
+    for (const Bad &b : bad) {
+        std::vector<platform::ScriptKey> keys;
+        std::string error;
+        EXPECT_FALSE(platform::parse_key_list(std::string("Up ") + b.token, keys, error)) << b.token;
+        const std::string token = b.token[0] == '+' ? b.token + 1 : b.token;
+        EXPECT_NE(error.find("'" + token + "'"), std::string::npos) << error;
+        EXPECT_NE(error.find(b.form), std::string::npos) << error;
+        EXPECT_NE(error.find("1-80"), std::string::npos) << error;
+    }
+    // Other spellings are no mouse events at all.
+    std::vector<platform::ScriptKey> keys;
+    std::string error;
+    EXPECT_FALSE(platform::parse_key_list("click@1,1", keys, error));
+    EXPECT_EQ(error, "unknown key 'click@1,1'");
 }
 
 TEST(ControlLine, RecordedAndHandWrittenForms) {

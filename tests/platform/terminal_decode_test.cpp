@@ -26,16 +26,17 @@ std::string printable(const std::string &s) {
     return r;
 }
 
-// The keys that reads of these bytes give, read after read as the key wait does: "" stands
-// for the wait for the rest of a sequence running out, and so does the end of the reads.
-std::vector<int> keys_of(const std::vector<std::string> &reads) {
-    std::vector<int> out;
+// The keys and mouse reports that reads of these bytes give, read after read as the key wait
+// does: "" stands for the wait for the rest of a sequence running out, and so does the end of
+// the reads.
+std::vector<term::Decoded> decoded(const std::vector<std::string> &reads) {
+    std::vector<term::Decoded> out;
     std::vector<std::uint8_t> buf;
     auto drain = [&](bool timed_out) {
         for (;;) {
             const auto d = term::decode_key(buf, timed_out);
             if (d.what == Decode::NeedMore) return;
-            if (d.what == Decode::Key) out.push_back(d.key);
+            if (d.what == Decode::Key || d.what == Decode::Mouse) out.push_back(d);
             buf.erase(buf.begin(), buf.begin() + long(d.used));
             if (buf.empty()) return;
         }
@@ -49,6 +50,31 @@ std::vector<int> keys_of(const std::vector<std::string> &reads) {
         drain(false);
     }
     drain(true);
+    return out;
+}
+
+// The keys alone; a mouse report among them counts as the code -1.
+std::vector<int> keys_of(const std::vector<std::string> &reads) {
+    std::vector<int> keys;
+    for (const term::Decoded &d : decoded(reads)) keys.push_back(d.what == Decode::Key ? d.key : -1);
+    return keys;
+}
+
+const char *const kind_names[] = {"Press", "Release", "Drag", "WheelUp", "WheelDown"};
+const char *const button_names[] = {"Left", "Middle", "Right"};
+
+// Keys and mouse reports as words: "key 4800", "Press Left 10,5".
+std::vector<std::string> events_of(const std::vector<std::string> &reads) {
+    std::vector<std::string> out;
+    for (const term::Decoded &d : decoded(reads)) {
+        char buf[64];
+        if (d.what == Decode::Key)
+            std::snprintf(buf, sizeof buf, "key %04X", unsigned(d.key));
+        else
+            std::snprintf(buf, sizeof buf, "%s %s %d,%d", kind_names[int(d.mouse.kind)],
+                          button_names[int(d.mouse.button)], d.mouse.x, d.mouse.y);
+        out.push_back(buf);
+    }
     return out;
 }
 
@@ -121,8 +147,87 @@ TEST(TerminalDecode, BytesGiveTheirKeys) {
         EXPECT_EQ(keys_of(c.reads), c.keys) << "reads: " << describe(c.reads);
 }
 
+struct MouseCase {
+    std::vector<std::string> reads;
+    std::vector<std::string> events;
+};
+
+const MouseCase mouse_cases[] = {
+    // SGR reports: a press, a release, each button; the place in terminal cells.
+    {{"\x1b[<0;10;5M"}, {"Press Left 10,5"}},     {{"\x1b[<0;10;5m"}, {"Release Left 10,5"}},
+    {{"\x1b[<1;3;4M"}, {"Press Middle 3,4"}},     {{"\x1b[<2;3;4M"}, {"Press Right 3,4"}},
+    {{"\x1b[<2;3;4m"}, {"Release Right 3,4"}},
+    // Motion with a button held is a drag; with none it is nothing.
+    {{"\x1b[<32;11;5M"}, {"Drag Left 11,5"}},     {{"\x1b[<34;11;5M"}, {"Drag Right 11,5"}},
+    {{"\x1b[<35;11;5M"}, {}},
+    // The wheel, up and down; sideways is nothing, and so is a release of the wheel.
+    {{"\x1b[<64;1;1M"}, {"WheelUp Left 1,1"}},    {{"\x1b[<65;80;25M"}, {"WheelDown Left 80,25"}},
+    {{"\x1b[<66;1;1M"}, {}},                      {{"\x1b[<64;1;1m"}, {}},
+    // Shift, Alt and Ctrl held with the mouse change nothing.
+    {{"\x1b[<4;10;5M"}, {"Press Left 10,5"}},     {{"\x1b[<24;10;5m"}, {"Release Left 10,5"}},
+    {{"\x1b[<80;2;2M"}, {"WheelUp Left 2,2"}},    {{"\x1b[<44;2;2M"}, {"Drag Left 2,2"}},
+    // Places far beyond 80 x 25, on a big terminal.
+    {{"\x1b[<0;300;120M"}, {"Press Left 300,120"}}, {{"\x1b[<0;2000;1000m"}, {"Release Left 2000,1000"}},
+    // Cut between reads, anywhere; cut and never ended: dropped, and what comes next is read.
+    {{"\x1b[<0;1", "0;5M"}, {"Press Left 10,5"}},  {{"\x1b", "[<", "0;10;5", "m"}, {"Release Left 10,5"}},
+    {{"\x1b[", "<64;1;1M"}, {"WheelUp Left 1,1"}}, {{"\x1b[<0;10", ""}, {}},
+    {{"\x1b[<0;10", "", "y"}, {"key 1579"}},
+    // Among keys, and one after another.
+    {{"\x1b[A\x1b[<0;10;5m\x1b[B"}, {"key 4800", "Release Left 10,5", "key 5000"}},
+    {{"\x1b[<0;2;3M\x1b[<32;4;3M\x1b[<0;4;3m"}, {"Press Left 2,3", "Drag Left 4,3", "Release Left 4,3"}},
+    // Broken reports are dropped whole, and take nothing after them.
+    {{"\x1b[<0;10M"}, {}},          {{"\x1b[<0;;5M"}, {}},        {{"\x1b[<;10;5M"}, {}},
+    {{"\x1b[<0;0;5M"}, {}},         {{"\x1b[<0;10;5;7M"}, {}},    {{"\x1b[<0;10:1;5M"}, {}},
+    {{"\x1b[<0;10;5 M"}, {}},       {{"\x1b[<128;1;1M"}, {}},     {{"\x1b[<0;10;5My"}, {"Press Left 10,5", "key 1579"}},
+    {{"\x1b[<0;1<0;5M"}, {}},       {{"\x1b[<0;10;5\x01"}, {"key 1E01"}},
+    // The X10 form, each byte 32 more than its value: a release says no button.
+    {{"\x1b[M !!"}, {"Press Left 1,1"}},          {{"\x1b[M\"*%"}, {"Press Right 10,5"}},
+    {{"\x1b[M#*%"}, {"Release Left 10,5"}},       {{"\x1b[M`*%"}, {"WheelUp Left 10,5"}},
+    {{"\x1b[M@*%"}, {"Drag Left 10,5"}},          {{"\x1b[MC*%"}, {}},
+    {{"\x1b[M", " *%"}, {"Press Left 10,5"}},     {{"\x1b[M ", ""}, {}},
+    {{"\x1b[M\xff\xff\xff"}, {}},
+};
+
+TEST(TerminalDecode, MouseReportsGiveTheirEvents) {
+    for (const MouseCase &c : mouse_cases)
+        EXPECT_EQ(events_of(c.reads), c.events) << "reads: " << describe(c.reads);
+}
+
+// The backend's step from the terminal's cells to the 80 x 25 screen.
+TEST(TerminalDecode, MouseReportsComeOntoTheScreen) {
+    using platform::MouseKind;
+    using platform::MouseButton;
+    struct Case {
+        MouseKind kind;
+        int x, y, left, top;
+        int col, row;  // 0: nothing
+    };
+    const Case cases[] = {
+        {MouseKind::Press, 1, 1, 0, 0, 1, 1},        {MouseKind::Press, 80, 25, 0, 0, 80, 25},
+        {MouseKind::Press, 11, 4, 10, 3, 1, 1},      {MouseKind::Press, 90, 28, 10, 3, 80, 25},
+        {MouseKind::Press, 10, 4, 10, 3, 0, 0},      {MouseKind::Press, 91, 28, 10, 3, 0, 0},
+        {MouseKind::Press, 81, 1, 0, 0, 0, 0},       {MouseKind::WheelUp, 50, 29, 10, 3, 0, 0},
+        {MouseKind::WheelDown, 50, 28, 10, 3, 40, 25},
+        // A drag or a release off the screen comes on its nearest edge.
+        {MouseKind::Drag, 5, 10, 10, 3, 1, 7},       {MouseKind::Drag, 200, 2, 10, 3, 80, 1},
+        {MouseKind::Release, 300, 120, 10, 3, 80, 25}, {MouseKind::Release, 81, 26, 0, 0, 80, 25},
+    };
+    for (const Case &c : cases) {
+        const term::MouseReport r{c.kind, MouseButton::Right, c.x, c.y};
+        const auto m = term::on_screen(r, c.left, c.top);
+        SCOPED_TRACE(std::string(kind_names[int(c.kind)]) + " at " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                     ", screen from " + std::to_string(c.left) + "," + std::to_string(c.top));
+        if (c.col == 0) {
+            EXPECT_FALSE(m);
+            continue;
+        }
+        ASSERT_TRUE(m);
+        EXPECT_EQ(*m, (platform::Mouse{c.kind, MouseButton::Right, c.col, c.row}));
+    }
+}
+
 TEST(TerminalDecode, IncompleteSequencesWaitForMore) {
-    for (const char *s : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xd0", "\xe2\x94"}) {
+    for (const char *s : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xd0", "\xe2\x94", "\x1b[<0;10;5", "\x1b[M!"}) {
         const std::string b = s;
         const auto d = term::decode_key(std::span(reinterpret_cast<const std::uint8_t *>(b.data()), b.size()));
         EXPECT_EQ(d.what, Decode::NeedMore) << "input: " << printable(b);

@@ -276,6 +276,8 @@ void expect_given_back(Session &s) {
     EXPECT_EQ(s.e.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
     EXPECT_NE(s.output.find("\x1b[0 q"), std::string::npos) << "cursor shape reset";
     EXPECT_NE(s.output.rfind("\x1b[?1049l"), std::string::npos);
+    EXPECT_EQ(s.e.mouse, VTERM_PROP_MOUSE_NONE) << "mouse reporting";
+    EXPECT_GT(s.output.rfind("\x1b[?1006l"), s.output.rfind("\x1b[?1006h")) << "SGR mouse reports";
     EXPECT_EQ(s.e.row_text(0).substr(0, 7), "shell$ ");
 }
 
@@ -357,6 +359,17 @@ TEST(TerminalPty, AltXThenYEndsTheRunAndGivesTheTerminalBack) {
     if (s.dir.exists("vegu.col")) std::printf("vegu.col written\n");
 }
 
+// Ends the run as a user does who keeps the colours unsaved: Alt-X, "n" at the save question,
+// a key for the closing screen. The exit status.
+int quit_without_saving(Session &s) {
+    s.type({"Alt-X"});
+    s.settle(300);
+    s.send("n");
+    s.settle(300);
+    s.send(" ");  // ends the closing screen's wait
+    return s.wait_exit();
+}
+
 // Where the alternate screen is not kept apart, the program's last picture does not stay
 // under the shell's prompt: every way out clears the screen and homes the cursor.
 TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
@@ -369,18 +382,46 @@ TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
             kill(s.pid, SIGTERM);
             EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
         } else {
-            s.type({"Alt-X"});
-            s.settle(300);
-            s.send("n");
-            s.settle(300);
-            s.send(" ");  // ends the closing screen's wait
-            EXPECT_EQ(s.wait_exit(), 0);
+            EXPECT_EQ(quit_without_saving(s), 0);
         }
         s.settle();
         // The cursor goes back where the shell had it, as leaving the alternate screen says.
         for (int row = 0; row < 25; ++row)
             EXPECT_EQ(s.e.row_text(row), std::string(80, ' ')) << "row " << row + 1;
     }
+}
+
+// While the program has the terminal, the terminal reports presses, releases and drags in the
+// SGR form; not on the Linux console, which has neither the form nor the drags.
+// A mouse report among keys leaves them as they are, whole or cut between two reads; a release
+// with no press before it stands for no key. Cut wrongly, its rest would be typed: 4 and 8
+// move the raised demo window.
+TEST(TerminalPty, MouseReportsComeBetweenKeysAndReportingEndsWithTheRun) {
+    Session s({});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    EXPECT_EQ(s.e.mouse, VTERM_PROP_MOUSE_DRAG);
+    EXPECT_NE(s.output.find("\x1b[?1006h"), std::string::npos) << "SGR mouse reports";
+    s.type({"Right"});
+    s.send("\x1b[<0;4;8m");
+    s.type({"Down"});
+    s.send("\x1b[<0;");
+    s.pump(0);
+    usleep(2000);
+    s.send("4;8m");
+    s.type({"Left"});
+    const std::vector<std::string> keys = {"+Space", "Right", "Down", "Left"};
+    EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
+    EXPECT_EQ(quit_without_saving(s), 0);
+    expect_given_back(s);
+
+    Session console({}, {.term = "linux"});
+    const auto until = Clock::now() + std::chrono::milliseconds(5000);
+    while (!(console.e.altscreen && !cooked(console)) && Clock::now() < until) console.pump(20);
+    ASSERT_TRUE(console.e.altscreen && !cooked(console)) << "the terminal taken";
+    console.settle(200);
+    EXPECT_EQ(console.e.mouse, VTERM_PROP_MOUSE_NONE);
+    EXPECT_EQ(console.output.find("\x1b[?100"), std::string::npos) << "no mouse modes on the Linux console";
 }
 
 TEST(TerminalPty, SigtermGivesTheTerminalBack) {
@@ -614,8 +655,11 @@ TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         ASSERT_NE(leave, std::string::npos) << c.what << ": given back on the stop";
         ASSERT_NE(enter, std::string::npos) << c.what << ": taken again on the continue";
         EXPECT_LT(leave, enter) << c.what;
+        EXPECT_LT(after.find("\x1b[?1000l"), leave) << c.what << ": mouse reporting off on the stop";
+        EXPECT_GT(after.find("\x1b[?1000h"), enter) << c.what << ": and on again on the continue";
         EXPECT_GT(after.size() - enter, 2000u) << c.what << ": every cell written again";
         EXPECT_TRUE(s.e.altscreen) << c.what;
+        EXPECT_EQ(s.e.mouse, VTERM_PROP_MOUSE_DRAG) << c.what;
         EXPECT_TRUE(comes_to(s, screen)) << c.what;
         EXPECT_TRUE(s.running()) << c.what;
         if (!c.words.empty()) {

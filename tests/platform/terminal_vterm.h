@@ -74,6 +74,7 @@ public:
     bool altscreen = false;
     bool cursor_visible = true;
     int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    int mouse = VTERM_PROP_MOUSE_NONE;  // the mouse reporting asked for: none, clicks, drags
     int bells = 0;
     std::string replies;  // what the terminal answers (device attributes and the like)
     std::string unknown;  // the controls and sequences it does not understand, one a line
@@ -100,6 +101,7 @@ private:
         if (prop == VTERM_PROP_ALTSCREEN) e->altscreen = val->boolean;
         if (prop == VTERM_PROP_CURSORVISIBLE) e->cursor_visible = val->boolean;
         if (prop == VTERM_PROP_CURSORSHAPE) e->cursor_shape = val->number;
+        if (prop == VTERM_PROP_MOUSE) e->mouse = val->number;
         return 1;
     }
     static int on_bell(void *user) {

@@ -1,5 +1,6 @@
 #include "platform/terminal/decode.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/backend.h"
@@ -134,6 +135,60 @@ int kitty_key(const Params &p) {
     return char_key(c);
 }
 
+// A mouse report from its button byte b and its place, `release` when the terminal says a
+// button was let go. The low two bits of b are the button (3: none), +32 is motion, +64 the
+// wheel (64 up, 65 down), +128 the buttons past the wheel; +4, +8 and +16 are modifier keys.
+Decoded mouse_report(int b, int x, int y, bool release, std::size_t used) {
+    using platform::MouseKind;
+    const int low = b & 3;
+    const bool motion = b & 32, wheel = b & 64;
+    if (x < 1 || y < 1 || b & 128) return not_a_key(used);
+    MouseReport m;
+    m.x = x;
+    m.y = y;
+    if (wheel) {
+        if (release || motion || low > 1) return not_a_key(used);  // the wheel sideways
+        m.kind = low == 0 ? MouseKind::WheelUp : MouseKind::WheelDown;
+    } else {
+        if (low == 3) return not_a_key(used);  // motion with no button held
+        if (release && motion) return not_a_key(used);
+        m.kind = release ? MouseKind::Release : motion ? MouseKind::Drag : MouseKind::Press;
+        m.button = platform::MouseButton(low);
+    }
+    return {Decode::Mouse, 0, used, m};
+}
+
+// The parameters of an SGR mouse report, "<b;x;y" with the '<' taken off: three numbers, none
+// of them empty; nothing for anything else.
+bool sgr_numbers(std::span<const std::uint8_t> p, int (&n)[3]) {
+    int field = 0;
+    bool digits = false;
+    n[0] = n[1] = n[2] = 0;
+    for (const std::uint8_t c : p) {
+        if (c == ';') {
+            if (!digits || ++field > 2) return false;
+            digits = false;
+        } else if (c >= '0' && c <= '9') {
+            if (n[field] < 1000000) n[field] = n[field] * 10 + (c - '0');
+            digits = true;
+        } else {
+            return false;
+        }
+    }
+    return field == 2 && digits;
+}
+
+// ESC [ M b x y: the X10 form of a mouse report, each byte 32 more than its value, which a
+// terminal without the SGR form sends (it reaches column and row 223 at most). It does not say
+// which button was let go: a release is taken as the left button's.
+Decoded decode_x10_mouse(std::span<const std::uint8_t> b, bool timed_out) {
+    if (b.size() < 6) return timed_out ? not_a_key(b.size()) : need_more();
+    const int cb = b[3] - 32, x = b[4] - 32, y = b[5] - 32;
+    if (cb < 0) return not_a_key(6);
+    const bool release = (cb & 3) == 3 && !(cb & (32 | 64));
+    return mouse_report(release ? cb & ~3 : cb, x, y, release, 6);
+}
+
 // ESC [ ...: a control sequence.
 Decoded decode_csi(std::span<const std::uint8_t> b, bool timed_out) {
     // The Linux console's F1-F5: ESC [ [ A ... ESC [ [ E.
@@ -142,6 +197,7 @@ Decoded decode_csi(std::span<const std::uint8_t> b, bool timed_out) {
         const int k = b[3] >= 'A' && b[3] <= 'E' ? function_key(b[3] - 'A' + 1) : 0;
         return k ? key(k, 4) : not_a_key(4);
     }
+    if (b.size() >= 3 && b[2] == 'M') return decode_x10_mouse(b, timed_out);
     std::size_t i = 2;
     while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) ++i;  // parameters
     const std::size_t params_end = i;
@@ -150,6 +206,11 @@ Decoded decode_csi(std::span<const std::uint8_t> b, bool timed_out) {
     const std::uint8_t f = b[i];
     if (f < 0x40 || f > 0x7E) return not_a_key(i);  // broken off: drop what came so far
     const std::size_t used = i + 1;
+    if (b[2] == '<' && (f == 'M' || f == 'm') && params_end == i) {
+        int n[3];
+        if (!sgr_numbers(b.subspan(3, params_end - 3), n)) return not_a_key(used);
+        return mouse_report(n[0], n[1], n[2], f == 'm', used);
+    }
     const Params p = parse_params(b.subspan(2, params_end - 2));
     if (p.private_marker || params_end != i) return not_a_key(used);  // a report, not a key
     int k = 0;
@@ -237,6 +298,16 @@ Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
     if (c == 0) return timed_out ? not_a_key(b.size()) : need_more();
     const int k = c == U'\uFFFD' ? 0 : char_key(c);
     return k ? key(k, len) : not_a_key(len);
+}
+
+std::optional<platform::Mouse> on_screen(const MouseReport &m, int left, int top) {
+    using platform::MouseKind;
+    int col = m.x - left, row = m.y - top;
+    const bool off = col < 1 || col > 80 || row < 1 || row > 25;
+    if (off && m.kind != MouseKind::Drag && m.kind != MouseKind::Release) return std::nullopt;
+    col = std::clamp(col, 1, 80);
+    row = std::clamp(row, 1, 25);
+    return platform::Mouse{m.kind, m.button, col, row};
 }
 
 Report report_kind(std::span<const std::uint8_t> b, std::size_t used) {

@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/mouse.h"
 #include "platform/terminal/decode.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/frame.h"
@@ -76,7 +77,7 @@ private:
 
     std::vector<std::uint8_t> input;   // bytes read and not decoded yet
     std::uint64_t escape_deadline = 0; // when a pending incomplete sequence times out; 0 none
-    std::deque<int> pending;           // decoded keys, oldest first
+    std::deque<int> pending;           // decoded keys and mouse events, oldest first
     bool break_pending = false;        // Ctrl-C or SIGINT, for the next key wait
     bool flags_reported = false;       // the terminal answered the keyboard protocol's query
     bool attributes_reported = false;  // the terminal answered the device attributes query
@@ -182,8 +183,8 @@ int TerminalBackend::next_wake(std::uint64_t deadline) const {
     return at > now ? int(at - now) : 0;
 }
 
-// The terminal is too small: a one-line notice until it is big enough. Keys typed at the
-// notice are dropped, as they answer nothing the user can see; keys queued before stay, and so
+// The terminal is too small: a one-line notice until it is big enough. Keys typed and mouse
+// events at the notice are dropped, as they answer nothing the user can see; keys queued before stay, and so
 // does a break.
 void TerminalBackend::wait_small() {
     const std::size_t queued = pending.size();
@@ -259,6 +260,8 @@ void TerminalBackend::decode_input() {
             if (d.key == kBreakKey) break_pending = true;
             else if (d.key == term::kSuspendKey) term::suspend();
             else pending.push_back(d.key);
+        } else if (d.what == term::Decode::Mouse) {
+            if (const auto m = term::on_screen(d.mouse, layout.left, layout.top)) pending.push_back(mouse_code(*m));
         } else {
             const auto r = term::report_kind(std::span(input).subspan(i), d.used);
             if (r == term::Report::KeyboardFlags) flags_reported = true;

@@ -32,6 +32,13 @@ int wake_pipe[2] = {-1, -1};        // the handlers' wake-up for the key wait
 
 volatile std::sig_atomic_t got_winch = 0, got_int = 0, got_cont = 0;
 
+// Mouse reporting: presses and releases (1000), motion while a button is held (1002), in the
+// SGR form (1006), which has no limit on the place and says which button was let go. A
+// terminal without them ignores the modes. The Linux console is left out: it has neither the
+// motion reports nor the SGR form.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
 // The kitty keyboard protocol's stack of keyboard modes: disambiguated keys pushed, and popped.
 constexpr std::string_view kPushKeyboardMode = "\x1b[>1u", kPopKeyboardMode = "\x1b[<u";
 
@@ -153,18 +160,18 @@ bool take_terminal(bool console) {
     open_speaker();
 
     // Entering: the alternate screen, no autowrap, no cursor, Alt as Esc + key (its old
-    // setting saved), colours reset. Leaving puts back what entering changed, the cursor's
+    // setting saved), mouse reporting, colours reset. Leaving puts back what entering changed, the cursor's
     // shape and visibility too, and ends any synchronized update left open. It clears the
     // screen and homes the cursor first: where the alternate screen is not kept apart (GNU
     // screen without altscreen, the Linux console), the program's last picture would otherwise
     // stay under the shell's prompt.
     std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-    if (!console) enter += "\x1b[?1036s\x1b[?1036h";
+    if (!console) enter += "\x1b[?1036s\x1b[?1036h" + std::string(kMouseOn);
     enter += "\x1b[0m\x1b[2J";
     set_bytes(enter_bytes, enter_len, enter);
     std::string restore = "\x1b[?2026l\x1b[0m\x1b[2J\x1b[H";
     restore += console ? "\x1b[?0c" : "\x1b[0 q";
-    if (!console) restore += "\x1b[?1036r";
+    if (!console) restore += std::string(kMouseOff) + "\x1b[?1036r";
     restore += "\x1b[?7h\x1b[?25h\x1b[?1049l";
     set_bytes(restore_bytes, restore_len, restore);
 

@@ -1,5 +1,6 @@
 // The terminal's modes and the signals that come with them. Taking the terminal puts it in the
-// program's modes: raw keys, the alternate screen, no autowrap, no cursor, Alt as Esc + key.
+// program's modes: raw keys, the alternate screen, no autowrap, no cursor, Alt as Esc + key,
+// mouse reporting.
 // It is given back on every way out: the end of the run, an exception that ends it, a signal
 // that ends the process; and on a stop, to be taken again on the continue. The handlers of the
 // signals the key wait must hear of only set a flag and wake the wait through a pipe.

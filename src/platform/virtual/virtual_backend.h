@@ -14,7 +14,7 @@ namespace platform {
 // One scripted key. A typed-ahead key is waiting already when the program asks whether one
 // is; any other key arrives only when the program waits for it.
 struct ScriptKey {
-    int code = 0;
+    int code = 0;      // a key code, or the code of a mouse event (mouse_code)
     bool ahead = false;
     bool brk = false;  // Ctrl-Break in place of a key
 };
