@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/colours.h"
+#include "main/edit.h"
+#include "paint/paint.h"
 #include "main/main.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
@@ -49,12 +51,18 @@ struct Outcome {
 };
 
 // Runs the program with the built-in palette; `ahead` keys wait from the start (the title
-// screen takes them), the others come when the program waits for a key.
-Outcome run(const std::vector<int> &codes, const std::vector<int> &ahead = {}) {
+// screen takes them), the others come when the program waits for a key. `look` sees the
+// program where it stopped.
+Outcome run(const std::vector<int> &codes, const std::vector<int> &ahead = {}, void (*look)() = nullptr) {
     platform::VirtualBackend b;
     for (int c : ahead) b.keys.push_back({c, true});
     for (int c : codes) b.keys.push_back({c});
     platform::run_virtual(b, vegu_main, {"/nonexistent/vegu.col"});
+    if (look) {
+        platform::select_backend(&b);
+        look();
+        platform::select_backend(nullptr);
+    }
     Outcome o{std::string(reinterpret_cast<const char *>(b.screen), 4000),
               std::string(CM, CM + SIZE) + std::string(GM, GM + SIZE), b.now_ms};
     platform::select_backend(&b);
@@ -119,6 +127,87 @@ TEST(Translation, MouseAndKeysGiveWhatTheKeysTheyStandForGive) {
             EXPECT_FALSE(meant == run(c.before)) << c.what << ": the keys change nothing";
         }
     }
+}
+
+// A click on each demo window makes current the entry its painter painted the clicked cell
+// with: a cell of each window as the demo screen starts, the first one it shows.
+struct Seen {
+    int col = 0, row = 0, entry = -1;
+};
+Seen seen[kDemoWindows];
+int current = -1;
+
+TEST(Translation, AClickOnEachDemoWindowSelectsTheEntryThatPaintedTheCell) {
+    run({}, {}, [] {
+        for (Seen &s : seen) s = Seen{};
+        for (int i = 0; i < 2000; ++i) {
+            const int col = i % 80 + 1, row = i / 80 + 1, win = DemoWindowAt(col, row);
+            if (win >= 0 && seen[win].entry < 0) seen[win] = {col, row, EntryAt(col, row)};
+        }
+    });
+    int windows = 0;
+    for (int win = 0; win < kDemoWindows; ++win) {
+        if (seen[win].entry < 0) continue;  // covered whole at start
+        ++windows;
+        current = -1;
+        run(click(seen[win].col, seen[win].row), {}, [] { current = CurrentEntry; });
+        EXPECT_EQ(current, seen[win].entry) << "window " << win << ", cell " << seen[win].col << "," << seen[win].row;
+    }
+    EXPECT_GE(windows, 15) << "most demo windows show a cell at start";
+}
+
+// Through the headless runner, recording: the mouse and U and R are recorded as the keys they
+// stand for, and the run ends on the same screen.
+TEST(Translation, ARecordingHoldsTheKeysTheMouseStandsFor) {
+    struct Run {
+        const char *typed, *means;
+    };
+    const Run runs[] = {
+        {"Click@68,23", "Right Right Right Right Up Up Up"},
+        {"Right Click@65,18", "Right Enter"},
+        {"Click@40,1", "PgDn PgDn PgDn PgDn PgDn"},
+        {"WheelDown@40,12 WheelDown@40,12 WheelUp@40,12", "PgDn PgDn PgUp"},
+        {"Right RightClick@10,10", "Right Esc"},
+        {"Drag@30,20:33,18", "6 6 6 8 8"},
+        {"Right Enter PgDn Down Enter u u r", "Right Enter PgDn Down Enter Up Enter PgUp Left Enter Right Enter"},
+        {"? Click@40,12", "F1 Enter"},
+        {"Alt-X Click@40,12", "Alt-X Enter"},  // the save question: a click is no
+    };
+    for (const Run &r : runs) {
+        vt::TempDir typed, meant;
+        const vt::Render a = vt::render({"--dir", typed.path(), "--raw", typed.file("screen"), "--type", r.typed, "--",
+                                         "mode=make"});
+        const vt::Render b = vt::render({"--dir", meant.path(), "--raw", meant.file("screen"), "--type", r.means, "--",
+                                         "mode=make"});
+        EXPECT_EQ(a.output, b.output) << r.typed;
+        EXPECT_EQ(typed.read("insdemo.ins"), meant.read("insdemo.ins")) << r.typed;
+        EXPECT_EQ(typed.read("screen"), meant.read("screen")) << r.typed;
+        EXPECT_FALSE(typed.exists("vegu.col")) << r.typed << ": a click never saves";
+    }
+}
+
+// A recording made with clicks, a drag and undos replays with no mouse at all, to the screen
+// the recording run ended on.
+TEST(Translation, ARecordingMadeWithTheMouseReplaysWithoutIt) {
+    vt::TempDir d;
+    const char *typed = "Click@68,23 Click@68,23 Click@40,1 Drag@40,10:44,12 Click@70,20 u WheelDown@1,1 r";
+    const vt::Render made =
+        vt::render({"--dir", d.path(), "--raw", d.file("made"), "--type", typed, "--", "mode=make"});
+    EXPECT_EQ(made.output, "stopped: waiting for a key\n");
+    // Only ordinary key lines: four hexadecimal digits, the delay, an empty comment.
+    const std::string recording = d.read("insdemo.ins");
+    int lines = 0;
+    for (std::size_t at = 0, end; (end = recording.find("\r\n", at)) != std::string::npos; at = end + 2, ++lines) {
+        const std::string line = recording.substr(at, end - at);
+        EXPECT_TRUE(line.size() > 6 && line[4] == '\t' && line.substr(line.size() - 2) == "\t;" &&
+                    line.find_first_not_of("0123456789ABCDEF") == 4)
+            << line;
+    }
+    EXPECT_GT(lines, 10);
+    const vt::Render played = vt::render({"--dir", d.path(), "--raw", d.file("played"), "--", "mode=demo"});
+    EXPECT_EQ(played.output, "stopped: waiting for a key\n");
+    EXPECT_EQ(d.read("played"), d.read("made"));
+    EXPECT_EQ(d.read("insdemo.ins"), recording) << "playback leaves the file alone";
 }
 
 }  // namespace

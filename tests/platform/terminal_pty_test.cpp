@@ -227,10 +227,12 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
     const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
     std::string marks;
     int bad = 0;
+    // A bigger terminal shows the screen centred.
+    const int left = e.cols() > 80 ? (e.cols() - 80) / 2 : 0, top = e.rows() > 25 ? (e.rows() - 25) / 2 : 0;
     for (int i = 0; i < 2000; ++i) {
         const int col = i % 80, row = i / 80;
         const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
-        const auto c = e.cell(col, row);
+        const auto c = e.cell(left + col, top + row);
         const char32_t got = c.ch == 0 ? U' ' : c.ch;
         const char32_t want = cp866::to_unicode[ch];
         const std::uint32_t fg = vga::rgb[attr & 15], bg = vga::rgb[attr >> 4 & 7];
@@ -245,7 +247,7 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
     if (bad == 0) return ::testing::AssertionSuccess();
     std::string shown, wanted;
     for (int row = 0; row < 25; ++row) {
-        shown += e.row_text(row) + "\n";
+        shown += e.row_text(top + row) + "\n";
         wanted += vt::row_text(img + row * 160, 80) + "\n";
     }
     return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n" << shown
@@ -422,6 +424,29 @@ TEST(TerminalPty, MouseReportsComeBetweenKeysAndReportingEndsWithTheRun) {
     console.settle(200);
     EXPECT_EQ(console.e.mouse, VTERM_PROP_MOUSE_NONE);
     EXPECT_EQ(console.output.find("\x1b[?100"), std::string::npos) << "no mouse modes on the Linux console";
+}
+
+// The terminal's mouse reports act as the keys they stand for: a click on a grid cell (whole,
+// then cut in two reads) moves the marker as the arrows do, on a terminal bigger than the
+// screen, whose centring is taken off.
+TEST(TerminalPty, ClicksOnTheGridMoveTheMarker) {
+    Session s({}, {.rows = 27, .cols = 84});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+    // The grid's cell 3, 6 is at screen column 68, row 23: terminal column 70, row 24.
+    s.send("\x1b[<0;70;24M\x1b[<0;70;24m");
+    std::vector<std::string> keys = start_keys;
+    for (const char *k : {"Right", "Right", "Right", "Right", "Up", "Up", "Up"}) keys.push_back(k);
+    EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after a click";
+    // Back to the cell 15, 1 (column 80, row 18), the report cut in two.
+    s.send("\x1b[<0;82;19M\x1b[<0;8");
+    s.pump(0);
+    usleep(2000);
+    s.send("2;19m");
+    for (const char *k : {"Left", "Left", "Left", "Left", "Down", "Down", "Down"}) keys.push_back(k);
+    EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after a cut click";
+    EXPECT_EQ(quit_without_saving(s), 0);
+    expect_given_back(s);
 }
 
 TEST(TerminalPty, SigtermGivesTheTerminalBack) {
