@@ -33,7 +33,22 @@ public:
     Emulator(const Emulator &) = delete;
     Emulator &operator=(const Emulator &) = delete;
 
-    void feed(const std::string &bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    // The bytes as they come from the terminal's reads. libvterm takes a UTF-8 character cut
+    // between two writes as a broken one, so a character left incomplete at the end waits for
+    // the rest of it.
+    void feed(const std::string &bytes) {
+        std::string in = held_ + bytes;
+        std::size_t whole = in.size();
+        for (std::size_t back = 1; back <= 3 && back <= in.size(); ++back) {
+            const unsigned char b = static_cast<unsigned char>(in[in.size() - back]);
+            if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+            const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (length > back) whole = in.size() - back;
+            break;
+        }
+        held_ = in.substr(whole);
+        vterm_input_write(vt_, in.data(), whole);
+    }
     void resize(int rows, int cols) {
         rows_ = rows;
         cols_ = cols;
@@ -134,6 +149,7 @@ private:
     }
 
     VTerm *vt_;
+    std::string held_;  // the start of a UTF-8 character whose rest has not come yet
     VTermScreen *screen_;
     VTermScreenCallbacks callbacks_{};
     VTermParserCallbacks fallbacks_{};
