@@ -297,6 +297,26 @@ TEST(TerminalFrame, TheColourModeFollowsTheTerminalsSigns) {
     }
 }
 
+TEST(TerminalFrame, GnuScreenIsToldFromTmux) {
+    struct Case {
+        const char *sty, *term, *tmux;
+        bool screen;
+    };
+    const Case cases[] = {
+        {"1234.pts-0.host", "screen.xterm-256color", nullptr, true},
+        {"1234.pts-0.host", "xterm-256color", nullptr, true},  // TERM set by hand inside screen
+        {nullptr, "screen-256color", nullptr, true},           // ssh from inside screen: no STY
+        {nullptr, "screen-256color", "/tmp/tmux-0/default,1,0", false},  // tmux's default TERM
+        {nullptr, "tmux-256color", "/tmp/tmux-0/default,1,0", false},
+        {nullptr, "xterm-256color", nullptr, false},
+        {"", "xterm-256color", nullptr, false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(term::in_gnu_screen(c.sty, c.term, c.tmux), c.screen)
+            << (c.sty ? c.sty : "no STY") << ", " << (c.term ? c.term : "no TERM") << ", " << (c.tmux ? "TMUX" : "no TMUX");
+}
+
 TEST(TerminalFrame, ColourModesNameTheRightColours) {
     EXPECT_EQ(term::ansi_of(1), 4);  // blue
     EXPECT_EQ(term::ansi_of(4), 1);  // red

@@ -156,6 +156,12 @@ bool says_direct(const ColourSigns &s) {
 }
 }  // namespace
 
+bool in_gnu_screen(const char *sty, const char *term, const char *tmux) {
+    if (sty && *sty) return true;
+    const std::string t = term ? term : "";
+    return t.rfind("screen", 0) == 0 && !(tmux && *tmux);
+}
+
 Colours colours_for(const ColourSigns &s) {
     const std::string t = s.term ? s.term : "";
     if (t == "linux") return Colours::Console;

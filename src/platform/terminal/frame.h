@@ -20,10 +20,15 @@ enum class Colours { True, X256, Ansi16, Console };
 struct ColourSigns {
     const char *term = nullptr;       // TERM; null when not set
     const char *colorterm = nullptr;  // COLORTERM; null when not set
-    bool in_screen = false;           // STY is set: the program runs inside GNU screen
+    bool in_screen = false;           // the program runs inside GNU screen (in_gnu_screen)
     terminfo::Entry info;             // TERM's terminfo entry
     bool answered_direct = false;     // the terminal reported a 24-bit colour back when probed
 };
+
+// Whether the program runs inside GNU screen, from STY, TERM and TMUX (each may be null): STY
+// is set, or TERM is screen's own (screen, screen-256color, ...) outside tmux, as after ssh
+// from inside screen, which passes no STY on.
+bool in_gnu_screen(const char *sty, const char *term, const char *tmux);
 
 // The colour mode for a terminal with these signs. 24-bit colour where the terminal says so
 // (its answer to the probe, terminfo's RGB, Tc or setrgbf, or COLORTERM); never on COLORTERM

@@ -20,7 +20,7 @@ term::ColourSigns colour_signs() {
     term::ColourSigns s;
     s.term = std::getenv("TERM");
     s.colorterm = std::getenv("COLORTERM");
-    s.in_screen = std::getenv("STY") != nullptr;
+    s.in_screen = term::in_gnu_screen(std::getenv("STY"), s.term, std::getenv("TMUX"));
     s.info = terminfo::lookup(s.term);
     return s;
 }
