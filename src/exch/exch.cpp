@@ -111,16 +111,18 @@ int Assmb(int num, char *str) {
     return n < 0 ? 0 : n;
 }
 
-const char *HeaderProblem(const char *line) {
-    if (std::strcmp(line, ColourHeader) == 0) return nullptr;
-    if (line[0] == '\0') return "an empty file";
+const char *HeaderProblem(std::string_view line) {
+    if (line == ColourHeader) return nullptr;
+    if (line.empty()) return "an empty file";
+    if (line.find('\0') != std::string_view::npos) return "not a text file, a NUL byte in the first line";
     // The header with LF alone: a file saved by an editor with Unix line ends.
-    const std::size_t n = std::strlen(line);
-    if (n + 1 == std::strlen(ColourHeader) && line[n - 1] == '\n' && std::strncmp(line, ColourHeader, n - 1) == 0)
+    const std::string_view header = ColourHeader;
+    if (line.size() + 1 == header.size() && line.back() == '\n' &&
+        line.substr(0, line.size() - 1) == header.substr(0, header.size() - 2))
         return "saved with Unix line ends, LF without CR";
     auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    bool same = n == std::strlen(ColourHeader);
-    for (std::size_t i = 0; same && i < n; ++i) same = fold(line[i]) == fold(ColourHeader[i]);
+    bool same = line.size() == header.size();
+    for (std::size_t i = 0; same && i < line.size(); ++i) same = fold(line[i]) == fold(header[i]);
     if (same) return "the header in other letter case";
     return "the first line is not the header";
 }
@@ -135,11 +137,9 @@ int LoadColours(const char *name, const std::function<void(const LineRead &)> &s
     }
     // The first line, read with room for 59 bytes, must be the header line exactly.
     char str[80];
-    if (!std::fgets(str, 60, f)) {
-        LoadNote.err = std::ferror(f) ? errno : 0;
-        str[0] = '\0';
-    }
-    if (LoadNote.err || (LoadNote.header = HeaderProblem(str)) != nullptr) {
+    const std::size_t first = read_piece(str, 60, f);
+    if (first == 0 && std::ferror(f)) LoadNote.err = errno;
+    if (LoadNote.err || (LoadNote.header = HeaderProblem(std::string_view(str, first))) != nullptr) {
         std::fclose(f);
         return 0;
     }

@@ -34,9 +34,10 @@ extern LoadOutcome LoadNote;
 // "not read (reason)" or "ignored (why its first line is not the header)"; empty when it did.
 std::string LoadFault(const char *name);
 
-// Why a colour file's first line, as the reader takes it (at most 59 bytes, NUL-terminated),
-// is not the header line, in a few words; null when it is. The whole file is ignored then.
-const char *HeaderProblem(const char *line);
+// Why a colour file's first line, as the reader takes it (at most 59 bytes, NUL bytes among
+// them kept), is not the header line, in a few words; null when it is. The whole file is
+// ignored then.
+const char *HeaderProblem(std::string_view line);
 
 // Writes the whole table to vegu.col, keeping the old file as vegu.bak when no vegu.bak exists.
 // Where vegu.col is a symbolic link, the file it leads to is written and the link stays; a file

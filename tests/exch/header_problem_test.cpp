@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "exch/exch.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 TEST(HeaderProblem, SaysHowTheFirstLineDiffers) {
     struct Case {
-        const char *line;
+        std::string_view line;
         const char *why;  // null: the header
     };
     const Case cases[] = {
@@ -20,10 +21,12 @@ TEST(HeaderProblem, SaysHowTheFirstLineDiffers) {
         {"VEGU-V5.0 Colour Configuration File", "the first line is not the header"},
         {"WHITE BLUE ; entry\r\n", "the first line is not the header"},
         {"", "an empty file"},
+        {std::string_view("\0\0\0\0", 4), "not a text file, a NUL byte in the first line"},
+        {std::string_view("VEGU-V5.0\0Colour Configuration File\r\n", 37), "not a text file, a NUL byte in the first line"},
     };
     for (const Case &c : cases) {
         const char *why = HeaderProblem(c.line);
-        EXPECT_EQ(why ? std::string(why) : "(none)", c.why ? std::string(c.why) : "(none)") << c.line;
+        EXPECT_EQ(why ? std::string(why) : "(none)", c.why ? std::string(c.why) : "(none)") << std::string(c.line);
     }
 }
 

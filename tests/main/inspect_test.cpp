@@ -90,6 +90,12 @@ TEST(Check, EachFixtureGivesItsDiagnosticsAndExitCode) {
           "ended by CR LF",
           "f.col: 0 entries, 1 error, 0 warnings, 1 note"},
          2},
+        {"NUL bytes, as /dev/zero gives", std::string(100, '\0'),
+         {"f.col:1: error: not a text file, a NUL byte in the first line: VEGU ignores the whole file",
+          "f.col:1: note: the first line must be \"VEGU-V5.0 Colour Configuration File\" in this letter case, "
+          "ended by CR LF",
+          "f.col: 0 entries, 1 error, 0 warnings, 1 note"},
+         2},
         {"an unknown name", with_line(8, "PURPLE\t\tBLUE\t\t; entry 2\r\n"),
          {"f.col:8: warning: \"PURPLE\" is not a colour name: entry 2 (меню = активный текст) gets foreground BLACK",
           "f.col:8: note: entry 2 (меню = активный текст) is BLACK on BLUE, a contrast of 1.5:1, below 3:1",
