@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "exch/exch.h"
-#include "main/inspect.h"
+#include "main/colour_commands.h"
 
 const char *const Version = VEGU_VERSION;
 

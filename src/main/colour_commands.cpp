@@ -1,4 +1,4 @@
-#include "main/inspect.h"
+#include "main/colour_commands.h"
 
 #include <cerrno>
 #include <cstring>
