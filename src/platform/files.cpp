@@ -59,14 +59,15 @@ void sync_directory(const std::string &name) {
 }
 
 // Writes n bytes of a file's contents at offset `at`, advancing it by what reached the file.
-// The armed Write fault lets the bytes before its point through and then fails.
-int write_contents(int fd, const char *p, std::size_t n, std::size_t &at) {
-    const Fault &fault = faults[int(FileStep::Write)];
+// The fault armed for `step` lets the bytes before its point through and then fails, as a disk
+// that fills up midway.
+int write_contents(FileStep step, int fd, const char *p, std::size_t n, std::size_t &at) {
+    const Fault &fault = faults[int(step)];
     if (fault.armed && at + n > fault.after) {
         const std::size_t part = fault.after > at ? fault.after - at : 0;
         if (const int err = write_all_at(fd, p, part, off_t(at))) return err;
         at += part;
-        return take_fault(FileStep::Write);
+        return take_fault(step);
     }
     if (const int err = write_all_at(fd, p, n, off_t(at))) return err;
     at += n;
@@ -205,7 +206,7 @@ int write_in_place(NewFile &f, const char *backup, std::string_view bytes, Backu
         unfinished_set = 0;
         changed = true;
         std::size_t at = 0;
-        err = write_contents(fd, bytes.data(), bytes.size(), at);
+        err = write_contents(FileStep::Write, fd, bytes.data(), bytes.size(), at);
         if (!err && ::ftruncate(fd, off_t(bytes.size())) != 0) err = errno;
         if (!err) err = take_fault(FileStep::Sync);
         if (!err && ::fsync(fd) != 0) err = errno;
@@ -232,16 +233,27 @@ int write_in_place(NewFile &f, const char *backup, std::string_view bytes, Backu
     return err;
 }
 
+// The stream of a file opened without waiting, once it has been found fit (err 0): a regular
+// file never makes a read or a write wait, so the flag that kept the open from waiting goes.
+// With err set, or when no stream can be made, the file is closed and null comes back.
+std::FILE *stream_of(int fd, const char *how, int &err) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!err && flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE *f = err ? nullptr : ::fdopen(fd, how);
+    if (!f) {
+        if (!err) err = errno;
+        ::close(fd);
+    }
+    return f;
+}
+
 }  // namespace
 
 std::FILE *open_for_reading(const char *name) {
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE *f = ::fdopen(fd, "rb");
-    if (!f) ::close(fd);
-    return f;
+    int err = 0;
+    return stream_of(fd, "rb", err);
 }
 
 int follow_links(const char *name, std::string &target) {
@@ -308,7 +320,7 @@ int create_new_file(NewFile &f, const char *name) {
 
 int write_new_file(NewFile &f, const void *bytes, std::size_t n) {
     if (f.fd < 0) return EBADF;
-    return write_contents(f.fd, static_cast<const char *>(bytes), n, f.written);
+    return write_contents(FileStep::Write, f.fd, static_cast<const char *>(bytes), n, f.written);
 }
 
 int sync_new_file(NewFile &f) {
@@ -395,24 +407,6 @@ std::string failure_line(const char *lead, int err, std::size_t room) {
     return line + tail;
 }
 
-namespace {
-
-// The stream of a file opened without waiting, once it has been found fit (err 0): a regular
-// file never makes a read or a write wait, so the flag that kept the open from waiting goes.
-// With err set, or when no stream can be made, the file is closed and null comes back.
-std::FILE *stream_of(int fd, const char *how, int &err) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (!err && flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE *f = err ? nullptr : ::fdopen(fd, how);
-    if (!f) {
-        if (!err) err = errno;
-        ::close(fd);
-    }
-    return f;
-}
-
-}  // namespace
-
 std::FILE *open_regular_for_reading(const char *name, int &err) {
     err = 0;
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -451,17 +445,8 @@ int append_whole(std::FILE *f, const void *bytes, std::size_t n) {
     if (fd < 0) return EBADF;
     const off_t start = ::lseek(fd, 0, SEEK_END);
     if (start < 0) return errno;
-    const char *p = static_cast<const char *>(bytes);
-    int err = 0;
-    const Fault &fault = faults[int(FileStep::Append)];
-    if (fault.armed && std::size_t(start) + n > fault.after) {
-        // The bytes up to the fault's size reach the file, as on a disk that fills up midway.
-        const std::size_t size = std::size_t(start);
-        err = write_all_at(fd, p, fault.after > size ? fault.after - size : 0, start);
-        if (!err) err = take_fault(FileStep::Append);
-    } else {
-        err = write_all_at(fd, p, n, start);
-    }
+    std::size_t at = std::size_t(start);
+    const int err = write_contents(FileStep::Append, fd, static_cast<const char *>(bytes), n, at);
     if (err) ::ftruncate(fd, start);
     return err;
 }
