@@ -82,7 +82,6 @@ int CloseControl() {
     return 1;
 }
 
-
 ControlLine ParseControlLine(std::string_view line) {
     ControlLine r{false, 0, 0, {}};
     // The line ends at its first CR (or at its LF).

@@ -18,8 +18,6 @@ constexpr int CommentDelay = 1;
 constexpr std::size_t CommentRoom = 80;  // what the comment field takes
 constexpr std::size_t MostShown = 78;    // the widest comment a box on the screen holds
 
-constexpr unsigned WaitSlice = 50;  // how often a playback wait looks at the keyboard
-
 // One line into the recording, whole and at once.
 void WriteLine(int key, int delay, const char *comment) {
     if (!hnd) return;
@@ -43,12 +41,10 @@ bool AtEnd(std::FILE *f) {
 // key is thrown away, so that it cannot hide an Alt-X typed after it.
 void Wait(unsigned ms) {
     while (ms > 0) {
+        ms -= std::min(ms, platform::delay_unless_key(ms));
         const int k = platform::bioskey(1);
         if (k == keys::AltX) return;
         if (k != 0) platform::bioskey(0);
-        const unsigned step = std::min(ms, WaitSlice);
-        platform::delay(step);
-        ms -= step;
     }
 }
 

@@ -134,9 +134,11 @@ int kbhit() { return peek_translated() != 0 ? 1 : 0; }
 void sound(unsigned hz) { backend->sound(hz); }
 void nosound() { backend->nosound(); }
 void delay(unsigned ms) { backend->delay(ms); }
-void delay_unless_key(unsigned ms) {
+unsigned delay_unless_key(unsigned ms) {
     // A key the translation drops ends nothing: the wait goes on for the time that is left.
-    while (ms > 0 && peek_translated() == 0) ms -= std::min(ms, backend->delay_unless_key(ms));
+    unsigned left = ms;
+    while (left > 0 && peek_translated() == 0) left -= std::min(left, backend->delay_unless_key(left));
+    return ms - left;
 }
 void sleep(unsigned seconds) { backend->delay(seconds * 1000u); }
 

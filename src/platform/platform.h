@@ -40,8 +40,8 @@ void delay(unsigned ms);
 void sleep(unsigned seconds);
 // Waits ms milliseconds, or less: it returns as soon as a key is waiting (kbhit), which it
 // leaves waiting. The same as delaying 1 ms at a time while no key waits, without waking for
-// each of them.
-void delay_unless_key(unsigned ms);
+// each of them. Returns the milliseconds waited.
+unsigned delay_unless_key(unsigned ms);
 
 void getdate(Date *d);
 

@@ -307,8 +307,6 @@ void TerminalBackend::delay(unsigned ms) {
     }
 }
 
-// The memory available, in whole MiB (rounded down), read at most once a second: the figure
-// changes on the screen only when memory really does, not by a few pages at every key.
 unsigned TerminalBackend::delay_unless_key(unsigned ms) {
     const std::uint64_t from = monotonic_ms(), until = from + ms;
     for (;;) {
@@ -319,6 +317,8 @@ unsigned TerminalBackend::delay_unless_key(unsigned ms) {
     }
 }
 
+// The memory available, in whole MiB (rounded down), read at most once a second: the figure
+// changes on the screen only when memory really does, not by a few pages at every key.
 std::uint64_t TerminalBackend::free_memory() {
     const std::uint64_t now = monotonic_ms();
     if (memory_read_at != 0 && now - memory_read_at < 1000) return memory;
