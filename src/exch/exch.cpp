@@ -182,7 +182,7 @@ int SaveColours() {
     std::string text;
     char str[80];
 
-    // ColourHeader, date line and column header.
+    // The header, the date line and the column header.
     platform::Date d;
     platform::getdate(&d);
     const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";

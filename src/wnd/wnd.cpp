@@ -204,18 +204,16 @@ int VewScreen() {
         const int n = wnd_list[i];
         if (!drawable(n)) continue;
         const wnd &r = w[n];
-        // Shadow: the rectangle moved right and down, clipped at the screen's edges.
-        {
-            int dx = 0, dy = 0;
-            shadow_offsets(r, dx, dy);
-            if (dx != 0 || dy != 0) {
-                // The part of the moved rectangle under the window itself is painted over by
-                // the body next, so only the bands beside and below it are painted here.
-                const std::uint8_t a = attr(r.scol, r.sgnd);
-                for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
-                    const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
-                    for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
-                }
+        // Shadow: the rectangle moved right and down, clipped at the screen's edges. The part
+        // of it under the window itself is painted over by the body next, so only the bands
+        // beside and below it are painted here.
+        int dx = 0, dy = 0;
+        shadow_offsets(r, dx, dy);
+        if (dx != 0 || dy != 0) {
+            const std::uint8_t a = attr(r.scol, r.sgnd);
+            for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
+                const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
+                for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
             }
         }
         // The body into the image and its number into the map; a window as wide as the screen is
