@@ -51,13 +51,14 @@ public:
     int peek_key() override;
     void sound(unsigned hz) override { term::sound(hz); }
     void nosound() override { term::speaker_off(); }
-    void delay(unsigned ms) override;
-    unsigned delay_unless_key(unsigned ms) override;
+    void delay(unsigned ms) override { wait_for(ms, false); }
+    unsigned delay_unless_key(unsigned ms) override { return wait_for(ms, true); }
     Date today() override { return local_today(); }
     std::uint64_t free_memory() override;
 
 private:
     void ask_terminal();
+    unsigned wait_for(unsigned ms, bool until_key);
     void flush();
     void wait_small();
     void wait_input(int timeout_ms);
@@ -298,21 +299,14 @@ int TerminalBackend::peek_key() {
     return pending.empty() ? 0 : pending.front();
 }
 
-void TerminalBackend::delay(unsigned ms) {
-    const std::uint64_t until = monotonic_ms() + ms;
-    for (;;) {
-        flush();
-        if (monotonic_ms() >= until) return;
-        wait_input(next_wake(until));
-    }
-}
-
-unsigned TerminalBackend::delay_unless_key(unsigned ms) {
+// Waits ms, the terminal kept up to date meanwhile (the blink, a resize, keys read and queued);
+// with until_key, only until a key is queued. Returns the milliseconds waited.
+unsigned TerminalBackend::wait_for(unsigned ms, bool until_key) {
     const std::uint64_t from = monotonic_ms(), until = from + ms;
     for (;;) {
         flush();
         const std::uint64_t now = monotonic_ms();
-        if (!pending.empty() || now >= until) return unsigned(std::min(now, until) - from);
+        if ((until_key && !pending.empty()) || now >= until) return unsigned(std::min(now, until) - from);
         wait_input(next_wake(until));
     }
 }

@@ -160,11 +160,11 @@ bool take_terminal(bool console) {
     open_speaker();
 
     // Entering: the alternate screen, no autowrap, no cursor, Alt as Esc + key (its old
-    // setting saved), mouse reporting, colours reset. Leaving puts back what entering changed, the cursor's
-    // shape and visibility too, and ends any synchronized update left open. It clears the
-    // screen and homes the cursor first: where the alternate screen is not kept apart (GNU
-    // screen without altscreen, the Linux console), the program's last picture would otherwise
-    // stay under the shell's prompt.
+    // setting saved), mouse reporting, colours reset. Leaving puts back what entering changed,
+    // the cursor's shape and visibility too, and ends any synchronized update left open. It
+    // clears the screen and homes the cursor first: where the alternate screen is not kept
+    // apart (GNU screen without altscreen, the Linux console), the program's last picture would
+    // otherwise stay under the shell's prompt.
     std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
     if (!console) enter += "\x1b[?1036s\x1b[?1036h" + std::string(kMouseOn);
     enter += "\x1b[0m\x1b[2J";
