@@ -46,13 +46,17 @@ expect demo
 expect pgdn --type PgDn
 expect question --type 'PgDn Alt-X'
 
-# The X server on a free display, which it names on the descriptor once it takes clients.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# The X server on a free display, which it names on the descriptor once it takes clients. It
+# is not reset when its last client goes (-noreset), and the terminal is started only once a
+# client has been let in: under a loaded machine xterm once found the display refusing it.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 poll 20 grep -q . "$tmp/display" || give_up "Xvfb named no display within 20 s: $(tail -3 "$tmp/xvfb.log")"
 DISPLAY=":$(head -1 "$tmp/display")"
 export DISPLAY
 unset XAUTHORITY
+poll 20 xdotool getdisplaygeometry >/dev/null 2>&1 ||
+  give_up "the X server on $DISPLAY let no client in within 20 s: $(tail -3 "$tmp/xvfb.log")"
 
 # The terminal as a user starts it: TERM as xterm sets it, no COLORTERM (xterm sets none, and
 # drops one it is given), a UTF-8 locale, the X server's fixed font of 6 x 13 pixels in its
