@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,17 @@ extern char **environ;
 
 namespace {
 
+// The directory of the commands' files, apart from the working directory, where the other
+// benchmarks start the program: a vegu.col there would change their screens.
+const char *const kFiles = "colour-commands";
+
 // vegu.col of 40 entries, and vegu.bak: the palette before two entries changed.
 void write_colour_files() {
     static const bool written = [] {
         bench::enter_work_dir();
+        const std::filesystem::path work = std::filesystem::current_path();
+        std::filesystem::create_directory(kFiles);
+        std::filesystem::current_path(kFiles);
         platform::VirtualBackend b;
         platform::select_backend(&b);
         ResetColours();
@@ -33,10 +41,14 @@ void write_colour_files() {
         SaveColours();
         platform::select_backend(nullptr);
         ResetColours();
+        std::filesystem::current_path(work);
         return true;
     }();
     (void)written;
 }
+
+// A file of the commands' directory.
+std::string in_files(const char *name) { return std::string(kFiles) + "/" + name; }
 
 // Runs vegu-colour with the words, its output to /dev/null; its exit status.
 int run(std::vector<std::string> words) {
@@ -62,9 +74,9 @@ void command(benchmark::State &state, const std::vector<std::string> &words, int
 }
 
 void BM_VersionCommand(benchmark::State &state) { command(state, {"--version"}, 0); }
-void BM_CheckCommand(benchmark::State &state) { command(state, {"--check", "vegu.col"}, 0); }
-void BM_ListCommand(benchmark::State &state) { command(state, {"--list", "vegu.col"}, 0); }
-void BM_DiffCommand(benchmark::State &state) { command(state, {"--diff", "vegu.bak", "vegu.col"}, 1); }
+void BM_CheckCommand(benchmark::State &state) { command(state, {"--check", in_files("vegu.col")}, 0); }
+void BM_ListCommand(benchmark::State &state) { command(state, {"--list", in_files("vegu.col")}, 0); }
+void BM_DiffCommand(benchmark::State &state) { command(state, {"--diff", in_files("vegu.bak"), in_files("vegu.col")}, 1); }
 BENCHMARK(BM_VersionCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CheckCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
