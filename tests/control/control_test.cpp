@@ -29,12 +29,6 @@ std::vector<platform::ScriptKey> typed(const char *list) {
     return keys;
 }
 
-std::string printable(const std::string &s) {
-    std::string out;
-    for (char c : s) out += c == '\t' ? "\\t" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
-    return out;
-}
-
 TEST(ParseControlLine, Lines) {
     struct Case {
         const char *line;
@@ -60,12 +54,12 @@ TEST(ParseControlLine, Lines) {
     };
     for (const Case &c : cases) {
         const ControlLine r = ParseControlLine(c.line);
-        EXPECT_EQ(r.ok, c.ok) << printable(c.line);
+        EXPECT_EQ(r.ok, c.ok) << vt::printable(c.line);
         if (c.ok) {
-            EXPECT_EQ(r.key, c.key) << printable(c.line);
-            EXPECT_EQ(r.delay, c.delay) << printable(c.line);
+            EXPECT_EQ(r.key, c.key) << vt::printable(c.line);
+            EXPECT_EQ(r.delay, c.delay) << vt::printable(c.line);
         }
-        EXPECT_EQ(r.comment, c.comment) << printable(c.line);
+        EXPECT_EQ(r.comment, c.comment) << vt::printable(c.line);
     }
 }
 
@@ -140,7 +134,7 @@ TEST_F(KeySource, RecordingWritesOneLinePerKey) {
         EXPECT_EQ(Bioskey(0), c.result) << c.keys;
         EXPECT_TRUE(m.b.keys.empty()) << c.keys;
         CloseControl();
-        EXPECT_EQ(printable(dir.read(ControlFileName)), printable(c.file)) << c.keys;
+        EXPECT_EQ(vt::printable(dir.read(ControlFileName)), vt::printable(c.file)) << c.keys;
     }
 }
 
@@ -230,9 +224,9 @@ TEST_F(KeySource, EachRecordedLineIsInTheFileAsSoonAsItsKeyIsRead) {
     const std::vector<platform::ScriptKey> keys = typed("Up Alt-C h i Enter");
     m.b.keys.assign(keys.begin(), keys.end());
     EXPECT_EQ(Bioskey(0), keys::Up);
-    EXPECT_EQ(printable(dir.read(ControlFileName)), printable("4800\t500\t;\r\n"));
+    EXPECT_EQ(vt::printable(dir.read(ControlFileName)), vt::printable("4800\t500\t;\r\n"));
     EXPECT_EQ(Bioskey(0), 0);
-    EXPECT_EQ(printable(dir.read(ControlFileName)), printable("4800\t500\t;\r\n2E00\t1\t;hi\r\n"));
+    EXPECT_EQ(vt::printable(dir.read(ControlFileName)), vt::printable("4800\t500\t;\r\n2E00\t1\t;hi\r\n"));
 }
 
 TEST_F(KeySource, AltXTypedDuringALongDelayCutsItShort) {
@@ -291,19 +285,19 @@ TEST(ControlFile, ARecordedRunReplaysAndEndsWithoutASave) {
     d.write("insdemo.ins", "an older recording, longer than the new one\r\n" + std::string(200, 'x'));
     const vt::Render made = vt::render({"--dir", d.path(), "--type", "Right Enter Alt-X n", "--", "mode=make"});
     EXPECT_EQ(made.output, "exit 0\n");
-    EXPECT_EQ(printable(d.read("insdemo.ins")), printable(Example));
+    EXPECT_EQ(vt::printable(d.read("insdemo.ins")), vt::printable(Example));
     const vt::Render played = vt::render({"--dir", d.path(), "--", "mode=demo"});
     EXPECT_EQ(played.output, "exit 0\n");
     EXPECT_EQ(played.status, 0);
     EXPECT_FALSE(d.exists("vegu.col")) << "the answer n saves nothing";
-    EXPECT_EQ(printable(d.read("insdemo.ins")), printable(Example)) << "playback leaves the file alone";
+    EXPECT_EQ(vt::printable(d.read("insdemo.ins")), vt::printable(Example)) << "playback leaves the file alone";
 }
 
 TEST(ControlFile, ACommentIsRecordedAndReplayed) {
     vt::TempDir d;
     const vt::Render made = vt::render({"--dir", d.path(), "--type", "Alt-C D e m o Enter Alt-X n", "--", "mode=make"});
     EXPECT_EQ(made.output, "exit 0\n");
-    EXPECT_EQ(printable(d.read("insdemo.ins")), printable("2E00\t1\t;Demo\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
+    EXPECT_EQ(vt::printable(d.read("insdemo.ins")), vt::printable("2E00\t1\t;Demo\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
     EXPECT_EQ(vt::render({"--dir", d.path(), "--", "mode=demo"}).output, "exit 0\n");
 }
 
@@ -314,8 +308,8 @@ TEST(ControlFile, AQuestionMarkIsRecordedAsTheHelpKey) {
     const vt::Render made =
         vt::render({"--dir", d.path(), "--type", "? Esc Alt-C ? Enter Alt-X n", "--", "mode=make"});
     EXPECT_EQ(made.output, "exit 0\n");
-    EXPECT_EQ(printable(d.read("insdemo.ins")),
-              printable("3B00\t500\t;\r\n011B\t500\t;\r\n2E00\t1\t;?\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
+    EXPECT_EQ(vt::printable(d.read("insdemo.ins")),
+              vt::printable("3B00\t500\t;\r\n011B\t500\t;\r\n2E00\t1\t;?\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
     // Both the typed "?" and the replayed F1 show the help box.
     const vt::Render typed = vt::render({"--dir", d.path(), "--text", d.file("typed.txt"), "--type", "?"});
     const vt::Render played = vt::render({"--dir", d.path(), "--text", d.file("f1.txt"), "--type", "F1"});
@@ -459,7 +453,7 @@ TEST_F(RecordingRun, AFailedWriteIsShownTakesAKeyAndEndsWithCode1) {
     EXPECT_FALSE(r.stopped) << "the box takes the last x";
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(v.keys.empty());
-    EXPECT_EQ(printable(dir.read("insdemo.ins")), printable("4D00\t500\t;\r\n4B00\t500\t;\r\n"));
+    EXPECT_EQ(vt::printable(dir.read("insdemo.ins")), vt::printable("4D00\t500\t;\r\n4B00\t500\t;\r\n"));
     EXPECT_NE(box.find("║ Control File insdemo.ins Not Written: No space left on device. ║"), std::string::npos) << box;
     for (int i = 0; i < platform::kScreenBytes; i += 2)
         ASSERT_TRUE(v.screen[i] == ' ' && v.screen[i + 1] == 7) << "the DOS screen is back";
@@ -471,7 +465,7 @@ TEST_F(RecordingRun, AFailedCloseEndsWithCode1AndKeepsTheLines) {
     const platform::RunResult r = run("Alt-X n");
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(printable(dir.read("insdemo.ins")), printable("2D00\t500\t;\r\n316E\t500\t;\r\n"));
+    EXPECT_EQ(vt::printable(dir.read("insdemo.ins")), vt::printable("2D00\t500\t;\r\n316E\t500\t;\r\n"));
     EXPECT_NE(ControlFault, 0);
 }
 

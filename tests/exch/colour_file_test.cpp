@@ -34,22 +34,6 @@ namespace fs = std::filesystem;
 
 const std::string Header = "VEGU-V5.0 Colour Configuration File\r\n";
 
-// Bytes shown with C escapes, so that a failing case names its input.
-std::string printable(const std::string &s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else out += char(c);
-    }
-    return out.size() > 120 ? out.substr(0, 120) + "..." : out;
-}
-
 // A UTF-8 text in code page 866 bytes.
 std::string to866(const std::string &utf8) {
     std::string out;
@@ -137,7 +121,7 @@ TEST(EntryLine, TabsFollowTheLengthOfEachName) {
     for (const Case &c : cases) {
         char str[80];
         Assmb(c.num, str);
-        EXPECT_EQ(printable(str), printable(c.line)) << "entry " << c.num;
+        EXPECT_EQ(vt::printable(str), vt::printable(c.line)) << "entry " << c.num;
     }
     // The longest line: two 12-letter names and the longest comment.
     CM[12] = 13;
@@ -179,9 +163,9 @@ TEST(ReadLine, InterprTakesTheFirstTwoNamesOfAnEntryLine) {
         buf.push_back('\0');
         Col = 9;
         Gnd = 9;
-        EXPECT_EQ(Interpr(buf.data()), c.entry) << printable(c.line);
-        EXPECT_EQ(int(Col), c.entry ? c.col : 9) << printable(c.line);
-        EXPECT_EQ(int(Gnd), c.entry ? c.gnd : 9) << printable(c.line);
+        EXPECT_EQ(Interpr(buf.data()), c.entry) << vt::printable(c.line);
+        EXPECT_EQ(int(Col), c.entry ? c.col : 9) << vt::printable(c.line);
+        EXPECT_EQ(int(Gnd), c.entry ? c.gnd : 9) << vt::printable(c.line);
     }
 }
 
@@ -300,8 +284,8 @@ TEST_F(ColourFile, AWatchedLoadReportsEveryPieceWithItsLine) {
     for (std::size_t k = 0; k < first.size(); ++k) {
         const Seen &w = first[k], &g = seen[k];
         EXPECT_EQ(std::vector<int>({g.line, g.piece, g.entry, g.col, g.gnd}),
-                  std::vector<int>({w.line, w.piece, w.entry, w.col, w.gnd})) << printable(w.text);
-        EXPECT_EQ(printable(g.text), printable(w.text));
+                  std::vector<int>({w.line, w.piece, w.entry, w.col, w.gnd})) << vt::printable(w.text);
+        EXPECT_EQ(vt::printable(g.text), vt::printable(w.text));
     }
     // The lines after the 40th entry: reported, counted on, and filling nothing.
     const Seen &past = seen[seen.size() - 3], &comment = seen[seen.size() - 2], &last = seen.back();
@@ -340,13 +324,13 @@ TEST_F(ColourFile, SavedFileHasTheLayoutTheReaderExpects) {
     const std::string text = dir.read("vegu.col");
     const std::vector<std::string> lines = lines_of(text);
     ASSERT_EQ(lines.size(), 45u);
-    for (const std::string &l : lines) EXPECT_EQ(l.substr(l.size() - 2), "\r\n") << printable(l);
+    for (const std::string &l : lines) EXPECT_EQ(l.substr(l.size() - 2), "\r\n") << vt::printable(l);
     EXPECT_EQ(lines[0], Header);
     EXPECT_EQ(lines[0].size(), 37u);
     EXPECT_EQ(lines[1], ";\r\n");
-    EXPECT_EQ(printable(lines[2]), printable(std::string("; цвета созданы : 1 января 2027 года"_866) + "\r\n"));
-    EXPECT_EQ(printable(lines[3]),
-              printable(std::string("; цвет  "_866) + "\t" + "фон    "_866 + "\t" + "          коментарий"_866 + "\r\n"));
+    EXPECT_EQ(vt::printable(lines[2]), vt::printable(std::string("; цвета созданы : 1 января 2027 года"_866) + "\r\n"));
+    EXPECT_EQ(vt::printable(lines[3]),
+              vt::printable(std::string("; цвет  "_866) + "\t" + "фон    "_866 + "\t" + "          коментарий"_866 + "\r\n"));
     EXPECT_EQ(lines[3].size(), 39u);
     EXPECT_EQ(lines[4], ";\r\n");
     for (int num = 0; num < SIZE; ++num) {
@@ -364,7 +348,7 @@ TEST_F(ColourFile, DateLinesOfEveryMonth) {
         b.date = platform::Date{1991, 10 + m, m};
         ASSERT_EQ(SaveColours(), 1);
         const std::string want = "; цвета созданы : " + std::to_string(10 + m) + " " + months[m - 1] + " 1991 года";
-        EXPECT_EQ(printable(lines_of(dir.read("vegu.col"))[2]), printable(to866(want) + "\r\n")) << "month " << m;
+        EXPECT_EQ(vt::printable(lines_of(dir.read("vegu.col"))[2]), vt::printable(to866(want) + "\r\n")) << "month " << m;
         fs::remove("vegu.bak");
     }
 }
@@ -935,7 +919,7 @@ TEST(ColourFileRunner, SaveWritesTheDateOfTheRun) {
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> lines = lines_of(d.read("vegu.col"));
     ASSERT_EQ(lines.size(), 45u);
-    EXPECT_EQ(printable(lines[2]), printable(std::string("; цвета созданы : 5 марта 2026 года"_866) + "\r\n"));
+    EXPECT_EQ(vt::printable(lines[2]), vt::printable(std::string("; цвета созданы : 5 марта 2026 года"_866) + "\r\n"));
     EXPECT_FALSE(d.exists("vegu.bak"));
 }
 

@@ -49,12 +49,6 @@ vt::Render run(const vt::TempDir &d, const std::vector<std::string> &words, vt::
 }
 
 // The text with its escape bytes shown, for a failure message.
-std::string visible(const std::string &s) {
-    std::string out;
-    for (const char c : s) out += c == '\x1b' ? "\\e"s : c == '\r' ? "\\r"s : std::string(1, c);
-    return out;
-}
-
 TEST(Check, EachFixtureGivesItsDiagnosticsAndExitCode) {
     // A file the program saved, in the built-in palette: nothing but the notes of two pairs of
     // low contrast.
@@ -199,7 +193,7 @@ TEST(List, ThePaletteWithoutATerminalHasNoEscapes) {
     d.write("f.col", bytes(lines));
     const vt::Render r = run(d, {"--list", "f.col"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << visible(r.output);
+    EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << vt::printable(r.output);
     const std::vector<std::string> head = {
         "f.col: 12 entries, 12-39 built in",
         " 0  WHITE        on BLUE          основной экран",

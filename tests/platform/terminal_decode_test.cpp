@@ -7,24 +7,11 @@
 
 #include "platform/backend.h"
 #include "platform/terminal/decode.h"
+#include "support/screen.h"
 
 namespace {
 
 using term::Decode;
-
-std::string printable(const std::string &s) {
-    std::string r;
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7F) {
-            r += char(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            r += buf;
-        }
-    }
-    return r;
-}
 
 // The keys and mouse reports that reads of these bytes give, read after read as the key wait
 // does: "" stands for the wait for the rest of a sequence running out, and so does the end of
@@ -80,7 +67,7 @@ std::vector<std::string> events_of(const std::vector<std::string> &reads) {
 
 std::string describe(const std::vector<std::string> &reads) {
     std::string s;
-    for (const std::string &r : reads) s += "[" + printable(r) + "]";
+    for (const std::string &r : reads) s += "[" + vt::printable(r) + "]";
     return s;
 }
 
@@ -230,8 +217,8 @@ TEST(TerminalDecode, IncompleteSequencesWaitForMore) {
     for (const char *s : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xd0", "\xe2\x94", "\x1b[<0;10;5", "\x1b[M!"}) {
         const std::string b = s;
         const auto d = term::decode_key(std::span(reinterpret_cast<const std::uint8_t *>(b.data()), b.size()));
-        EXPECT_EQ(d.what, Decode::NeedMore) << "input: " << printable(b);
-        EXPECT_EQ(d.used, 0u) << "input: " << printable(b);
+        EXPECT_EQ(d.what, Decode::NeedMore) << "input: " << vt::printable(b);
+        EXPECT_EQ(d.used, 0u) << "input: " << vt::printable(b);
     }
 }
 
@@ -265,7 +252,7 @@ TEST(TerminalDecode, TheColourProbesAnswerTellsDirectColour) {
         const std::string b = a.bytes;
         EXPECT_EQ(term::answers_direct_colour(std::span(reinterpret_cast<const std::uint8_t *>(b.data()), b.size())),
                   a.direct)
-            << printable(b);
+            << vt::printable(b);
     }
 }
 

@@ -8,16 +8,11 @@
 
 #include "platform/cp866.h"
 #include "platform/terminal/text_out.h"
+#include "support/screen.h"
 
 namespace {
 
 using term::Colours;
-
-std::string printable(const std::string &s) {
-    std::string out;
-    for (const char c : s) out += c == '\x1b' ? std::string("\\e") : std::string(1, c);
-    return out;
-}
 
 TEST(TextOut, ColourOnlyOnATerminalWithoutNoColor) {
     const terminfo::Entry x256{.found = true, .cursor = true, .colors = 256};
@@ -63,7 +58,7 @@ TEST(TextOut, PaintedInThePairAndBackToTheDefaults) {
     };
     for (const Case &c : cases) {
         o.colours = c.colours;
-        EXPECT_EQ(printable(platform::painted(o, "тест"_866, c.fg, c.bg)), printable(c.want))
+        EXPECT_EQ(vt::printable(platform::painted(o, "тест"_866, c.fg, c.bg)), vt::printable(c.want))
             << c.fg << " on " << c.bg;
     }
 }

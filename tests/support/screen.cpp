@@ -25,6 +25,23 @@ Machine::~Machine() {
     platform::select_backend(nullptr);
 }
 
+std::string printable(std::string_view bytes) {
+    std::string out;
+    for (const unsigned char c : bytes) {
+        if (c == 0x1B) out += "\\e";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c >= 0x20 && c < 0x7F) out += char(c);
+        else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 std::string row_text(const std::uint8_t *cells, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) cp866::append_utf8(out, cp866::to_unicode[cells[i * 2]]);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/virtual/virtual_backend.h"
@@ -39,6 +40,10 @@ struct Picture {
 
 // The characters of n cells as UTF-8.
 std::string row_text(const std::uint8_t *cells, int n);
+
+// Bytes as a failure message can show them: printable ASCII as it is, Esc as \e, CR, LF and tab
+// as \r, \n and \t, every other byte as \xHH.
+std::string printable(std::string_view bytes);
 
 // The window list as it stands, from the bottom up: window 0, the saved DOS screen, first.
 std::vector<int> stacking();
