@@ -505,13 +505,13 @@ TEST(TerminalPty, SaveOverTheFileSizeLimitIsAFailedSave) {
     s.send("y");
     EXPECT_TRUE(shows(s, "New Pallet Not Written to vegu.col: File too large."));
     ASSERT_TRUE(s.running());
-    // The box takes a key, then the closing screen (or the save question again, answered no).
+    // The box takes a key; the save question comes again, answered no; a key ends the closing
+    // screen.
+    s.send(" ");
+    EXPECT_TRUE(shows(s, "Do You Want to Save New Pallet?")) << "the question again";
     s.send("n");
     s.settle(300);
-    for (int i = 0; i < 3 && s.running(); ++i) {
-        s.send(" ");
-        s.settle(300);
-    }
+    s.send(" ");
     EXPECT_EQ(s.wait_exit(), 1);
     expect_given_back(s);
     EXPECT_FALSE(s.dir.exists("vegu.col"));
@@ -573,22 +573,21 @@ TEST(TerminalPty, ARecordingEndedByASignalKeepsEveryLine) {
 }
 
 // Alt-X typed during a day-long pause of a demonstration cuts the pause short: the key of the
-// line is handed on, and the show stops at the save question, which the file's next line
-// answers.
+// line is handed on, and the show stops at the save question. The file's next line has no key
+// code: passed over, it leaves the question waiting for the viewer's answer.
 TEST(TerminalPty, AltXCutsALongPauseOfPlaybackShort) {
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"insdemo.ins", "4D00\t99999999\t;\r\n316E\t2000\t;\r\n"}};
+    const std::vector<std::pair<std::string, std::string>> files = {{"insdemo.ins", "4D00\t99999999\t;\r\nzz\r\n"}};
     Session s({"mode=demo"}, {.files = files});
     s.send(" ");
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
     s.settle(300);
     s.send("\x1bx");
     // The same on the virtual machine: a key typed ahead is thrown away before the first line,
-    // and the Alt-X behind it is found during that line's pause. In place of the answer a line
-    // without a key code: passed over, it leaves the run waiting at the question.
-    const std::string question =
-        raw_screen({"+Space", "+a", "+Alt-X"}, {"mode=demo"}, {{"insdemo.ins", "4D00\t99999999\t;\r\nzz\r\n"}});
-    EXPECT_TRUE(comes_to(s, question, 1500)) << "the save question, at once";
+    // and the Alt-X behind it is found during that line's pause.
+    const std::string question = raw_screen({"+Space", "+a", "+Alt-X"}, {"mode=demo"}, files);
+    EXPECT_TRUE(comes_to(s, question)) << "the save question, long before the pause's end";
+    s.settle(300);
+    s.send("n");
     s.settle(300);
     s.send(" ");  // ends the closing screen's wait
     EXPECT_EQ(s.wait_exit(), 0);

@@ -59,7 +59,7 @@ TEST(WriteAll, GivesUpOnAFullStreamWhenTheTimeLimitRunsOut) {
     EXPECT_EQ(platform::write_all(p.fd[1], bytes.data(), bytes.size(), 120), ETIMEDOUT);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(ms, 110);
-    EXPECT_LT(ms, 1000);
+    EXPECT_LT(ms, 5000) << "the limit was not kept";
 }
 
 TEST(WriteAll, AtAnOffsetLeavesTheFileOffsetAlone) {

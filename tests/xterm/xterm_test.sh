@@ -136,8 +136,9 @@ timeout 15 tail -s 0.1 --pid="$xterm_pid" -f /dev/null ||
   { shot end && keep end; give_up "vegu-colour and xterm did not end within 15 s of Alt-X y"; }
 xterm_pid=''
 [ "$(cat "$tmp/status" 2>/dev/null)" = 0 ] || fail "vegu-colour ended with status $(cat "$tmp/status" 2>/dev/null || echo unknown)"
-# The file holds the day it was made: the runner's is made right after, on the same day.
-ended=$("$render" --dir "$tmp/render" --type 'PgDn Alt-X y' 2>/dev/null) || true
+# The file holds the day it was made: the runner's is made with that day, even past midnight.
+day=$(date -r "$tmp/run/vegu.col" +%F 2>/dev/null || date +%F)
+ended=$("$render" --dir "$tmp/render" --date "$day" --type 'PgDn Alt-X y' 2>/dev/null) || true
 if [ "$ended" != "exit 0" ] || [ ! -f "$tmp/render/vegu.col" ]; then
   give_up "the runner saved no vegu.col after PgDn Alt-X y: $ended"
 fi
