@@ -168,6 +168,18 @@ const Grid kLightBlueOnMagenta = {{
     "****************",
 }, 0xD9};
 
+// The marker yellow on blinking magenta.
+const Grid kYellowOnMagenta = {{
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "****************",
+    "**************X*",
+    "****************",
+    "****************",
+}, 0xDE};
+
 // The grid's cells, `stride` cells to a row, against the picture.
 ::testing::AssertionResult grid_matches(const std::uint8_t *cells, int stride, const Grid &g) {
     vt::Picture p{g.rows, {}, {{'X', g.marker}}};
@@ -392,6 +404,36 @@ TEST_F(Loop, EscUndoesEveryEnterSinceTheEntryBecameCurrent) {
     EXPECT_EQ(GM[0], 1);
     EXPECT_EQ(wnd_mass[W[0]][1], 0x1F) << "the background is repainted after Esc";
     EXPECT_TRUE(grid_shows(kWhiteOnBlue));
+}
+
+// The pair Esc puts back is the one of the entry just made current, by PgUp as by PgDn, not
+// the one of the entry left. Entries 1, 2 and 3 differ in both colours: white on blue, yellow
+// on magenta, black on blue.
+TEST_F(Loop, EscAfterPagingPutsBackThePairOfTheNewEntry) {
+    struct Case {
+        std::vector<int> keys;
+        int entry;
+        const Grid &grid;
+    };
+    const Case cases[] = {
+        {{PgDn, PgDn, PgUp, Esc}, 1, kWhiteOnBlue},
+        {{PgDn, PgDn, PgUp, Right, Enter, Esc}, 1, kWhiteOnBlue},
+        {{PgDn, PgDn, Esc}, 2, kYellowOnMagenta},
+        {{PgDn, PgDn, Left, Enter, Esc}, 2, kYellowOnMagenta},
+        {{PgDn, PgDn, PgDn, PgUp, Down, Enter, Esc}, 2, kYellowOnMagenta},
+    };
+    for (const Case &c : cases) {
+        b.keys.clear();
+        EXPECT_TRUE(run(c.keys).stopped);
+        EXPECT_EQ(CurrentEntry, c.entry) << c.keys.size() << " keys";
+        EXPECT_EQ(CM[1], 15) << c.keys.size() << " keys";
+        EXPECT_EQ(GM[1], 1) << c.keys.size() << " keys";
+        EXPECT_EQ(CM[2], 14) << c.keys.size() << " keys";
+        EXPECT_EQ(GM[2], 5) << c.keys.size() << " keys";
+        EXPECT_EQ(CM[3], 0) << c.keys.size() << " keys";
+        EXPECT_EQ(GM[3], 1) << c.keys.size() << " keys";
+        EXPECT_TRUE(grid_shows(c.grid)) << c.keys.size() << " keys";
+    }
 }
 
 TEST_F(Loop, F1ShowsTheHelpBoxUntilTheNextKey) {
