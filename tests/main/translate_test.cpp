@@ -111,6 +111,10 @@ const std::vector<Case> cases = {
     {"upper case", {Down, Enter}, {0x1655}, {Up, Enter}},
     {"an Esc that put a pair back is undone", {Right, Enter, Esc}, {U}, {Right, Enter}},
     {"a new store drops what could be redone", {Right, Enter}, {U, Down, Enter, R}, {Left, Enter, Down, Enter}},
+    // Entry 1's store is the one before the undone two: the undos after the new store undo
+    // that store, then entry 1's, never one of the two undone.
+    {"undos after a new store skip what it dropped", {PgDn, Right, Enter, PgUp, Right, Enter, Right, Enter},
+     {U, U, Down, Enter, U, U}, {Left, Enter, Left, Enter, Down, Enter, Up, Enter, PgDn, Left, Enter}},
     {"an undo after PgDn and PgUp goes back to the entry", {Right, Enter, PgDn, PgDn, PgUp, PgDn}, {U},
      {PgUp, PgUp, Left, Enter}},
     {"nothing to undo or redo", {Right}, {U, R}, {}},
