@@ -179,6 +179,8 @@ TEST_F(KeySource, PlaybackHandsOnTheKeysAtTheirPace) {
         {"a comment shows for three seconds", "2E00\t1\t;Demo\r\n4800\t500\t;\r\n", {{keys::AltC, 3001}, {keys::Up, 3501}}},
         {"an empty comment shows nothing", "2E00\t1\t;\r\n", {{keys::AltC, 1}}},
         {"a long line is read whole", "2E00\t1\t;" + long_comment + "\r\n4800\t500\t;\r\n", {{keys::AltC, 3001}, {keys::Up, 3501}}},
+        {"the rest of a line cut at 4 KiB is passed over, though it reads as a key",
+         "1C0D\t1\t;" + std::string(4088, 'x') + "4D00\t1\t;\r\n4800\t500\t;\r\n", {{keys::Enter, 3001}, {keys::Up, 3501}}},
         {"a line without a key code is passed over", "zz\t500\t;\r\n\r\n4800\t7\t;\r\n", {{keys::Up, 7}}},
         {"its comment still shows", "xyz;Hello\r\n4800\t7\t;\r\n", {{keys::Up, 3007}}},
         {"a line without a delay", "4800\r\n", {{keys::Up, 0}}},
@@ -422,8 +424,14 @@ TEST(ControlFile, HostileNamesAreRefusedWithoutWaitingOrWritingThroughThem) {
 
 TEST(ControlFile, AHugeLineWithoutAnEndIsPassedOverAndTheRestPlays) {
     vt::TempDir d;
-    d.write("insdemo.ins", "2E00\t1\t;" + std::string(4 << 20, 'c') + "\r\n4D00\t500\t;\r\n2D00\t500\t;\r\n316E\t500\t;\r\n");
+    // Past the 4 KiB where playback cuts it, the line reads as Alt-X after Alt-X: played, they
+    // would end the run unsaved before the file's own Alt-X and its answer y.
+    std::string rest;
+    for (int i = 0; i < (4 << 20) / 8; ++i) rest += "2D00\t1\t;";
+    d.write("insdemo.ins",
+            "2E00\t1\t;" + std::string(4088, 'c') + rest + "\r\n4D00\t500\t;\r\n2D00\t500\t;\r\n1579\t500\t;\r\n");
     EXPECT_EQ(vt::render({"--dir", d.path(), "--", "mode=demo"}).output, "exit 0\n");
+    EXPECT_TRUE(d.exists("vegu.col")) << "the answer y saved";
 }
 
 // A whole run on the virtual machine in a directory of its own, for the file layer's faults.
