@@ -341,6 +341,78 @@ TEST_F(ColourFile, SavedFileHasTheLayoutTheReaderExpects) {
     EXPECT_EQ(files().size(), 1u) << "a save leaves vegu.col and nothing else";
 }
 
+// Every colour name as a foreground and as a background: one tab after the names of eight
+// letters or more, two after the shorter ones, so that the columns line up at tab stops.
+TEST_F(ColourFile, SavedPaletteOfEveryNameIsByteExact) {
+    for (int i = 0; i < SIZE; ++i) {
+        CM[i] = char(i % 16);
+        GM[i] = char((i + 8) % 16);
+    }
+    b.date = platform::Date{1991, 5, 3};
+    ASSERT_EQ(SaveColours(), 1);
+    const char *const want[] = {
+        "VEGU-V5.0 Colour Configuration File",
+        ";",
+        "; цвета созданы : 5 марта 1991 года",
+        "; цвет  \tфон    \t          коментарий",
+        ";",
+        "BLACK\t\tDARKGRAY\t; основной экран",
+        "BLUE\t\tLIGHTBLUE\t; меню = пассивный текст",
+        "GREEN\t\tLIGHTGREEN\t; меню = активный текст",
+        "CYAN\t\tLIGHTCYAN\t; меню = закрытый текст",
+        "RED\t\tLIGHTRED\t; меню = рамка",
+        "MAGENTA\t\tLIGHTMAGENTA\t; меню = титул",
+        "BROWN\t\tYELLOW\t\t; меню = подпись",
+        "LIGHTGRAY\tWHITE\t\t; цвет и фон тени",
+        "DARKGRAY\tBLACK\t\t; горячие ключи",
+        "LIGHTBLUE\tBLUE\t\t; название горячего ключа",
+        "LIGHTGREEN\tGREEN\t\t; вводная строка и рамка",
+        "LIGHTCYAN\tCYAN\t\t; надпись replace/insert",
+        "LIGHTRED\tRED\t\t; цвет  нестрогого предупреждения",
+        "LIGHTMAGENTA\tMAGENTA\t\t; цвет строгого предупреждения",
+        "YELLOW\t\tBROWN\t\t; ввод файла: основной цвет",
+        "WHITE\t\tLIGHTGRAY\t; ввод файла : указатель",
+        "BLACK\t\tDARKGRAY\t; ввод файла : имя файла",
+        "BLUE\t\tLIGHTBLUE\t; dir : основной цвет",
+        "GREEN\t\tLIGHTGREEN\t; dir : титул",
+        "CYAN\t\tLIGHTCYAN\t; dir : подпись",
+        "RED\t\tLIGHTRED\t; dir : выбранный файл",
+        "MAGENTA\t\tLIGHTMAGENTA\t; test : запись invalid",
+        "BROWN\t\tYELLOW\t\t; info : титул",
+        "LIGHTGRAY\tWHITE\t\t; info : текст",
+        "DARKGRAY\tBLACK\t\t; редактор : осн. цвет + рамка",
+        "LIGHTBLUE\tBLUE\t\t; редактор : титул",
+        "LIGHTGREEN\tGREEN\t\t; редактор : символы",
+        "LIGHTCYAN\tCYAN\t\t; редактор : блок",
+        "LIGHTRED\tRED\t\t; help : рамка",
+        "LIGHTMAGENTA\tMAGENTA\t\t; help : титул",
+        "YELLOW\t\tBROWN\t\t; selector : цвет, фон, рамка",
+        "WHITE\t\tLIGHTGRAY\t; selector : титул, подпись",
+        "BLACK\t\tDARKGRAY\t; selector : подписи на экране",
+        "BLUE\t\tLIGHTBLUE\t; selector : активное поле",
+        "GREEN\t\tLIGHTGREEN\t; selector : пассивное поле",
+        "CYAN\t\tLIGHTCYAN\t; selector : выбранное поле",
+        "RED\t\tLIGHTRED\t; Process : заголовок",
+        "MAGENTA\t\tLIGHTMAGENTA\t; Process : подпись",
+        "BROWN\t\tYELLOW\t\t; Process : поле, рамка, текст",
+        "LIGHTGRAY\tWHITE\t\t; Diff : поле, рамка, текст",
+    };
+    // The texts between the tabs in code page 866, the tabs as they are.
+    auto line_866 = [](const std::string &utf8) {
+        std::string out;
+        for (std::size_t at = 0, tab; at <= utf8.size(); at = tab + 1) {
+            tab = utf8.find('\t', at);
+            if (tab == std::string::npos) tab = utf8.size();
+            out += to866(utf8.substr(at, tab - at)) + (tab < utf8.size() ? "\t" : "\r\n");
+        }
+        return out;
+    };
+    const std::vector<std::string> lines = lines_of(dir.read("vegu.col"));
+    ASSERT_EQ(lines.size(), std::size(want));
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        EXPECT_EQ(vt::printable(lines[n]), vt::printable(line_866(want[n]))) << "line " << n + 1;
+}
+
 TEST_F(ColourFile, DateLinesOfEveryMonth) {
     const char *const months[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                   "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
