@@ -44,6 +44,12 @@ pid_t start(const std::vector<std::string> &argv, const std::string &out = "/dev
         dup2(in, 0);
         dup2(to, 1);
         dup2(null, 2);
+        // LeakSanitizer cannot look at a process that strace holds: a sanitizer build checks
+        // leaks in the other tests.
+        if (argv[0] == "strace") {
+            const char *asan = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+        }
         std::vector<char *> args;
         for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
         args.push_back(nullptr);
@@ -483,17 +489,20 @@ std::vector<std::string> delayed_at_random(std::mt19937 &rng) {
                                  {"unlink", 8},  {"flock", 6},    {"read", 20}, {"fstat", 20}};
     std::vector<std::string> argv{"strace", "-qq", "-o", "/dev/null"};
     std::vector<int> picked;
+    std::string traced;
     for (int k = 0; k < 3; ++k) {
         const int i = int(rng() % std::size(sites));
         if (std::find(picked.begin(), picked.end(), i) != picked.end()) continue;
         picked.push_back(i);
         const Site &site = sites[i];
-        argv.push_back("-e");
-        argv.push_back(std::string("trace=") + site.call);
+        traced += (traced.empty() ? "" : ",") + std::string(site.call);
         argv.push_back("-e");
         argv.push_back(std::string("inject=") + site.call + ":delay_enter=" + std::to_string(200 + rng() % 6000) +
                        "us:when=" + std::to_string(1 + rng() % site.most));
     }
+    // A call is delayed only where it is traced.
+    argv.push_back("-e");
+    argv.push_back("trace=" + traced);
     argv.push_back("--");
     return argv;
 }
