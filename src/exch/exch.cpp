@@ -13,11 +13,13 @@
 char SaveFault[77] = "";
 LoadOutcome LoadNote;
 platform::SaveOutcome LastSave;
+std::optional<std::string> ColourFileRead;
 
 void ResetColourFile() {
     SaveFault[0] = '\0';
     LoadNote = LoadOutcome{};
     LastSave = platform::SaveOutcome{};
+    ColourFileRead.reset();
 }
 
 namespace {
@@ -129,12 +131,16 @@ const char *HeaderProblem(std::string_view line) {
 
 int LoadColours(const char *name, const std::function<void(const LineRead &)> &seen) {
     LoadNote = LoadOutcome{};
-    // A file that cannot be opened leaves the table as it is.
-    std::FILE *f = platform::open_for_reading(name);
+    ColourFileRead.reset();
+    // A file that cannot be opened leaves the table as it is. The file is read whole at once,
+    // so that what was read of vegu.col is known to the save.
+    platform::Snapshot snap;
+    std::FILE *f = platform::open_for_reading(name, &snap);
     if (!f) {
         LoadNote.err = errno;
         return 0;
     }
+    if (platform::same_file(snap, ColourFileName)) ColourFileRead = snap.bytes;
     // The first line, read with room for 59 bytes, must be the header line exactly.
     char str[80];
     const std::size_t first = read_piece(str, 60, f);
@@ -172,9 +178,23 @@ int LoadColours(const char *name, const std::function<void(const LineRead &)> &s
 }
 
 std::string LoadFault(const char *name) {
-    if (LoadNote.err) return std::string(name) + " not read (" + platform::error_text(LoadNote.err) + ")";
-    if (LoadNote.header) return std::string(name) + " ignored (" + LoadNote.header + ")";
+    const std::string shown = platform::shown_name(name);
+    if (LoadNote.err) return shown + " not read (" + platform::error_text(LoadNote.err) + ")";
+    if (LoadNote.header) return shown + " ignored (" + LoadNote.header + ")";
     return {};
+}
+
+std::string JournalClause(const std::string &journal, int err) {
+    if (journal.empty()) return {};
+    const std::string name = platform::shown_name(journal);
+    if (err == 0) return std::string(ColourFileName) + " put back from " + name + ", left by a save that did not finish";
+    return name + ", left by a save that did not finish, not put back into " + ColourFileName + " (" +
+           platform::error_text(err) + ")";
+}
+
+std::string RecoverColourFile() {
+    const platform::Recovery r = platform::recover_file(ColourFileName, BackupFileName);
+    return JournalClause(r.journal, r.err);
 }
 
 int SaveColours() {
@@ -200,12 +220,19 @@ int SaveColours() {
         text += str;
     }
 
-    // The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays.
-    LastSave = platform::save_file(ColourFileName, BackupFileName, text);
+    // The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays, and
+    // a vegu.col this run did not read is kept beside it.
+    LastSave = platform::save_file(ColourFileName, BackupFileName, text, ColourFileRead ? &*ColourFileRead : nullptr);
+    // What vegu.col holds is what this run read, for a save tried again.
+    if (LastSave.err == 0 || LastSave.placed) ColourFileRead = text;
     if (LastSave.err == 0) return 1;
 
-    // A failed save leaves both old files as they were, and says why.
-    const std::string line = platform::failure_line(" New Pallet Not Written to vegu.col: ", LastSave.err, sizeof SaveFault - 1);
+    // A failed save leaves both old files as they were, and says why; or says where the old
+    // palette is, or that the new one is in vegu.col though not safe on disk.
+    const char *lead = LastSave.placed            ? " New Pallet in vegu.col, Not Safe on Disk: "
+                       : !LastSave.journal.empty() ? " New Pallet Not Written; Next Start Puts vegu.col Back: "
+                                                   : " New Pallet Not Written to vegu.col: ";
+    const std::string line = platform::failure_line(lead, LastSave.err, sizeof SaveFault - 1);
     std::snprintf(SaveFault, sizeof SaveFault, "%s", line.c_str());
     return 0;
 }

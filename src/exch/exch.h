@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,19 @@ struct LoadOutcome {
 };
 extern LoadOutcome LoadNote;
 
+// The bytes of vegu.col as this run read them at start, when the palette came from vegu.col;
+// none when it came from another file or from none. A save that finds other bytes in vegu.col
+// keeps them as a numbered backup where vegu.bak would not keep them.
+extern std::optional<std::string> ColourFileRead;
+
+// Puts vegu.col back as it was where a save that wrote it in place did not finish (its journal
+// lies beside it), and removes the temporary files that killed saves left. Returns what it put
+// back, in words for the line on standard error; empty when there was nothing to do.
+std::string RecoverColourFile();
+
+// A journal found beside vegu.col, put back (err 0) or not, in words.
+std::string JournalClause(const std::string &journal, int err);
+
 // The line that says why the file of the last LoadColours gave no palette: its name, then
 // "not read (reason)" or "ignored (why its first line is not the header)"; empty when it did.
 std::string LoadFault(const char *name);
@@ -50,8 +64,9 @@ int SaveColours();
 // written in place, and whether vegu.bak was made now or an older one stayed.
 extern platform::SaveOutcome LastSave;
 
-// After a failed save, the line that tells the user so and why, for a message box (at most 76
-// characters); empty after a successful one.
+// After a failed save, the line that tells the user so and why, and what vegu.col holds where
+// it is not the old palette, for a message box (at most 76 characters); empty after a
+// successful one.
 extern char SaveFault[77];
 
 // One line of a colour file, as read (NUL-terminated, its line end kept): cuts it at the

@@ -7,6 +7,7 @@
 #include "common/colours.h"
 #include "exch/check.h"
 #include "exch/exch.h"
+#include "platform/files.h"
 #include "platform/terminal/text_out.h"
 
 namespace {
@@ -37,10 +38,10 @@ int CheckCommand(const char *name, std::FILE *out) {
     int counts[3] = {0, 0, 0};
     for (const Finding &f : c.findings) {
         ++counts[int(f.level)];
-        const std::string where = f.line > 0 ? std::string(name) + ":" + std::to_string(f.line) : std::string(name);
+        const std::string where = f.line > 0 ? platform::shown_name(name) + ":" + std::to_string(f.line) : platform::shown_name(name);
         std::fprintf(out, "%s: %s: %s\n", where.c_str(), level_names[int(f.level)], platform::shown(o, f.text).c_str());
     }
-    std::string summary = std::string(name) + ": " + count(c.entries, "entry", "entries");
+    std::string summary = platform::shown_name(name) + ": " + count(c.entries, "entry", "entries");
     if (counts[2] > 0) summary += ", " + count(counts[2], "error", "errors");
     summary += ", " + count(counts[1], "warning", "warnings") + ", " + count(counts[0], "note", "notes");
     std::fprintf(out, "%s\n", summary.c_str());
@@ -53,9 +54,9 @@ int ListCommand(const char *name, bool named, std::FILE *out) {
     // Where the palette comes from.
     const std::string fault = LoadFault(name);
     if (!fault.empty()) std::fprintf(out, "%s: the built-in palette\n", fault.c_str());
-    else if (n == SIZE) std::fprintf(out, "%s: %d entries\n", name, n);
-    else if (n == 0) std::fprintf(out, "%s: no entries, the built-in palette\n", name);
-    else std::fprintf(out, "%s: %d %s, %d-39 built in\n", name, n, n == 1 ? "entry" : "entries", n);
+    else if (n == SIZE) std::fprintf(out, "%s: %d entries\n", platform::shown_name(name).c_str(), n);
+    else if (n == 0) std::fprintf(out, "%s: no entries, the built-in palette\n", platform::shown_name(name).c_str());
+    else std::fprintf(out, "%s: %d %s, %d-39 built in\n", platform::shown_name(name).c_str(), n, n == 1 ? "entry" : "entries", n);
     // Number, names, a sample drawn in the pair (on a terminal that shows colour), comment.
     for (int i = 0; i < SIZE; ++i) {
         std::string line = (i < 10 ? " " : "") + std::to_string(i) + "  " + padded(CM[i]) + " on " + padded(GM[i]) + "  ";

@@ -1,6 +1,7 @@
 #include "main/commands.h"
 
 #include <cstring>
+#include <string>
 
 #include "exch/exch.h"
 #include "main/colour_commands.h"
@@ -76,6 +77,13 @@ const char *const Help =
     "\n"
     "See vegu-colour(1) and vegu.col(5): man vegu-colour, man 5 vegu.col.\n";
 
+// A save that a kill cut short is put right before any colour file is looked into, and the
+// line on standard error says so.
+void recover(std::FILE *err) {
+    const std::string said = RecoverColourFile();
+    if (!said.empty()) std::fprintf(err, "vegu-colour: %s\n", said.c_str());
+}
+
 // The colour-file commands, each as the first word followed by its files.
 bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
     if (argc < 2) return false;
@@ -89,16 +97,19 @@ bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err
     };
     if (std::strcmp(word, "--check") == 0) {
         if (files > 1) return usage("--check [FILE]");
+        recover(err);
         code = CheckCommand(files == 1 ? argv[2] : ColourFileName, out);
         return true;
     }
     if (std::strcmp(word, "--list") == 0) {
         if (files > 1) return usage("--list [FILE]");
+        recover(err);
         code = ListCommand(files == 1 ? argv[2] : ColourFileName, files == 1, out);
         return true;
     }
     if (std::strcmp(word, "--diff") == 0) {
         if (files != 2) return usage("--diff OLD NEW");
+        recover(err);
         code = DiffCommand(argv[2], argv[3], out, err);
         return true;
     }

@@ -88,6 +88,8 @@ int vegu_main(int argc, char **argv) {
     platform::on_report(FilesReport);
     on_alt_x(EOP);
     on_record_fault(recording_failed);
+    // A save that a kill cut short is put right before anything reads vegu.col.
+    StartRecovery = RecoverColourFile();
     // The window table, with the DOS screen saved as window 0.
     InitWindows();
     // Three or more words: refused before the opening screen.

@@ -22,5 +22,7 @@ extern const char *ColourSource;
 extern bool ColourNamed;
 // The save question was answered "Y" at least once: LastSave tells what became of it.
 extern bool SaveAsked;
+// What the start put right of a save that did not finish, in words; empty when nothing.
+extern std::string StartRecovery;
 // What became of the user's files, in one line; empty when nothing is worth saying.
 std::string FilesReport();

@@ -12,6 +12,7 @@
 const char *ColourSource = nullptr;
 bool ColourNamed = false;
 bool SaveAsked = false;
+std::string StartRecovery;
 
 namespace {
 
@@ -34,11 +35,24 @@ std::string load_clause() {
 std::string save_clause() {
     if (!SaveAsked) return {};
     const std::string name = ColourFileName;
-    const std::string where = LastSave.target.empty() || LastSave.target == name ? "" : " (" + LastSave.target + ")";
-    if (LastSave.err) return "palette not saved to " + name + where + ": " + platform::error_text(LastSave.err);
-    std::string clause = "palette saved to " + name + where;
+    const std::string where =
+        LastSave.target.empty() || LastSave.target == name ? "" : " (" + platform::shown_name(LastSave.target) + ")";
+    const std::string reason = platform::error_text(LastSave.err);
+    std::string clause;
+    if (LastSave.placed) {
+        clause = name + where + " holds the new palette, but it was not made safe on disk: " + reason;
+    } else if (LastSave.err && !LastSave.journal.empty()) {
+        return "palette not saved to " + name + where + ": " + reason + "; the old one is in " +
+               platform::shown_name(LastSave.journal) + ", which the next start puts back";
+    } else if (LastSave.err) {
+        return "palette not saved to " + name + where + ": " + reason;
+    } else {
+        clause = "palette saved to " + name + where;
+    }
     if (LastSave.backup == platform::Backup::Made) clause += ", the old one kept as " + std::string(BackupFileName);
     if (LastSave.backup == platform::Backup::Kept) clause += ", " + std::string(BackupFileName) + " left as it was";
+    if (!LastSave.numbered.empty())
+        clause += ", the " + name + " this run had not read kept as " + platform::shown_name(LastSave.numbered);
     return clause;
 }
 
@@ -61,10 +75,13 @@ void ResetReport() {
     ColourSource = nullptr;
     ColourNamed = false;
     SaveAsked = false;
+    StartRecovery.clear();
 }
 
 std::string FilesReport() {
     std::string line;
+    add(line, StartRecovery);
+    if (SaveAsked) add(line, JournalClause(LastSave.restored, 0));
     add(line, load_clause());
     add(line, save_clause());
     add(line, control_clause());

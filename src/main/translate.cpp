@@ -151,14 +151,16 @@ void TranslateKey(int key, std::vector<int> &into) {
             return;
         }
         // By the key, whatever its letter in the layout; a letter, not Alt or Ctrl with it.
-        if ((scan == kScanU || scan == kScanR) && ch >= 0x20) {
-            if (scan == kScanU && done > 0) {
-                const Change &c = history[--done];
-                store(c.entry, c.col0, c.gnd0, into);
-            } else if (scan == kScanR && done < history.size()) {
-                const Change &c = history[done++];
-                store(c.entry, c.col1, c.gnd1, into);
-            }
+        // With nothing to undo or redo, the letter goes on as typed: the editing loop passes
+        // over it, and a recording holds it as every key read.
+        if (scan == kScanU && ch >= 0x20 && done > 0) {
+            const Change &c = history[--done];
+            store(c.entry, c.col0, c.gnd0, into);
+            return;
+        }
+        if (scan == kScanR && ch >= 0x20 && done < history.size()) {
+            const Change &c = history[done++];
+            store(c.entry, c.col1, c.gnd1, into);
             return;
         }
     }

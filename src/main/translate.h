@@ -14,7 +14,8 @@ extern Waiting NowWaiting;
 // The keys that one key typed, or one mouse event, stands for now. In the editing loop:
 //   "?" is F1 (some terminals keep F1 for their own help);
 //   U undoes the last pair stored in this run and R redoes it (by scan code, either case),
-//   as the keys that go to that entry, move the marker to the pair, and store it;
+//   as the keys that go to that entry, move the marker to the pair, and store it; with
+//   nothing to undo or redo, the letter stands for itself;
 //   a left click on a grid cell is the arrows that bring the marker there (Enter on the
 //   marker itself); a left click on a demo window is the PgDn or PgUp that make the entry
 //   that painted the clicked cell the current one; dragging the raised window is a digit key

@@ -1,9 +1,12 @@
 // Files that must not be lost. A file is saved by writing a new file beside it that takes its
 // name in one step once it is complete on disk; where that step would split the old file from
 // its other names or take its owner or group away, the old file is written over in place, once
-// a copy of it is safe on disk. Either way a failed save leaves the old file and its backup as
-// they were. Every operation returns 0 or an error number: the system's, or one of the
-// program's own below, which are negative.
+// its old contents are safe on disk in a journal beside it, which the next start puts back
+// should the write not finish. Either way a failed save leaves the old file and its backup as
+// they were, and a kill at any instant leaves the old or the new contents once the next start
+// has run. Saves, and the start of a recording, hold an advisory lock on the directories they
+// change, so that two runs never write the same files at once. Every operation returns 0 or an
+// error number: the system's, or one of the program's own below, which are negative.
 #pragma once
 
 #include <cstddef>
@@ -20,14 +23,40 @@ namespace platform {
 inline constexpr int kNotRegularFile = -1;
 // A name that must not lead elsewhere does: a symbolic link.
 inline constexpr int kSymbolicLink = -2;
+// Another run holds the lock of the directory for longer than a save takes.
+inline constexpr int kLockBusy = -3;
+// Another run records into the control file.
+inline constexpr int kBeingRecorded = -4;
+
+// What a file held when it was read: for a later save to tell whether it has changed since.
+struct Snapshot {
+    bool taken = false;  // a regular file, read whole at once
+    std::string bytes;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+// The largest file a snapshot is taken of; a larger one is read as a stream.
+inline constexpr std::size_t kLargestSnapshot = 1 << 20;
 
 // Opens a file for reading in binary mode; null when it cannot be opened. Opening never waits
-// (a named pipe without a writer reads as empty).
-std::FILE *open_for_reading(const char *name);
+// (a named pipe without a writer reads as empty). Given `snap`, a regular file of at most
+// kLargestSnapshot bytes is read whole at once, under the lock that saves take, so that a save
+// of another run in the middle of its write is never half read; the stream then reads from
+// snap->bytes, which must outlive it.
+std::FILE *open_for_reading(const char *name, Snapshot *snap = nullptr);
+
+// Whether `name` leads to the file the snapshot was taken of.
+bool same_file(const Snapshot &snap, const char *name);
 
 // Where `name` leads: `name` itself, or the name at the end of its chain of symbolic links,
 // which need not exist yet. A link's relative target is taken from the link's directory.
 int follow_links(const char *name, std::string &target);
+
+// The temporary file in which the new contents of `name` are written before they take its
+// name: one fixed name beside it, used only under the lock of its directory.
+std::string temporary_name(const std::string &name);
+// The journal of a file written in place: its old contents, whole, under a fixed name beside it.
+std::string journal_name(const std::string &name);
 
 // A file being written under a name of its own in the directory of the file it is to replace.
 struct NewFile {
@@ -43,13 +72,15 @@ struct NewFile {
 // Creates the file beside the file `name` leads to. Only a regular file the user may write is
 // replaced: a directory fails with EISDIR, another kind with kNotRegularFile, a file without any
 // write bit or one the user may not write with EACCES. The new file gets the permission bits of
-// the old one and, where the system allows, its owner and group.
+// the old one and, where the system allows, its owner and group. A temporary file of the same
+// name that a killed run left is removed first: the caller holds the directory's lock.
 int create_new_file(NewFile &f, const char *name);
 // Writes all n bytes.
 int write_new_file(NewFile &f, const void *bytes, std::size_t n);
-// Flushes the file to disk and closes it.
+// Flushes the file to disk and closes it; an error of either is the file's.
 int sync_new_file(NewFile &f);
-// Gives the synced file its name in one step, replacing the file of that name.
+// Gives the synced file its name in one step, replacing the file of that name, and makes the
+// change of names last.
 int place_new_file(NewFile &f);
 // Closes and removes a file that is not to be put in place. Safe to call more than once.
 void discard_new_file(NewFile &f);
@@ -64,7 +95,8 @@ enum class Backup {
 // Keeps the regular file `name` leads to as `backup`, unless `backup` exists already: an
 // existing backup is never replaced. The backup is another name of the file where the file
 // system allows it and `copy` is false, a copy of its bytes otherwise (the file must then be
-// readable). A missing file needs no backup; one that is not a regular file is never read.
+// readable), written under a temporary name and given its own only once it is whole on disk.
+// A missing file needs no backup; one that is not a regular file is never read.
 int make_backup(const char *name, const char *backup, Backup &done, bool copy = false);
 
 // What a save did.
@@ -73,11 +105,30 @@ struct SaveOutcome {
     std::string target;      // the file written: the name saved to, or where its links lead
     bool in_place = false;   // the old file was written over, keeping its other names and owner
     Backup backup = Backup::None;
+    std::string numbered;    // the numbered backup that keeps contents nobody had read; or empty
+    bool placed = false;     // with err: the new contents are in the file all the same, but the
+                             // step that makes them last failed
+    std::string restored;    // a journal that the save found and put back first; or empty
+    std::string journal;     // with err: the journal that holds the old contents, left for the
+                             // next start to put back, where the failed write could not
 };
 
 // Saves the bytes under `name` (at the end of its links), keeping the old file as `backup` as
-// make_backup does. A failed save leaves both files as they were.
-SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes);
+// make_backup does. `read` is what the caller read from `name` (null: nothing); where the file
+// holds other bytes now, and neither the backup nor the new bytes keep them, they are kept
+// first as a numbered backup `name.~N~` beside `name`, N the lowest number not taken. A failed
+// save leaves the files as they were, unless `placed` says otherwise.
+SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes, const std::string *read = nullptr);
+
+// What a start found of a save that did not finish.
+struct Recovery {
+    std::string journal;  // the journal found beside the file `name` leads to; empty: none
+    int err = 0;          // 0 when the file holds its old contents again and the journal is gone
+};
+// Puts the file `name` leads to back from its journal, where a save that wrote it in place did
+// not finish, and removes the temporary files that killed saves left beside it and beside
+// `backup`. A restore that is itself cut short is done again by the next call.
+Recovery recover_file(const char *name, const char *backup);
 
 // Removes the file that create_new_file made and that is neither put in place nor discarded
 // yet, so that a signal ending the process leaves no temporary file behind. Async-signal-safe.
@@ -93,6 +144,11 @@ const char *error_text(int err);
 // lead, then the reason (cut where it would not fit), then a full stop.
 std::string failure_line(const char *lead, int err, std::size_t room = 76);
 
+// A file name as a terminal may be shown it: as it is, unless it holds a control character or
+// bytes that are no UTF-8, which could colour or move the terminal or break the line; such a
+// name is quoted as a shell reads it back, those bytes written as $'\n' or $'\033'.
+std::string shown_name(std::string_view name);
+
 // ---- Control files: read or recorded one line at a time.
 
 // Opens a file for playback: a regular file only, opened without waiting (a named pipe would
@@ -100,8 +156,10 @@ std::string failure_line(const char *lead, int err, std::size_t room = 76);
 std::FILE *open_regular_for_reading(const char *name, int &err);
 
 // Creates a file for recording, or empties the regular file of that name; never through a
-// symbolic link, never a named pipe or a device. The stream is unbuffered: what is written
-// reaches the file at once, and a signal that ends the process loses nothing of it.
+// symbolic link, never a named pipe or a device, and never into a file that has other names:
+// a new file takes the name instead. The stream holds the file's lock until it is closed, so
+// that a second recording into it is refused (kBeingRecorded). It is unbuffered: what is
+// written reaches the file at once, and a signal that ends the process loses nothing of it.
 std::FILE *create_for_recording(const char *name, int &err);
 
 // Writes all n bytes at the end of the stream. A write that fails midway is taken back, so

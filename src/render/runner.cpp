@@ -302,6 +302,7 @@ RunResult run_virtual(VirtualBackend &b, Program program, const std::vector<std:
         r.report = report();
     } catch (const ScriptEnd &) {
         r.stopped = true;
+        r.report = report();
     }
     select_backend(nullptr);
     return r;

@@ -29,7 +29,7 @@ bool read_key_file(const char *name, std::vector<ScriptKey> &out, std::string &e
 struct RunResult {
     bool stopped;        // the program waited for a key after the script ran out
     int code;            // the exit code, when it ended
-    std::string report;  // the program's word on its files, when it ended; may be empty
+    std::string report;  // the program's word on its files, when it ended or stopped; may be empty
 };
 
 // Runs program with the words on backend b (selected for the run), until it ends or the

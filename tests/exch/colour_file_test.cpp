@@ -451,6 +451,8 @@ TEST_F(ColourFile, BackupIsMadeOnlyWhenNoneExists) {
         for (const auto &[name, bytes] : files()) fs::remove_all(name);
         if (c.old_col) dir.write("vegu.col", "old palette\r\n");
         if (c.old_bak) dir.write("vegu.bak", "older palette\r\n");
+        // Read at start, as a run in the directory reads it: no palette here goes unread.
+        LoadColours("vegu.col");
         ASSERT_EQ(SaveColours(), 1);
         const auto after = files();
         const std::string what = std::string("col ") + (c.old_col ? "yes" : "no") + ", bak " + (c.old_bak ? "yes" : "no");
@@ -713,6 +715,7 @@ TEST_F(ColourFile, FileWithAnotherNameIsWrittenInPlace) {
         fs::create_hard_link("vegu.col", "other.col");
         if (c.bak) dir.write("vegu.bak", "older\r\n");
         const ino_t ino = status_of("vegu.col").st_ino;
+        LoadColours("vegu.col");
 
         ASSERT_EQ(SaveColours(), 1) << c.what << ": " << SaveFault;
         EXPECT_TRUE(LastSave.in_place) << c.what;

@@ -1,0 +1,61 @@
+// The file a recording writes: one recording at a time in a directory, and never a file that
+// has other names.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/screen.h"
+
+namespace {
+
+TEST(RecordingFile, ASecondRecordingInTheDirectoryIsRefused) {
+    vt::TempDir d;
+    d.write("insdemo.ins", "4800\t500\t;\r\n");
+    // The lock the recording that runs holds on its file.
+    const int held = open(d.file("insdemo.ins").c_str(), O_WRONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const vt::Render shown = vt::render({"--dir", d.path(), "--text", d.file("out.txt"), "--", "mode=make"});
+    EXPECT_EQ(shown.output, "stopped: waiting for a key\n");
+    EXPECT_NE(d.read("out.txt").find(" Cannot Create Control File insdemo.ins. Hit Key to Exit. "), std::string::npos)
+        << d.read("out.txt");
+    const vt::Render ended =
+        vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "x", "--", "mode=make"}, vt::Capture::Err);
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.output, "vegu-colour-render: insdemo.ins not created (Another run is recording into it)\n");
+    EXPECT_EQ(d.read("insdemo.ins"), "4800\t500\t;\r\n") << "the other run's lines stay";
+    close(held);
+    // Once that recording ends, the next one may start.
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--type", "Down Alt-X n", "--", "mode=make"}).output, "exit 0\n");
+    EXPECT_EQ(d.read("insdemo.ins"), "5000\t500\t;\r\n2D00\t500\t;\r\n316E\t500\t;\r\n");
+}
+
+TEST(RecordingFile, AFileWithAnotherNameIsLeftToItAndANewFileTakesTheName) {
+    vt::TempDir d, elsewhere;
+    elsewhere.write("keep.ins", "the other name's own lines\r\n");
+    std::filesystem::create_hard_link(elsewhere.file("keep.ins"), d.file("insdemo.ins"));
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--type", "Down Alt-X n", "--", "mode=make"}).output, "exit 0\n");
+    EXPECT_EQ(elsewhere.read("keep.ins"), "the other name's own lines\r\n");
+    EXPECT_EQ(d.read("insdemo.ins"), "5000\t500\t;\r\n2D00\t500\t;\r\n316E\t500\t;\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(d.file("insdemo.ins").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+}
+
+// U and R with nothing to undo or redo are letters the editing loop passes over: recorded as
+// every key read is.
+TEST(RecordingFile, UAndRWithNothingToDoAreRecordedAsTyped) {
+    vt::TempDir d;
+    EXPECT_EQ(vt::render({"--dir", d.path(), "--type", "u r U R PgDn", "--", "mode=make"}).output,
+              "stopped: waiting for a key\n");
+    EXPECT_EQ(vt::printable(d.read("insdemo.ins")),
+              vt::printable("1675\t500\t;\r\n1372\t500\t;\r\n1655\t500\t;\r\n1352\t500\t;\r\n5100\t500\t;\r\n"));
+}
+
+}  // namespace
