@@ -40,6 +40,9 @@ extern int wnd_list[kWindows];           // stacking order from the bottom; 0 fi
 extern std::uint8_t mapwnd[2000];        // topmost listed window over each screen cell
 
 // Window table and composition.
+// Puts the window table back as the program finds it when loaded: no window open or listed,
+// no DOS screen saved. The screen is not touched, so no backend need be selected.
+void ResetWindows();
 int InitWindows();     // 1
 int CloseAllWindows();  // 1
 // The new window's number 1-99, or 0 when the rectangle is off the screen or the table full.
