@@ -52,7 +52,6 @@ struct Editor {
         if (length() - pose > s.Vlen && vpose != s.Vlen - 1) Vline[std::size_t(s.Vlen - 1)] = MoreRight;
         // Hidden text to the left, unless the cursor stands in the first cell.
         if (pose > 0 && vpose != 0) Vline[0] = MoreLeft;
-        // Drawn, with the cursor.
         show();
         regen = 0;
     }

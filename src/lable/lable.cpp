@@ -67,9 +67,7 @@ void Screen(int y0, int rows, int first, const char *const *texts, int n) {
     const int wall = Wall();
     const int box = TitleBox(y0, rows, first, texts, n);
     MakeSound();
-    // About two seconds, or until a key, which is used up.
     Wait();
-    // The box, then the wall.
     CloseWindow(box);
     CloseWindow(wall);
 }

@@ -77,7 +77,6 @@ int Help() {
     // draw, show or close, and no key is taken for it.
     const int HelpW = CreatWindow(26, 10, 53, 21, 0, 0, 0);
     if (HelpW == 0) return 0;
-    // Blanks.
     SetWindow(HelpW, 1, 1, 28, 12, ' ', 7, 0);
     // The frame; MakeFrame composes the screen.
     MakeFrame(HelpW, 1, 1, 28, 12, DoubleFrame, 7, 0);
@@ -100,7 +99,6 @@ int Control(int num) {
     int i0 = i, j0 = j;
     int c = 0;
     marker(i, j);
-    // The entry in the info bar.
     show_entry(num);
     VewScreen();
     // Keys until one of the ending keys.

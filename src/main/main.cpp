@@ -66,6 +66,7 @@ void load(const char *name, bool named) {
 }  // namespace
 
 void ResetProgramState() {
+    ResetWindows();
     ResetColours();
     ResetRegistry();
     ResetEditor();

@@ -41,9 +41,7 @@ int Ver(int num) {
 int Hot(int num) {
     // Blank bar in the hot-key name's colours.
     SetWnd(num, ' ', CM[9], GM[9]);
-    // The key.
     WString(W[num], 2, 1, CM[8], GM[8], "F1");
-    // Its name.
     return WString(W[num], 7, 1, CM[9], GM[9], " - Help");
 }
 

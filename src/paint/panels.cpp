@@ -29,26 +29,18 @@ int Inf(int num) {
 int Edt(int num) {
     const char *const blank = "│          │                             │"_866;
     SetWnd(num, ' ', CM[24], GM[24]);
-    // Top line.
     WString(W[num], 1, 1, CM[24], GM[24], "┌──────────┬─────────────────────────────┐"_866);
-    // Column heads.
     WString(W[num], 1, 2, CM[24], GM[24], "│  Address │          Data               │"_866);
-    // The line under the heads.
     WString(W[num], 1, 3, CM[24], GM[24], "├──────────┼─────────────────────────────┤"_866);
-    // Four empty data rows.
     for (int y = 4; y <= 7; ++y) WString(W[num], 1, y, CM[24], GM[24], blank);
-    // Bottom line.
     WString(W[num], 1, 8, CM[24], GM[24], "└──────────┴─────────────────────────────┘"_866);
-    // Row 4.
     WString(W[num], 7, 4, CM[26], GM[26], "00");
     WString(W[num], 16, 4, CM[26], GM[26], "01 02 03 04 05 06 08 09 10");
-    // Row 5.
     WString(W[num], 7, 5, CM[26], GM[26], "08");
     WString(W[num], 16, 5, CM[26], GM[26], "11 11 22 33 44 55 12 44 55");
-    // Row 6, the marked block.
+    // The marked block.
     WString(W[num], 7, 6, CM[27], GM[27], "0f");
     WString(W[num], 16, 6, CM[27], GM[27], "BL OC K0 BL OC K0 BL OC K0");
-    // Row 7.
     WString(W[num], 7, 7, CM[26], GM[26], "10");
     WString(W[num], 16, 7, CM[26], GM[26], "02 33 ee ee d1 aa ea 00 12");
     // The title at the fixed column 18, not centred.

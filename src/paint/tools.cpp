@@ -18,13 +18,11 @@ int Stt(int num) {
     Title(num, CM[31], GM[31], "◄ SELECTOR ►"_866);
     // The caption on the bottom frame line, columns 2-9.
     WString(W[num], 2, 13, CM[31], GM[31], "'+'- Add");
-    // The grid's outer box.
+    // The grid from the outside in: the box first, so that the rules' end pieces join its
+    // double edges, and a crossing last wherever two rules meet.
     MakeFrame(W[num], 3, 3, 15, 11, DoubleFrame, CM[32], GM[32]);
-    // Its vertical lines.
     for (int x = 6; x <= 12; x += 3) InsertLine(W[num], x, 3, x, 11, DownDouble, CM[32], GM[32]);
-    // Its horizontal lines.
     for (int y = 5; y <= 9; y += 2) InsertLine(W[num], 3, y, 15, y, AcrossDouble, CM[32], GM[32]);
-    // The crossings.
     for (int x = 6; x <= 12; x += 3)
         for (int y = 5; y <= 9; y += 2) WString(W[num], x, y, CM[32], GM[32], "┼"_866);
     // The line label across the top.
@@ -66,7 +64,6 @@ int Prc(int num) {
     WString(W[num], 3, 4, CM[38], GM[38], "Last  Address ff");
     // The empty bar, 14 cells.
     SetWindow(W[num], 4, 7, 17, 7, light, black, GM[38]);
-    // Its box.
     MakeFrame(W[num], 3, 6, 18, 8, SingleFrame, black, GM[38]);
     // The first half done.
     SetWindow(W[num], 4, 7, 10, 7, full, black, GM[38]);

@@ -11,15 +11,14 @@ using namespace wnd_detail;
 int MakeFrame(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd) {
     if (!drawable(num)) return 0;
     const std::uint8_t a = attr(col, gnd);
-    // Loops run only over columns and rows that can lie inside the window.
+    // The edges between the corners, over only the columns and rows that can lie inside the
+    // window: a frame larger than the window costs no time outside it.
     const int xa = std::max(x0 + 1, 1), xb = std::min(x1 - 1, width(num));
     const int ya = std::max(y0 + 1, 1), yb = std::min(y1 - 1, height(num));
-    // Top and bottom edges.
     for (int x = xa; x <= xb; ++x) {
         put(num, x, y0, shp[2], a);
         put(num, x, y1, shp[5], a);
     }
-    // Left and right edges.
     for (int y = ya; y <= yb; ++y) {
         put(num, x0, y, shp[0], a);
         put(num, x1, y, shp[7], a);

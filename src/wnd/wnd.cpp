@@ -56,25 +56,28 @@ char readout[48] = "";
 unsigned long long shown_free = 0;
 }  // namespace
 
-int InitWindows() {
+void ResetWindows() {
     CompositionHeld = false;
-    // Free every slot 1-99 and empty the list. A buffer left by an earlier run in the same
-    // process (the tests run the program many times) goes back to the heap first.
-    for (int n = 1; n < kWindows; ++n) {
-        if (w[n].act == 1) release(n);
+    // Every buffer goes back to the heap, one left by an earlier run in the same process (the
+    // tests run the program many times) included; no slot is open and none is listed.
+    for (int n = 0; n < kWindows; ++n) {
+        release(n);
         w[n] = wnd{};
         wnd_list[n] = -1;
     }
+    std::memset(mapwnd, 0, sizeof mapwnd);
+    readout[0] = '\0';
+    shown_free = 0;
+}
+
+int InitWindows() {
+    ResetWindows();
     // Window 0 holds the screen as it is now.
-    w[0] = wnd{};
     w[0].act = 1;
     wnd_mass[0] = dos_screen;
     platform::gettext(1, 1, 80, 25, dos_screen);
     // Window 0 stays at the bottom of the list.
     wnd_list[0] = 0;
-    std::memset(mapwnd, 0, sizeof mapwnd);
-    readout[0] = '\0';
-    shown_free = 0;
     return 1;
 }
 

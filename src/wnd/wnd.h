@@ -40,8 +40,13 @@ extern int wnd_list[kWindows];           // stacking order from the bottom; 0 fi
 extern std::uint8_t mapwnd[2000];        // topmost listed window over each screen cell
 
 // Window table and composition.
-int InitWindows();     // 1
-int CloseAllWindows();  // 1
+// Puts the window table back as the program finds it when loaded: no window open or listed,
+// no DOS screen saved. The screen is not touched, so no backend need be selected.
+void ResetWindows();
+// Empties the table and saves the screen as it is now as window 0. Always returns 1.
+int InitWindows();
+// Puts the saved DOS screen back and frees every window's buffer. Always returns 1.
+int CloseAllWindows();
 // The new window's number 1-99, or 0 when the rectangle is off the screen or the table full.
 int CreatWindow(int x0, int y0, int x1, int y1, int shd, char col, char gnd);
 int CloseWindow(int num);
@@ -50,7 +55,9 @@ int WString(int num, int x, int y, char col, char gnd, const char *str);
 int AddWindow(int num);
 // The stacking position the window was taken from, or 0 when it was not listed.
 int RemoveWindow(int num);
-int VewScreen();  // 1
+// Composes the listed windows into one image and writes it to the screen in one piece (not
+// while only window 0 is listed). Always returns 1.
+int VewScreen();
 // While held, VewScreen changes nothing, the screen and the cursor included: windows can be
 // painted off the screen, to see what was painted, without the user seeing it.
 extern bool CompositionHeld;
@@ -58,9 +65,10 @@ extern bool CompositionHeld;
 // topmost listed window whose body covers the cell or whose shadow falls on it (shadow then
 // true), or 0 for none.
 int ShownAt(int col, int row, bool &shadow);
-int NoneMode();   // 1
-int LowMode();    // 1
-int HighMode();   // 1
+// The cursor hidden, low or high: the BIOS call cannot refuse, so each always returns 1.
+int NoneMode();
+int LowMode();
+int HighMode();
 
 // Frames, shadows and formatted output.
 int MakeFrame(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd);

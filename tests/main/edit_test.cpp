@@ -499,8 +499,8 @@ TEST(LoadedBackground, MarkerOnTheLowBitsRow) {
         {{Down, Esc}, 12, kLightBlueOnRed},
     };
     for (const Case &c : cases) {
-        vt::Machine m;
         ResetProgramState();
+        vt::Machine m;
         CM[0] = 9;
         GM[0] = 12;
         for (int k : c.keys) m.b.keys.push_back({k});
@@ -516,8 +516,8 @@ TEST(LoadedBackground, MarkerOnTheLowBitsRow) {
 // cannot be created. The loop goes on without them and never draws into the saved DOS screen;
 // F1 then takes no key.
 TEST(FullWindowTable, ControlWorksWithoutGridInfoBarAndHelpBox) {
-    vt::Machine m;
     ResetProgramState();
+    vt::Machine m;
     for (int k = 0; k < kWindows - 1 - kDemoWindows; ++k) ASSERT_NE(CreatWindow(1, 1, 1, 1, 0, 0, 0), 0);
     std::uint8_t saved[4000];
     std::memcpy(saved, wnd_mass[0], sizeof saved);
