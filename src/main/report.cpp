@@ -12,6 +12,7 @@
 const char *ColourSource = nullptr;
 bool ColourNamed = false;
 bool SaveAsked = false;
+std::string WordsRefused;
 
 namespace {
 
@@ -61,10 +62,12 @@ void ResetReport() {
     ColourSource = nullptr;
     ColourNamed = false;
     SaveAsked = false;
+    WordsRefused.clear();
 }
 
 std::string FilesReport() {
     std::string line;
+    add(line, WordsRefused);
     add(line, load_clause());
     add(line, save_clause());
     add(line, control_clause());
