@@ -252,13 +252,49 @@ TEST(Diff, WhatARunThatChangedTwoEntriesChanged) {
     const vt::Render same = run(d, {"--diff", "vegu.col", "vegu.col"}, vt::Capture::OutAndErr);
     EXPECT_EQ(same.output, "");
     EXPECT_EQ(same.status, 0);
-    // A file that gives nothing counts as the built-in palette, and standard error says so.
-    const vt::Render missing = run(d, {"--diff", "none.col", "vegu.col"}, vt::Capture::Err);
-    EXPECT_EQ(missing.output, "vegu-colour: none.col not read (No such file or directory): counted as the built-in palette\n");
-    EXPECT_EQ(missing.status, 1);
-    const vt::Render listed = run(d, {"--diff", "none.col", "vegu.col"}, vt::Capture::Out);
+    // A file that is read but gives nothing counts as the built-in palette, and standard error
+    // says so.
+    d.write("lf.col", "VEGU-V5.0 Colour Configuration File\nBLACK BLUE;\n");
+    const vt::Render ignored = run(d, {"--diff", "lf.col", "vegu.col"}, vt::Capture::Err);
+    EXPECT_EQ(ignored.output,
+              "vegu-colour: lf.col ignored (saved with Unix line ends, LF without CR): counted as the built-in palette\n");
+    EXPECT_EQ(ignored.status, 1);
+    const vt::Render listed = run(d, {"--diff", "lf.col", "vegu.col"}, vt::Capture::Out);
     EXPECT_EQ(listed.output, "0  основной экран  WHITE on BLUE -> BLACK on BLUE\n"
                              "2  меню = активный текст  YELLOW on MAGENTA -> YELLOW on BROWN\n");
+}
+
+TEST(Diff, AFileThatCannotBeOpenedOrReadIsTrouble) {
+    // Exit code 2, as diff gives, each such file named on standard error, nothing compared.
+    vt::TempDir d;
+    d.write("a.col", bytes(palette()));
+    d.write("empty.col", "");
+    struct Case {
+        std::vector<std::string> files;
+        std::string said;  // standard error
+        int code;
+    };
+    const Case cases[] = {
+        {{"nosuch1", "nosuch2"},
+         "vegu-colour: nosuch1 not read (No such file or directory)\n"
+         "vegu-colour: nosuch2 not read (No such file or directory)\n",
+         2},
+        {{"a.col", "nosuch"}, "vegu-colour: nosuch not read (No such file or directory)\n", 2},
+        {{"a.col", "."}, "vegu-colour: . not read (Is a directory)\n", 2},
+        {{"nosuch", "a.col"}, "vegu-colour: nosuch not read (No such file or directory)\n", 2},
+        // Read, but no palette: the built-in one, said so; then compared.
+        {{"empty.col", "a.col"}, "vegu-colour: empty.col ignored (an empty file): counted as the built-in palette\n", 1},
+        {{"/dev/null", "/dev/null"},
+         "vegu-colour: /dev/null ignored (an empty file): counted as the built-in palette\n"
+         "vegu-colour: /dev/null ignored (an empty file): counted as the built-in palette\n",
+         0},
+    };
+    for (const Case &c : cases) {
+        const vt::Render err = run(d, {"--diff", c.files[0], c.files[1]}, vt::Capture::Err);
+        EXPECT_EQ(err.output, c.said) << c.files[0] << " " << c.files[1];
+        EXPECT_EQ(err.status, c.code) << c.files[0] << " " << c.files[1];
+        if (c.code == 2) EXPECT_EQ(run(d, {"--diff", c.files[0], c.files[1]}).output, "") << c.files[0];
+    }
 }
 
 TEST(ColourCommands, WrongWordsAndLostOutputAreErrors) {
@@ -280,7 +316,8 @@ TEST(ColourCommands, WrongWordsAndLostOutputAreErrors) {
     }
     // Output that cannot be written is an error too, not a difference.
     d.write("a.col", bytes(palette()));
-    for (const char *words : {"--diff none.col a.col", "--list a.col", "--check a.col"}) {
+    d.write("empty.col", "");
+    for (const char *words : {"--diff empty.col a.col", "--list a.col", "--check a.col"}) {
         const std::string command = "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + " " + words + " >/dev/full";
         EXPECT_EQ(vt::run_process({"sh", "-c", command}, vt::Capture::Err).status, 2) << words;
     }

@@ -862,7 +862,8 @@ TEST(TerminalPty, ListDrawsEachSampleInItsPair) {
 
     // NO_COLOR: not one escape sequence, from --list or --diff.
     setup.env = {{"NO_COLOR", "1"}};
-    for (const std::vector<std::string> &words : {std::vector<std::string>{"--list"}, {"--diff", "none", "vegu.col"}}) {
+    setup.files.push_back({"empty.col", ""});
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"--list"}, {"--diff", "empty.col", "vegu.col"}}) {
         Session plain(words, setup);
         EXPECT_EQ(plain.wait_exit(), words[0] == "--list" ? 0 : 1);
         EXPECT_NE(plain.output.find("LIGHTRED"), std::string::npos) << plain.output;
