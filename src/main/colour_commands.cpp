@@ -55,6 +55,7 @@ int ListCommand(const char *name, bool named, std::FILE *out) {
     if (!fault.empty()) std::fprintf(out, "%s: the built-in palette\n", fault.c_str());
     else if (n == SIZE) std::fprintf(out, "%s: %d entries\n", name, n);
     else if (n == 0) std::fprintf(out, "%s: no entries, the built-in palette\n", name);
+    else if (n == SIZE - 1) std::fprintf(out, "%s: %d entries, entry %d built in\n", name, n, n);
     else std::fprintf(out, "%s: %d %s, %d-39 built in\n", name, n, n == 1 ? "entry" : "entries", n);
     // Number, names, a sample drawn in the pair (on a terminal that shows colour), comment.
     for (int i = 0; i < SIZE; ++i) {
