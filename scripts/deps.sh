@@ -28,18 +28,22 @@ tests+=(xvfb xterm xdotool x11-apps xfonts-base)
 # Packages a test can do without: left out, with a word, where the release has none.
 optional=(chromium)
 
-# libFuzzer and the sanitizer runtimes come apart from clang, one package for each of its
-# versions (libclang-rt-14-dev for clang 14): the one of the clang installed, or else of the one
-# apt would install. Empty when neither is known (no package lists yet).
-clang_runtime() {
-  local depends
-  depends=$(dpkg-query -W -f='${Depends}' clang 2>/dev/null ||
-    apt-cache show --no-all-versions clang 2>/dev/null | sed -n 's/^Depends: //p')
-  sed -n 's/^clang-\([0-9][0-9]*\)\b.*/libclang-rt-\1-dev/p' <<<"$depends"
-}
-
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 available() { apt-cache show --no-all-versions "$1" >/dev/null 2>&1; }
+
+# libFuzzer and the sanitizer runtimes come apart from clang, one package for each of its
+# versions (libclang-rt-14-dev for clang 14): the one of the clang installed, or else of the one
+# apt would install, into `runtime`. None where the release has no such package, its clang
+# holding them itself (Ubuntu 22.04). Fails when no clang is known yet (no package lists).
+clang_runtime() {
+  local depends
+  runtime=
+  depends=$(dpkg-query -W -f='${Depends}' clang 2>/dev/null ||
+    apt-cache show --no-all-versions clang 2>/dev/null | sed -n 's/^Depends: //p')
+  [ -n "$depends" ] || return 1
+  runtime=$(sed -n 's/^clang-\([0-9][0-9]*\)\b.*/libclang-rt-\1-dev/p' <<<"$depends")
+  if [ -n "$runtime" ] && ! installed "$runtime" && ! available "$runtime" && available clang; then runtime=; fi
+}
 
 # The missing packages into `missing`; an optional one the release has none of is left out,
 # and said so when the first word is "say".
@@ -60,29 +64,28 @@ missing_packages() {
 }
 
 packages=("${build[@]}")
-runtime=
+unknown="libclang-rt-N-dev (N: the version of clang)"
 if [ "${1:-}" != "--run" ]; then
   packages+=("${tests[@]}")
-  runtime=$(clang_runtime)
-  # Not known without the package lists: looked up again once they are there.
-  [ -n "$runtime" ] || packages+=("libclang-rt-N-dev (N: the version of clang)")
+  # Without the package lists the runtime is named once they are there.
+  if clang_runtime; then packages+=($runtime); else packages+=("$unknown"); fi
 fi
 
-missing_packages quiet "${packages[@]}" $runtime
+missing_packages quiet "${packages[@]}"
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
-  missing_packages say "${packages[@]}" $runtime
+  missing_packages say "${packages[@]}"
   echo "missing Debian packages: ${missing[*]}" >&2
   echo "install them with: sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-if [ "${1:-}" != "--run" ] && [ -z "$runtime" ]; then
-  runtime=$(clang_runtime)
-  packages=("${packages[@]:0:${#packages[@]}-1}")
+if [ "${packages[-1]}" = "$unknown" ]; then
+  unset 'packages[-1]'
+  clang_runtime && packages+=($runtime)
 fi
-missing_packages say "${packages[@]}" $runtime
+missing_packages say "${packages[@]}"
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing Debian packages: ${missing[*]}" >&2
 apt-get install -y -qq "${missing[@]}" >/dev/null
