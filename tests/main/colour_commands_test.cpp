@@ -391,7 +391,9 @@ TEST(Diff, AFileThatCannotBeOpenedOrReadIsTrouble) {
         const vt::Render err = run(d, {"--diff", c.files[0], c.files[1]}, vt::Capture::Err);
         EXPECT_EQ(err.output, c.said) << c.files[0] << " " << c.files[1];
         EXPECT_EQ(err.status, c.code) << c.files[0] << " " << c.files[1];
-        if (c.code == 2) EXPECT_EQ(run(d, {"--diff", c.files[0], c.files[1]}).output, "") << c.files[0];
+        if (c.code == 2) {
+            EXPECT_EQ(run(d, {"--diff", c.files[0], c.files[1]}).output, "") << c.files[0];
+        }
     }
 }
 
