@@ -2,7 +2,8 @@
 // Besides what the sanitizers find: the reader fills exactly the entries that the file's lines
 // give, in pieces of at most 79 bytes as it reads them, and leaves the rest of the built-in
 // palette alone; every colour stays 0-15 and every comment as it was; a watched load reports
-// the whole rest of the file, piece by piece with its line, and fills the same table; and
+// the whole rest of the file, piece by piece with its line, and fills the same table; the
+// check of the file reads the same table and says its findings in the order of the lines; and
 // what SaveColours writes of the table read back gives the same table.
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "common/colours.h"
+#include "exch/check.h"
 #include "exch/exch.h"
 #include "fuzz_input.h"
 #include "platform/virtual/virtual_backend.h"
@@ -133,6 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(pieces == std::string_view(reinterpret_cast<const char *>(data), size).substr(Header.size()));
         FUZZ_CHECK(std::memcmp(CM, cm, SIZE) == 0 && std::memcmp(GM, gm, SIZE) == 0);
     }
+
+    // Checked: the same table, the findings in the order of the lines.
+    ResetColours();
+    const CheckResult checked = CheckColourFile(InputName);
+    FUZZ_CHECK(checked.entries == n);
+    FUZZ_CHECK(std::is_sorted(checked.findings.begin(), checked.findings.end(),
+                              [](const Finding &a, const Finding &b) { return a.line < b.line; }));
+    FUZZ_CHECK(std::memcmp(CM, cm, SIZE) == 0 && std::memcmp(GM, gm, SIZE) == 0);
 
     // Written and read back: the same table, every entry filled.
     FUZZ_CHECK(SaveColours() == 1);

@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 dir="$top/build-bench"
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEGU_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$dir" --target vegu_bench -j "$(nproc)" >/dev/null
+cmake --build "$dir" --target vegu_bench -j "$(nproc)"
 # By default every benchmark five times, interleaved, the summary taking the medians: the
 # machines are shared, and a ratio of two figures measured apart is worth little.
 [ $# -eq 0 ] && set -- --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \

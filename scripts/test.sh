@@ -11,7 +11,7 @@ jobs=$(nproc)
 # build_and_test DIR LABELS-LEFT-OUT CMAKE-ARGS...
 build_and_test() {
   local dir=$1 skip=$2; shift 2
-  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DBUILD_TESTING=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE "$skip"
 }

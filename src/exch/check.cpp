@@ -1,5 +1,6 @@
 #include "exch/check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -43,24 +44,58 @@ std::string_view without_line_end(std::string_view s) {
     return s;
 }
 
+// Without the blanks, commas and line end around it.
+std::string_view trimmed(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(" \t,\r\n");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t,\r\n") - first + 1);
+}
+
+std::string pair_of(int col, int gnd) { return std::string(ColourNames[col]) + " on " + ColourNames[gnd]; }
+
+// What a line without colour names is said to do when nothing shows that it stands in for the
+// line of its entry.
+const std::string_view kShifts = ", and shifts every later entry by one";
+
+// The entry whose built-in comment a whole line carries, as the program saves it; -1 for none.
+int named_entry(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    const std::size_t semi = text.find(';');
+    if (semi == std::string_view::npos) return -1;
+    std::string_view comment = text.substr(semi);
+    while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t' || comment.back() == '\r' ||
+                                comment.back() == '\n'))
+        comment.remove_suffix(1);
+    for (int k = 0; k < SIZE; ++k)
+        if (comment == COMM[k]) return k;
+    return -1;
+}
+
 // What one piece that fills an entry holds: the names the reader could not take, and a pair
-// that cannot or can hardly be seen.
-void entry_findings(const LineRead &r, std::vector<Finding> &out) {
+// that cannot or can hardly be seen. named: its comment names the entry it is meant for.
+void entry_findings(const LineRead &r, bool named, std::vector<Finding> &out) {
     const std::string who = entry_name(r.entry);
     auto add = [&](Level level, const std::string &text) { out.push_back({r.line, level, text}); };
     const std::string_view fg = r.read.names[0];
+    // The reader passes over all before the first Latin letter: a number in a name's place.
+    const std::string_view skipped = trimmed(r.read.skipped);
     if (fg.empty()) {
         const bool blank = without_line_end(r.text).find_first_not_of(" \t") == std::string_view::npos;
-        add(Level::Warning, std::string(blank ? "a blank line" : "a line without colour names") + " counts as " +
-                                who + ", BLACK on BLACK, and shifts every later entry by one");
+        const std::string what = blank             ? "a blank line"
+                                 : skipped.empty() ? "a line without colour names"
+                                                   : quoted(skipped) + ", a line without colour names,";
+        add(Level::Warning, what + " counts as " + who + ", BLACK on BLACK" + std::string(named ? "" : kShifts));
         return;
     }
+    if (!skipped.empty())
+        add(Level::Warning, quoted(skipped) + " is passed over, as the names start at the first Latin letter: " + who +
+                                " gets " + pair_of(r.read.col, r.read.gnd));
     const char *field[2] = {"foreground", "background"};
     for (int k = 0; k < 2; ++k) {
         const std::string_view token = r.read.names[k], name = without_line_end(token);
         if (ColourOf(token) >= 0) continue;
         if (name.empty()) {
-            add(Level::Warning, "only one colour name: " + who + " gets background BLACK");
+            if (skipped.empty()) add(Level::Warning, "only one colour name: " + who + " gets background BLACK");
         } else if (ColourOf(name) >= 0) {
             add(Level::Warning, "no comment after " + quoted(name) + ", so the line end is read as part of the name: " +
                                     who + " gets " + field[k] + " BLACK, not " + ColourNames[ColourOf(name)]);
@@ -70,7 +105,7 @@ void entry_findings(const LineRead &r, std::vector<Finding> &out) {
     }
     // A background of 8-15 sets the attribute's top bit: the PC shows its low three bits, blinking.
     const int col = r.read.col, gnd = r.read.gnd, shown = gnd & 7;
-    const std::string pair = std::string(ColourNames[col]) + " on " + ColourNames[gnd];
+    const std::string pair = pair_of(col, gnd);
     const std::string as_shown = gnd > 7 ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
     if (col == shown) {
         add(Level::Warning, who + " is " + pair + as_shown + ": its text cannot be seen");
@@ -103,6 +138,67 @@ std::string entry_list(const std::vector<int> &e) {
     return s;
 }
 
+// One piece that fills an entry, for the check of the lines' places.
+struct Piece {
+    int line, entry;
+    int named;   // the entry its comment names; -1 for none
+    bool blank;  // without colour names and not named: an extra line, or one in place of a line
+    bool more;   // a further piece of a long line, which the line's warning names
+};
+
+// Every line the program saves names its entry in its comment. Where a line's comment names
+// another entry than the one it fills, lines above it are missing, too many, or out of their
+// order: said at the line where it starts, not again for each line it shifts, nor where a long
+// line or a blank line, said already, accounts for it. Blank lines that stand in for a line,
+// shifting nothing, go to in_place.
+void placement_findings(const std::vector<Piece> &pieces, std::vector<Finding> &out, std::vector<int> &in_place) {
+    int last_k = -1, last_e = -1;  // the comment and the entry of the last line in order
+    int extra = 0;                 // entries filled since then that are known to be extra
+    std::vector<int> blanks;       // the blank lines since then
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+        const Piece &p = pieces[j];
+        if (p.more) ++extra;
+        if (p.blank) blanks.push_back(p.line);
+        if (p.named < 0) continue;
+        const int k = p.named, e = p.entry;
+        const std::string line_of = "the line of " + entry_name(k);
+        const std::string read_as = e == k ? "is read as its own entry" : "is read as " + entry_name(e);
+        // A comment that does not go forward: a line doubled, or one out of its order.
+        if (k <= last_k) {
+            ++extra;
+            if (e == k) continue;
+            out.push_back({p.line, Level::Warning,
+                           k == last_k ? line_of + " again, as its comment says: it " + read_as
+                                       : line_of + ", as its comment says, comes after the line of entry " +
+                                             std::to_string(last_k) + ": it " + read_as});
+            continue;
+        }
+        // The entries filled since the last line in order, against the lines meant to be there.
+        const int over = (e - last_e) - (k - last_k) - extra;
+        const std::string head = line_of + ", as its comment says, " + read_as + ": ";
+        int later = -1;  // a line meant to be above it that comes further down
+        for (std::size_t m = j + 1; m < pieces.size() && later < 0; ++m)
+            if (pieces[m].named > last_k && pieces[m].named < k) later = pieces[m].named;
+        if (over < 0 && later >= 0) {
+            out.push_back({p.line, Level::Warning, head + "it comes before the line of entry " + std::to_string(later)});
+        } else if (over < 0) {
+            out.push_back({p.line, Level::Warning, head + (over == -1 ? std::string("a line is missing above it")
+                                                                      : std::to_string(-over) + " lines are missing above it")});
+        } else if (over > int(blanks.size())) {
+            const int too_many = over - int(blanks.size());
+            out.push_back({p.line, Level::Warning, head + (too_many == 1 ? std::string("above it is a line too many")
+                                                                         : "above it are " + std::to_string(too_many) +
+                                                                               " lines too many")});
+        }
+        // Nothing was shifted here: the blank lines took the places of lines.
+        if (over <= 0) in_place.insert(in_place.end(), blanks.begin(), blanks.end());
+        last_k = k;
+        last_e = e;
+        extra = 0;
+        blanks.clear();
+    }
+}
+
 void flush(LineFindings &l, std::vector<Finding> &out) {
     if (l.pieces > 1)
         out.push_back({l.line, Level::Warning, "the line is " + std::to_string(l.bytes) +
@@ -117,6 +213,7 @@ void flush(LineFindings &l, std::vector<Finding> &out) {
 CheckResult CheckColourFile(const char *name) {
     CheckResult c;
     LineFindings now;
+    std::vector<Piece> pieces;
     int last_line = 1, filled = 0;
     // The lines after the last entry: the first and the last of them, how many, how many entries.
     int past_first = 0, past_last = 0, past_lines = 0, past_entries = 0, past_entry_line = 0;
@@ -139,10 +236,26 @@ CheckResult CheckColourFile(const char *name) {
         if (r.entry >= 0) {
             filled = r.entry + 1;
             now.entries.push_back(r.entry);
-            entry_findings(r, now.found);
+            const bool whole = r.piece == 0 && (r.text.ends_with('\n') || r.text.size() < 79);
+            const int named = whole ? named_entry(r.text) : -1;
+            entry_findings(r, named >= 0, now.found);
+            pieces.push_back({r.line, r.entry, named, named < 0 && r.piece == 0 && r.read.names[0].empty(), r.piece > 0});
         }
     });
     flush(now, c.findings);
+
+    // Lines missing, too many or out of their order, among the lines in their places; a blank
+    // line that stands in for a line shifts nothing.
+    std::vector<Finding> placed;
+    std::vector<int> in_place;
+    placement_findings(pieces, placed, in_place);
+    for (Finding &f : c.findings)
+        if (std::find(in_place.begin(), in_place.end(), f.line) != in_place.end() && f.text.ends_with(kShifts))
+            f.text.resize(f.text.size() - kShifts.size());
+    // In the order of the lines, a line's place before what its pair gives.
+    placed.insert(placed.end(), c.findings.begin(), c.findings.end());
+    std::stable_sort(placed.begin(), placed.end(), [](const Finding &a, const Finding &b) { return a.line < b.line; });
+    c.findings = std::move(placed);
 
     // A file that cannot be read, or whose first line is not the header, gives nothing.
     if (LoadNote.err) {

@@ -91,7 +91,7 @@ ColourLine DecodeColourLine(std::string_view line) {
     // so on a line without a comment they stay on the last token, which then names nothing.
     const std::string_view fg = next_token(rest);
     const std::string_view bg = next_token(rest);
-    return {true, colour_number(fg), colour_number(bg), {fg, bg}};
+    return {true, colour_number(fg), colour_number(bg), {fg, bg}, line.substr(0, start)};
 }
 
 int Interpr(char *str) {

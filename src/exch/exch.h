@@ -85,11 +85,13 @@ int ColourOf(std::string_view token);
 // What one colour-file line holds, as Interpr reads it: whether it is an entry, and its colours.
 // The text ends at a NUL or at the end of the view; nothing is changed.
 // The names are the first two tokens as they stand in the line (empty where there is none);
-// a token that names none of the sixteen colours gives 0.
+// a token that names none of the sixteen colours gives 0. What stands before the first Latin
+// letter is passed over: `skipped`.
 struct ColourLine {
     bool entry;
     char col, gnd;
     std::string_view names[2] = {};
+    std::string_view skipped = {};
 };
 ColourLine DecodeColourLine(std::string_view line);
 

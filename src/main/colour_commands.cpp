@@ -56,6 +56,7 @@ int ListCommand(const char *name, bool named, std::FILE *out) {
     if (!fault.empty()) std::fprintf(out, "%s: the built-in palette\n", fault.c_str());
     else if (n == SIZE) std::fprintf(out, "%s: %d entries\n", platform::shown_name(name).c_str(), n);
     else if (n == 0) std::fprintf(out, "%s: no entries, the built-in palette\n", platform::shown_name(name).c_str());
+    else if (n == SIZE - 1) std::fprintf(out, "%s: %d entries, entry %d built in\n", platform::shown_name(name).c_str(), n, n);
     else std::fprintf(out, "%s: %d %s, %d-39 built in\n", platform::shown_name(name).c_str(), n, n == 1 ? "entry" : "entries", n);
     // Number, names, a sample drawn in the pair (on a terminal that shows colour), comment.
     for (int i = 0; i < SIZE; ++i) {
@@ -70,18 +71,24 @@ int ListCommand(const char *name, bool named, std::FILE *out) {
 
 int DiffCommand(const char *old_name, const char *new_name, std::FILE *out, std::FILE *err) {
     const platform::TextOut o = platform::text_out(out);
-    // Each file read over the built-in palette, as the program reads it at start.
+    // Each file read over the built-in palette, as the program reads it at start. One that
+    // cannot be opened or read (missing, a directory) is trouble, as for diff; one that is read
+    // but gives no palette counts as the built-in one.
+    bool trouble = false;
     auto read = [&](const char *name) {
         ResetColours();
         LoadColours(name);
         const std::string fault = LoadFault(name);
-        if (!fault.empty()) std::fprintf(err, "vegu-colour: %s: counted as the built-in palette\n", fault.c_str());
+        if (LoadNote.err) std::fprintf(err, "vegu-colour: %s\n", fault.c_str());
+        else if (!fault.empty()) std::fprintf(err, "vegu-colour: %s: counted as the built-in palette\n", fault.c_str());
+        trouble = trouble || LoadNote.err;
     };
     read(old_name);
     char cm[SIZE], gm[SIZE];
     std::memcpy(cm, CM, SIZE);
     std::memcpy(gm, GM, SIZE);
     read(new_name);
+    if (trouble) return 2;
     bool differ = false;
     for (int i = 0; i < SIZE; ++i) {
         if (cm[i] == CM[i] && gm[i] == GM[i]) continue;

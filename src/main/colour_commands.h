@@ -14,6 +14,7 @@ int CheckCommand(const char *name, std::FILE *out);
 // vegu-colour starts with. 2 when a file was there and gave nothing, else 0.
 int ListCommand(const char *name, bool named, std::FILE *out);
 
-// One line for each entry whose pair differs; a file that gives nothing counts as the
-// built-in palette, which err says. 0 when equal, 1 when they differ, 2 on an error.
+// One line for each entry whose pair differs; a file that is read but gives nothing counts as
+// the built-in palette, which err says. 0 when equal, 1 when they differ, 2 on an error: a file
+// that cannot be opened or read, said on err, or output that cannot be written.
 int DiffCommand(const char *old_name, const char *new_name, std::FILE *out, std::FILE *err);

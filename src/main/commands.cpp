@@ -10,10 +10,33 @@ const char *const Version = VEGU_VERSION;
 
 namespace {
 
-const char *const Help =
+// Every option vegu-colour knows, in one list: before a "--", a word that begins with "--"
+// and is none of these, or one out of its place, is a usage error.
+struct Option {
+    const char *name;
+    bool first;  // only as the first word, followed by its files
+    bool value;  // takes the next word as its value
+};
+const Option Options[] = {
+    {"--help", false, false},
+    {"--version", false, false},
+    {"--check", true, false},
+    {"--list", true, false},
+    {"--diff", true, false},
+};
+
+const Option *option_named(const char *word) {
+    for (const Option &o : Options)
+        if (std::strcmp(o.name, word) == 0) return &o;
+    return nullptr;
+}
+
+const char *const Usage =
     "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
     "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
-    "       vegu-colour --help | -h | --version\n"
+    "       vegu-colour --help | -h | --version\n";
+
+const char *const Help =
     "\n"
     "Chooses the 40 screen colours of VEGU by eye: seventeen imitations of VEGU's\n"
     "windows are painted in the current palette on an 80 x 25 colour text screen;\n"
@@ -26,12 +49,14 @@ const char *const Help =
     "  mode=make    record every key, and comments typed after Alt-C, into\n"
     "               ./insdemo.ins\n"
     "  mode=demo    replay ./insdemo.ins as a demonstration; Alt-X typed stops it\n"
-    "  A mode word, in any letter case, is the last word.\n"
+    "  A mode word, in any letter case, is the last word. After --, every word is\n"
+    "  a file or a mode word, also one that begins with --.\n"
     "\n"
     "Colour files, looked into without a terminal (FILE: ./vegu.col if not named):\n"
     "  --check [FILE]  what VEGU will make of the file, as FILE:LINE: error,\n"
-    "                  warning or note: an ignored file, misread names, blank\n"
-    "                  lines that shift the entries, pairs that cannot be seen\n"
+    "                  warning or note: an ignored file, misread names, lines\n"
+    "                  missing, doubled or blank that shift the entries, pairs\n"
+    "                  that cannot be seen\n"
     "  --list [FILE]   the palette vegu-colour starts with: each entry's number,\n"
     "                  colours, a sample drawn in them and what it paints\n"
     "  --diff OLD NEW  the entries whose colours differ, as OLD -> NEW; a file\n"
@@ -67,6 +92,7 @@ const char *const Help =
     "  0            a normal end\n"
     "  1            a bad command line; a palette or recording that could not be\n"
     "               written; a terminal that cannot show the screen or was lost\n"
+    "  64           an unknown option, or one out of its place\n"
     "  128+N        ended by signal N\n"
     "  --check: 0 nothing above a note, 1 warnings, 2 the file gives nothing;\n"
     "  --diff: 0 the same, 1 different, 2 an error; --list: 2 when the file\n"
@@ -84,9 +110,9 @@ void recover(std::FILE *err) {
     if (!said.empty()) std::fprintf(err, "vegu-colour: %s\n", said.c_str());
 }
 
-// The colour-file commands, each as the first word followed by its files.
+// The colour-file commands, each as the first word followed by its files: the words up to
+// argc, a "--" among them taken out already.
 bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
-    if (argc < 2) return false;
     const char *word = argv[1];
     const int files = argc - 2;
     auto usage = [&](const char *form) {
@@ -116,12 +142,24 @@ bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err
     return false;
 }
 
+// A word that is not an option where one stands: said in one line, with the usage.
+bool usage_error(std::FILE *err, const std::string &why, int &code) {
+    std::fprintf(err, "vegu-colour: %s\n%s", why.c_str(), Usage);
+    code = UsageError;
+    return true;
+}
+
 }  // namespace
 
-bool AnswerCommand(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
-    for (int i = 1; i < argc; ++i) {
+bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
+    // Options end at the first "--"; the words after it are the program's, whatever they hold.
+    int end = 1;
+    while (end < argc && std::strcmp(argv[end], "--") != 0) ++end;
+    // --help, -h and --version are answered wherever they stand before it.
+    for (int i = 1; i < end; ++i) {
         const char *word = argv[i];
         if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
+            std::fputs(Usage, out);
             std::fputs(Help, out);
             code = 0;
             return true;
@@ -132,5 +170,23 @@ bool AnswerCommand(int argc, char **argv, std::FILE *out, std::FILE *err, int &c
             return true;
         }
     }
-    return answer_colour_command(argc, argv, out, err, code);
+    // Every other word that begins with "--" must be an option, in its place, before anything
+    // is drawn: a mistyped one would otherwise be taken for a colour file's name.
+    for (int i = 1; i < end; ++i) {
+        const char *word = argv[i];
+        if (std::strncmp(word, "--", 2) != 0) continue;
+        const Option *o = option_named(word);
+        if (!o)
+            return usage_error(err, "unknown option \"" + std::string(word) + "\" (a file of that name goes after --)",
+                               code);
+        if (o->first && i != 1) return usage_error(err, std::string(word) + " must be the first word", code);
+        if (o->value) ++i;
+    }
+    const bool command = end > 1 && option_named(argv[1]) && option_named(argv[1])->first;
+    // The "--" is taken out of the words.
+    if (end < argc) {
+        for (int i = end; i < argc; ++i) argv[i] = argv[i + 1];
+        --argc;
+    }
+    return command && answer_colour_command(argc, argv, out, err, code);
 }

@@ -1,14 +1,20 @@
 // The words that vegu-colour answers on standard output before anything else runs, with no
-// terminal needed: --help, -h and --version, exactly so, anywhere; and --check, --list and
-// --diff, exactly so, as the first word, followed by their files. Every other word keeps the
-// meaning the command line gives it.
+// terminal needed: --help, -h and --version, anywhere; and --check, --list and --diff, as the
+// first word, followed by their files. Before a "--", any other word that begins with "--" is
+// a usage error; after it, every word is the program's. Words without "--" keep the meaning
+// the command line gives them.
 #pragma once
 
 #include <cstdio>
 
-// When one of the words is such a command: writes its answer to out (and what goes wrong to
-// err), sets code and returns true. Otherwise returns false and writes nothing.
-bool AnswerCommand(int argc, char **argv, std::FILE *out, std::FILE *err, int &code);
+// The exit code of a usage error.
+inline constexpr int UsageError = 64;
+
+// When one of the words is such a command, or a usage error: writes its answer to out (and
+// what goes wrong to err), sets code and returns true. Otherwise returns false and writes
+// nothing, argc and argv then holding the program's words, the "--" that ends the options
+// taken out.
+bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code);
 
 // The version of both programs.
 extern const char *const Version;

@@ -95,6 +95,8 @@ int vegu_main(int argc, char **argv) {
     InitWindows();
     // Three or more words: refused before the opening screen.
     if (n > 2) {
+        WordsRefused = "too many words on the command line (" + std::to_string(n) +
+                       "), at most a colour file and a mode word";
         say(TooManyWords);
         CloseAllWindows();
         platform::exit(1);
@@ -118,6 +120,7 @@ int vegu_main(int argc, char **argv) {
     if (n == 1 && res == 1) load(argv[1], true);
     // Two words must end in a mode word.
     if (n == 2 && res == 1) {
+        WordsRefused = "wrong command line: of two words the last must be mode=make or mode=demo";
         say(WrongCommandLine);
         CloseAllWindows();
         platform::exit(1);

@@ -20,6 +20,8 @@ void ResetReport();
 // The colour file the palette was loaded from, and whether the command line named it.
 extern const char *ColourSource;
 extern bool ColourNamed;
+// Why the command line was refused, said at the end as the box said it; empty when it was not.
+extern std::string WordsRefused;
 // The save question was answered "Y" at least once: LastSave tells what became of it.
 extern bool SaveAsked;
 // What the start put right of a save that did not finish, in words; empty when nothing.

@@ -13,6 +13,7 @@ const char *ColourSource = nullptr;
 bool ColourNamed = false;
 bool SaveAsked = false;
 std::string StartRecovery;
+std::string WordsRefused;
 
 namespace {
 
@@ -76,11 +77,13 @@ void ResetReport() {
     ColourNamed = false;
     SaveAsked = false;
     StartRecovery.clear();
+    WordsRefused.clear();
 }
 
 std::string FilesReport() {
     std::string line;
     add(line, StartRecovery);
+    add(line, WordsRefused);
     if (SaveAsked) add(line, JournalClause(LastSave.restored, 0));
     add(line, load_clause());
     add(line, save_clause());

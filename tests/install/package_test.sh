@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Install into a temporary prefix and build the Debian package from the same build: the
-# package holds exactly what install puts, and the programs run from the unpacked package.
+# Install stripped into a temporary prefix and build the Debian package from the same build:
+# the package holds exactly the files install puts, byte for byte, and the programs run from the
+# unpacked package.
 set -euo pipefail
 build=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+cmake --install "$build" --prefix "$tmp/prefix" --strip >/dev/null
 (cd "$tmp/prefix" && find . -type f | sed 's|^\./||' | sort) > "$tmp/installed"
 want="bin/vegu-colour
 bin/vegu-colour-render
 share/doc/vegu-colour/README.md
+share/doc/vegu-colour/changelog.gz
+share/doc/vegu-colour/copyright
 share/doc/vegu-colour/demo-screen.png
-share/man/man1/vegu-colour-render.1
-share/man/man1/vegu-colour.1
-share/man/man5/vegu.col.5"
+share/man/man1/vegu-colour-render.1.gz
+share/man/man1/vegu-colour.1.gz
+share/man/man5/vegu.col.5.gz"
 [ "$(cat "$tmp/installed")" = "$want" ] || fail "install put: $(cat "$tmp/installed")"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >/dev/null
@@ -30,6 +33,17 @@ grep -q '^Depends: .*libpng' <<<"$info" || fail "the runner's libpng is not a de
 grep -q '^Recommends: console-setup-linux$' <<<"$info" || fail "recommends: $info"
 
 dpkg -x "$deb" "$tmp/x"
+while read -r f; do
+  cmp -s "$tmp/prefix/$f" "$tmp/x/usr/$f" || fail "$f differs between install --strip and the package"
+done <"$tmp/installed"
+# Stripped: no symbol table, no debugging information, no compilers' notes.
+for p in vegu-colour vegu-colour-render; do
+  if readelf -SW "$tmp/prefix/bin/$p" | grep -qE '\.(symtab|debug_[a-z]+|comment) '; then
+    fail "bin/$p is not stripped: $(readelf -SW "$tmp/prefix/bin/$p" | grep -oE '\.(symtab|debug_[a-z]+|comment) ')"
+  fi
+done
+# The manual pages are read through their compression.
+zcat "$tmp/prefix/share/man/man1/vegu-colour.1.gz" | grep -q '^\.TH VEGU-COLOUR 1 ' || fail "vegu-colour.1.gz"
 version=$(dpkg-deb -f "$deb" Version)
 [ "$("$tmp/x/usr/bin/vegu-colour" --version </dev/null)" = "vegu-colour $version" ] || fail "vegu-colour --version"
 [ "$("$tmp/x/usr/bin/vegu-colour-render" --version </dev/null)" = "vegu-colour-render $version" ] ||

@@ -2,7 +2,9 @@
 // fixtures are small colour files, each showing one way a file is ignored or misread.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/screen.h"
@@ -38,6 +40,17 @@ std::string with_extra_line(int line, const std::string &text) {
     return bytes(lines);
 }
 
+// A file's lines, each with its line end.
+std::vector<std::string> lines_of(const std::string &file) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < file.size(); at = end) {
+        end = file.find('\n', at);
+        end = end == std::string::npos ? file.size() : end + 1;
+        lines.push_back(file.substr(at, end - at));
+    }
+    return lines;
+}
+
 // vegu-colour with these words, in the directory, in a UTF-8 locale; env: more variables.
 vt::Render run(const vt::TempDir &d, const std::vector<std::string> &words, vt::Capture capture = vt::Capture::Out,
                const std::vector<std::string> &env = {}) {
@@ -55,6 +68,20 @@ TEST(Check, EachFixtureGivesItsDiagnosticsAndExitCode) {
     vt::TempDir saved;
     vt::render({"--dir", saved.path(), "--type", "Alt-X y"});
     ASSERT_TRUE(saved.exists("vegu.col"));
+
+    // The program's file, whose comments name the entries (entry k on line k + 6), edited.
+    const std::vector<std::string> saved_lines = lines_of(saved.read("vegu.col"));
+    auto edited = [&](const std::function<void(std::vector<std::string> &)> &edit) {
+        std::vector<std::string> lines = saved_lines;
+        edit(lines);
+        return bytes(lines);
+    };
+    auto entry_line = [](int k) { return std::size_t(k + 5); };  // its index among the lines
+    // The comment of an entry's line as the program saves it, from the ";".
+    auto comment_of = [&](int k) {
+        const std::string &l = saved_lines[entry_line(k)];
+        return l.substr(l.find(';'));
+    };
 
     std::string lf = bytes(palette());
     for (std::size_t i; (i = lf.find("\r\n")) != std::string::npos;) lf.erase(i, 1);
@@ -130,6 +157,76 @@ TEST(Check, EachFixtureGivesItsDiagnosticsAndExitCode) {
          {"f.col:6: warning: a NUL byte at byte 6: the reader takes the line as ending there",
           "f.col:6: warning: only one colour name: entry 0 (основной экран) gets background BLACK",
           "f.col: 40 entries, 2 warnings, 0 notes"},
+         1},
+        {"a number in a name's place", edited([&](auto &l) { l[entry_line(3)] = "15\t\tBLUE\t\t" + comment_of(3); }),
+         {"f.col:9: warning: \"15\" is passed over, as the names start at the first Latin letter: entry 3 "
+          "(меню = закрытый текст) gets BLUE on BLACK",
+          "f.col:9: note: entry 3 (меню = закрытый текст) is BLUE on BLACK, a contrast of 1.5:1, below 3:1",
+          "f.col:13: note: entry 7 (цвет и фон тени) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col: 40 entries, 1 warning, 2 notes"},
+         1},
+        {"numbers alone, on the line of their entry", edited([&](auto &l) { l[entry_line(3)] = "15 1\t" + comment_of(3); }),
+         {"f.col:9: warning: \"15 1\", a line without colour names, counts as entry 3 (меню = закрытый текст), "
+          "BLACK on BLACK",
+          "f.col:13: note: entry 7 (цвет и фон тени) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col: 40 entries, 1 warning, 1 note"},
+         1},
+        {"the line of entry 5 deleted", edited([&](auto &l) { l.erase(l.begin() + long(entry_line(5))); }),
+         {"f.col:9: note: entry 3 (меню = закрытый текст) is BLACK on BLUE, a contrast of 1.5:1, below 3:1",
+          "f.col:11: warning: the line of entry 6 (меню = подпись), as its comment says, is read as entry 5 "
+          "(меню = титул): a line is missing above it",
+          "f.col:12: note: entry 6 (меню = подпись) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col:44: warning: only 39 entries: entry 39 keeps its built-in colours",
+          "f.col: 39 entries, 2 warnings, 2 notes"},
+         1},
+        {"the first two entry lines deleted",
+         edited([&](auto &l) { l.erase(l.begin() + long(entry_line(0)), l.begin() + long(entry_line(2))); }),
+         {"f.col:6: warning: the line of entry 2 (меню = активный текст), as its comment says, is read as entry 0 "
+          "(основной экран): 2 lines are missing above it",
+          "f.col:7: note: entry 1 (меню = пассивный текст) is BLACK on BLUE, a contrast of 1.5:1, below 3:1",
+          "f.col:11: note: entry 5 (меню = титул) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col:43: warning: only 38 entries: entries 38-39 keep their built-in colours",
+          "f.col: 38 entries, 2 warnings, 2 notes"},
+         1},
+        {"the line of entry 5 doubled", edited([&](auto &l) { l.insert(l.begin() + long(entry_line(5)), l[entry_line(5)]); }),
+         {"f.col:9: note: entry 3 (меню = закрытый текст) is BLACK on BLUE, a contrast of 1.5:1, below 3:1",
+          "f.col:12: warning: the line of entry 5 (меню = титул) again, as its comment says: it is read as entry 6 "
+          "(меню = подпись)",
+          "f.col:14: note: entry 8 (горячие ключи) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col:46: warning: line 46 comes after the 40th entry and is not read (an entry line)",
+          "f.col: 40 entries, 2 warnings, 2 notes"},
+         1},
+        {"the lines of entries 3 and 4 swapped",
+         edited([&](auto &l) { std::swap(l[entry_line(3)], l[entry_line(4)]); }),
+         {"f.col:9: warning: the line of entry 4 (меню = рамка), as its comment says, is read as entry 3 "
+          "(меню = закрытый текст): it comes before the line of entry 3",
+          "f.col:10: warning: the line of entry 3 (меню = закрытый текст), as its comment says, comes after the line "
+          "of entry 4: it is read as entry 4 (меню = рамка)",
+          "f.col:10: note: entry 4 (меню = рамка) is BLACK on BLUE, a contrast of 1.5:1, below 3:1",
+          "f.col:13: note: entry 7 (цвет и фон тени) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col: 40 entries, 2 warnings, 2 notes"},
+         1},
+        {"a blank line put in", edited([&](auto &l) { l.insert(l.begin() + long(entry_line(2)), "\r\n"); }),
+         {"f.col:8: warning: a blank line counts as entry 2 (меню = активный текст), BLACK on BLACK, and shifts "
+          "every later entry by one",
+          "f.col:10: note: entry 4 (меню = рамка) is BLACK on BLUE, a contrast of 1.5:1, below 3:1",
+          "f.col:14: note: entry 8 (горячие ключи) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col:46: warning: line 46 comes after the 40th entry and is not read (an entry line)",
+          "f.col: 40 entries, 2 warnings, 2 notes"},
+         1},
+        {"a line blanked", edited([&](auto &l) { l[entry_line(2)] = "\r\n"; }),
+         {"f.col:8: warning: a blank line counts as entry 2 (меню = активный текст), BLACK on BLACK",
+          "f.col:9: note: entry 3 (меню = закрытый текст) is BLACK on BLUE, a contrast of 1.5:1, below 3:1",
+          "f.col:13: note: entry 7 (цвет и фон тени) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col: 40 entries, 1 warning, 2 notes"},
+         1},
+        {"a line of the user's own put in", edited([&](auto &l) { l.insert(l.begin() + long(entry_line(2)), "WHITE BLUE ; mine\r\n"); }),
+         {"f.col:9: warning: the line of entry 2 (меню = активный текст), as its comment says, is read as entry 3 "
+          "(меню = закрытый текст): above it is a line too many",
+          "f.col:10: note: entry 4 (меню = рамка) is BLACK on BLUE, a contrast of 1.5:1, below 3:1",
+          "f.col:14: note: entry 8 (горячие ключи) is RED on BLACK, a contrast of 2.7:1, below 3:1",
+          "f.col:46: warning: line 46 comes after the 40th entry and is not read (an entry line)",
+          "f.col: 40 entries, 2 warnings, 2 notes"},
          1},
         {"12 entries", bytes(palette(12)),
          {"f.col:17: warning: only 12 entries: entries 12-39 keep their built-in colours",
@@ -226,6 +323,7 @@ TEST(List, SaysWhereThePaletteComesFrom) {
         {"a named file that is missing", "", {"--list", "my.col"},
          "my.col not read (No such file or directory): the built-in palette", 2},
         {"the header alone", Header, {"--list"}, "vegu.col: no entries, the built-in palette", 0},
+        {"39 entries", bytes(palette(39)), {"--list"}, "vegu.col: 39 entries, entry 39 built in", 0},
     };
     for (const Case &c : cases) {
         vt::TempDir d;
@@ -252,13 +350,51 @@ TEST(Diff, WhatARunThatChangedTwoEntriesChanged) {
     const vt::Render same = run(d, {"--diff", "vegu.col", "vegu.col"}, vt::Capture::OutAndErr);
     EXPECT_EQ(same.output, "");
     EXPECT_EQ(same.status, 0);
-    // A file that gives nothing counts as the built-in palette, and standard error says so.
-    const vt::Render missing = run(d, {"--diff", "none.col", "vegu.col"}, vt::Capture::Err);
-    EXPECT_EQ(missing.output, "vegu-colour: none.col not read (No such file or directory): counted as the built-in palette\n");
-    EXPECT_EQ(missing.status, 1);
-    const vt::Render listed = run(d, {"--diff", "none.col", "vegu.col"}, vt::Capture::Out);
+    // A file that is read but gives nothing counts as the built-in palette, and standard error
+    // says so.
+    d.write("lf.col", "VEGU-V5.0 Colour Configuration File\nBLACK BLUE;\n");
+    const vt::Render ignored = run(d, {"--diff", "lf.col", "vegu.col"}, vt::Capture::Err);
+    EXPECT_EQ(ignored.output,
+              "vegu-colour: lf.col ignored (saved with Unix line ends, LF without CR): counted as the built-in palette\n");
+    EXPECT_EQ(ignored.status, 1);
+    const vt::Render listed = run(d, {"--diff", "lf.col", "vegu.col"}, vt::Capture::Out);
     EXPECT_EQ(listed.output, "0  основной экран  WHITE on BLUE -> BLACK on BLUE\n"
                              "2  меню = активный текст  YELLOW on MAGENTA -> YELLOW on BROWN\n");
+}
+
+TEST(Diff, AFileThatCannotBeOpenedOrReadIsTrouble) {
+    // Exit code 2, as diff gives, each such file named on standard error, nothing compared.
+    vt::TempDir d;
+    d.write("a.col", bytes(palette()));
+    d.write("empty.col", "");
+    struct Case {
+        std::vector<std::string> files;
+        std::string said;  // standard error
+        int code;
+    };
+    const Case cases[] = {
+        {{"nosuch1", "nosuch2"},
+         "vegu-colour: nosuch1 not read (No such file or directory)\n"
+         "vegu-colour: nosuch2 not read (No such file or directory)\n",
+         2},
+        {{"a.col", "nosuch"}, "vegu-colour: nosuch not read (No such file or directory)\n", 2},
+        {{"a.col", "."}, "vegu-colour: . not read (Is a directory)\n", 2},
+        {{"nosuch", "a.col"}, "vegu-colour: nosuch not read (No such file or directory)\n", 2},
+        // Read, but no palette: the built-in one, said so; then compared.
+        {{"empty.col", "a.col"}, "vegu-colour: empty.col ignored (an empty file): counted as the built-in palette\n", 1},
+        {{"/dev/null", "/dev/null"},
+         "vegu-colour: /dev/null ignored (an empty file): counted as the built-in palette\n"
+         "vegu-colour: /dev/null ignored (an empty file): counted as the built-in palette\n",
+         0},
+    };
+    for (const Case &c : cases) {
+        const vt::Render err = run(d, {"--diff", c.files[0], c.files[1]}, vt::Capture::Err);
+        EXPECT_EQ(err.output, c.said) << c.files[0] << " " << c.files[1];
+        EXPECT_EQ(err.status, c.code) << c.files[0] << " " << c.files[1];
+        if (c.code == 2) {
+            EXPECT_EQ(run(d, {"--diff", c.files[0], c.files[1]}).output, "") << c.files[0];
+        }
+    }
 }
 
 TEST(ColourCommands, WrongWordsAndLostOutputAreErrors) {
@@ -280,7 +416,8 @@ TEST(ColourCommands, WrongWordsAndLostOutputAreErrors) {
     }
     // Output that cannot be written is an error too, not a difference.
     d.write("a.col", bytes(palette()));
-    for (const char *words : {"--diff none.col a.col", "--list a.col", "--check a.col"}) {
+    d.write("empty.col", "");
+    for (const char *words : {"--diff empty.col a.col", "--list a.col", "--check a.col"}) {
         const std::string command = "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + " " + words + " >/dev/full";
         EXPECT_EQ(vt::run_process({"sh", "-c", command}, vt::Capture::Err).status, 2) << words;
     }

@@ -1,6 +1,6 @@
 // --help, -h and --version: answered on standard output with no terminal, before anything
 // else runs; only these exact words. The colour-file commands answer the same way, as the
-// first word.
+// first word; any other word that begins with "--" is a usage error, unless a "--" comes first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,20 +42,56 @@ TEST(Commands, HelpAndVersionNeedNoTerminal) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
-TEST(Commands, OtherWordsKeepTheirMeaning) {
-    // A word that is not exactly a command is a colour file's name, as ever; so are the
-    // colour-file commands anywhere but first.
-    for (const std::vector<std::string> &words : {std::vector<std::string>{"--helpx"}, {"--checkx"}, {"--LIST"},
-                                                  {"my.col", "--check"}, {"my.col", "--diff"}}) {
+TEST(Commands, AWordWithTwoDashesThatIsNoOptionIsAUsageError) {
+    // Refused before anything else, terminal or not: the word named in one line, then the usage.
+    struct Case {
+        std::vector<std::string> words;
+        const char *first_line;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "vegu-colour: unknown option \"--bogus\" (a file of that name goes after --)"},
+        {{"--check=x"}, "vegu-colour: unknown option \"--check=x\" (a file of that name goes after --)"},
+        {{"--LIST"}, "vegu-colour: unknown option \"--LIST\" (a file of that name goes after --)"},
+        {{"my.col", "--helpx", "mode=make"}, "vegu-colour: unknown option \"--helpx\" (a file of that name goes after --)"},
+        {{"--diff", "a.col", "--bogus"}, "vegu-colour: unknown option \"--bogus\" (a file of that name goes after --)"},
+        {{"my.col", "--check"}, "vegu-colour: --check must be the first word"},
+        {{"--check", "--list"}, "vegu-colour: --list must be the first word"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> argv = {VEGU_TERMINAL_BINARY};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const vt::Render err = vt::run_process(argv, vt::Capture::Err);
+        EXPECT_EQ(err.status, 64) << c.first_line;
+        EXPECT_EQ(err.output, std::string(c.first_line) + "\n" +
+                                  "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
+                                  "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
+                                  "       vegu-colour --help | -h | --version\n");
+        EXPECT_EQ(vt::run_process(argv, vt::Capture::Out).output, "") << c.first_line;
+    }
+}
+
+TEST(Commands, AfterTwoDashesEveryWordIsTheProgramsOwn) {
+    // Words without "--" and every word after a "--" are colour files and mode words: the
+    // editor's, which wants a terminal.
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"-x"}, {"--", "--helpx"}, {"--", "--help"},
+                                                  {"--", "--check", "a.col"}, {"my.col", "--", "mode=make"}}) {
         std::vector<std::string> argv = {VEGU_TERMINAL_BINARY};
         argv.insert(argv.end(), words.begin(), words.end());
         const vt::Render terminal = vt::run_process(argv, vt::Capture::Err);
         EXPECT_EQ(terminal.status, 1) << words.back();
         EXPECT_NE(terminal.output.find("must be a terminal"), std::string::npos) << terminal.output;
     }
-    // --help wins wherever it stands.
-    EXPECT_EQ(vt::run_process({VEGU_TERMINAL_BINARY, "--check", "--help"}, vt::Capture::Out).output.substr(0, 6), "usage:");
+    // A colour command's files after "--".
     vt::TempDir d;
+    const vt::Render check = vt::run_process({"env", "-C", d.path(), VEGU_TERMINAL_BINARY, "--check", "--", "--x.col"},
+                                             vt::Capture::Out);
+    EXPECT_EQ(check.output, "--x.col: error: cannot be opened: No such file or directory\n"
+                            "--x.col: 0 entries, 1 error, 0 warnings, 0 notes\n");
+    EXPECT_EQ(check.status, 2);
+    // --help wins wherever it stands before "--".
+    EXPECT_EQ(vt::run_process({VEGU_TERMINAL_BINARY, "--check", "--help"}, vt::Capture::Out).output.substr(0, 6), "usage:");
+    EXPECT_EQ(vt::run_process({VEGU_TERMINAL_BINARY, "--bogus", "--help"}, vt::Capture::Out).status, 0);
+    // The runner passes the words after its own "--" to the program as they are.
     const vt::Render run =
         vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "--helpx"}, vt::Capture::OutAndErr);
     EXPECT_NE(run.output.find("--helpx not read (No such file or directory)"), std::string::npos) << run.output;

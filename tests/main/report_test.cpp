@@ -62,6 +62,10 @@ TEST(Report, SaysWhatBecameOfTheFiles) {
         {"no recording possible",
          [](const vt::TempDir &d) { ASSERT_EQ(mkfifo(d.file("insdemo.ins").c_str(), 0600), 0); },
          {"mode=make"}, "x", "insdemo.ins not created (Not a regular file)"},
+        {"too many words", none, {"a", "b", "c"}, "x",
+         "too many words on the command line (3), at most a colour file and a mode word"},
+        {"two words, the last no mode word", none, {"mode=make", "my.col"}, "x",
+         "wrong command line: of two words the last must be mode=make or mode=demo"},
     };
     for (const Case &c : cases) {
         vt::TempDir d;

@@ -618,6 +618,25 @@ TEST(TerminalPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDraw
     }
 }
 
+// A mistyped option is refused in one line and the usage, exit code 64, before a byte of the
+// screen; after "--" the same word is a colour file's name, and the run goes on.
+TEST(TerminalPty, AnUnknownOptionIsRefusedBeforeAnythingIsDrawn) {
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"--bogus"}, {"--check=x"}, {"my.col", "--list"}}) {
+        Session s(words);
+        EXPECT_EQ(s.wait_exit(), 64) << words.back();
+        EXPECT_EQ(s.output.find('\x1b'), std::string::npos) << words.back() << ": " << vt::printable(s.output);
+        EXPECT_NE(s.output.find("usage: vegu-colour"), std::string::npos) << s.output;
+        EXPECT_TRUE(cooked(s)) << words.back();
+    }
+    Session s({"--", "--bogus"});
+    s.send(" ");
+    ASSERT_TRUE(comes_to(s, raw_screen(start_keys))) << "the editor, on the built-in palette";
+    EXPECT_EQ(quit_without_saving(s), 0);
+    EXPECT_NE(s.output.find("vegu-colour: --bogus not read (No such file or directory): the built-in palette was shown"),
+              std::string::npos)
+        << s.output;
+}
+
 TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
     Session s({"a", "b", "c"});
     ASSERT_TRUE(comes_to(s, raw_screen({}, {"a", "b", "c"}))) << "the notice of too many words";
@@ -843,7 +862,8 @@ TEST(TerminalPty, ListDrawsEachSampleInItsPair) {
 
     // NO_COLOR: not one escape sequence, from --list or --diff.
     setup.env = {{"NO_COLOR", "1"}};
-    for (const std::vector<std::string> &words : {std::vector<std::string>{"--list"}, {"--diff", "none", "vegu.col"}}) {
+    setup.files.push_back({"empty.col", ""});
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"--list"}, {"--diff", "empty.col", "vegu.col"}}) {
         Session plain(words, setup);
         EXPECT_EQ(plain.wait_exit(), words[0] == "--list" ? 0 : 1);
         EXPECT_NE(plain.output.find("LIGHTRED"), std::string::npos) << plain.output;

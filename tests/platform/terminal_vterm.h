@@ -24,8 +24,8 @@ public:
         vterm_output_set_callback(vt_, &Emulator::on_output, this);
         fallbacks_.control = &Emulator::on_unknown_control;
         fallbacks_.csi = &Emulator::on_unknown_csi;
-        fallbacks_.osc = &Emulator::on_unknown_string;
-        fallbacks_.dcs = &Emulator::on_unknown_string;
+        fallbacks_.osc = &Emulator::on_unknown_osc;
+        fallbacks_.dcs = &Emulator::on_unknown_dcs;
         vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
         vterm_screen_reset(screen_, 1);
     }
@@ -143,16 +143,37 @@ private:
         static_cast<Emulator *>(user)->unknown += s + "\n";
         return 1;
     }
+#if VTERM_VERSION_MAJOR > 0 || VTERM_VERSION_MINOR >= 2
+    // libvterm 0.2 on hands strings over in fragments, an OSC with its number apart.
+    static int on_unknown_osc(int command, VTermStringFragment frag, void *user) {
+        return on_fragment("string " + std::to_string(command) + ";", frag, user);
+    }
+    static int on_unknown_dcs(const char *command, size_t len, VTermStringFragment frag, void *user) {
+        return on_fragment("string " + std::string(command, len), frag, user);
+    }
+    static int on_fragment(const std::string &head, VTermStringFragment frag, void *user) {
+        auto *e = static_cast<Emulator *>(user);
+        if (frag.initial) e->unknown += head;
+        e->unknown.append(frag.str, frag.len);
+        if (frag.final) e->unknown += "\n";
+        return 1;
+    }
+    using Fallbacks = VTermStateFallbacks;
+#else
     static int on_unknown_string(const char *command, size_t len, void *user) {
         static_cast<Emulator *>(user)->unknown += "string " + std::string(command, len) + "\n";
         return 1;
     }
+    static int on_unknown_osc(const char *command, size_t len, void *user) { return on_unknown_string(command, len, user); }
+    static int on_unknown_dcs(const char *command, size_t len, void *user) { return on_unknown_string(command, len, user); }
+    using Fallbacks = VTermParserCallbacks;
+#endif
 
     VTerm *vt_;
     std::string held_;  // the start of a UTF-8 character whose rest has not come yet
     VTermScreen *screen_;
     VTermScreenCallbacks callbacks_{};
-    VTermParserCallbacks fallbacks_{};
+    Fallbacks fallbacks_{};
     int rows_, cols_;
 };
 
