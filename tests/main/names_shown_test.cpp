@@ -43,7 +43,7 @@ TEST(ShownName, TheCommandsAndTheLineOnStandardErrorShowNamesEscaped) {
     const vt::Render diff = vt::run_process({"sh", "-c", "cd \"$0\" && \"$1\" --diff \"$2\" missing\x1b.col", d.path(),
                                              VEGU_TERMINAL_BINARY, name},
                                             vt::Capture::Err);
-    EXPECT_EQ(diff.output, "vegu-colour: 'missing'$'\\033''.col' not read (No such file or directory): counted as the built-in palette\n");
+    EXPECT_EQ(diff.output, "vegu-colour: 'missing'$'\\033''.col' not read (No such file or directory)\n");
     const vt::Render run =
         vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "no\nsuch.col"}, vt::Capture::Err);
     EXPECT_EQ(run.output,
