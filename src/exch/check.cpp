@@ -6,27 +6,14 @@
 
 #include "common/colours.h"
 #include "exch/exch.h"
+#include "platform/colour_vision.h"
 #include "platform/files.h"
 #include "platform/vga.h"
 
 namespace {
 
-// WCAG 2 relative luminance of a VGA colour: each sRGB channel c (0-1) linearised as c / 12.92
-// up to 0.03928 and ((c + 0.055) / 1.055)^2.4 above, then 0.2126 R + 0.7152 G + 0.0722 B.
-double luminance(int colour) {
-    auto linear = [](unsigned v) {
-        const double c = v / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const std::uint32_t rgb = vga::rgb[colour];
-    return 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) + 0.0722 * linear(rgb & 0xFF);
-}
-
-// The contrast ratio of two colours, (lighter + 0.05) / (darker + 0.05): from 1 to 21.
-double contrast(int a, int b) {
-    const double la = luminance(a), lb = luminance(b);
-    return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
-}
+// The contrast ratio of two of the sixteen colours, as WCAG 2 measures it.
+double contrast(int a, int b) { return vision::contrast(vga::rgb[a], vga::rgb[b]); }
 
 // Below this ratio a pair is hard to read.
 constexpr double kLowContrast = 3.0;
