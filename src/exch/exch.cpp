@@ -177,14 +177,11 @@ std::string LoadFault(const char *name) {
     return {};
 }
 
-int SaveColours() {
-    SaveFault[0] = '\0';
+std::string ColourFileText(const platform::Date &d) {
     std::string text;
     char str[80];
 
     // The header, the date line and the column header.
-    platform::Date d;
-    platform::getdate(&d);
     const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";
     text += ColourHeader;
     text += ";\r\n";
@@ -199,6 +196,14 @@ int SaveColours() {
         Assmb(num, str);
         text += str;
     }
+    return text;
+}
+
+int SaveColours() {
+    SaveFault[0] = '\0';
+    platform::Date d;
+    platform::getdate(&d);
+    const std::string text = ColourFileText(d);
 
     // The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays.
     LastSave = platform::save_file(ColourFileName, BackupFileName, text);

@@ -1,9 +1,11 @@
 // The colour-file commands, answered on standard output without taking the terminal: what VEGU
-// will make of a colour file (--check), its palette (--list), and what differs between two
-// (--diff). Each returns the exit code.
+// will make of a colour file (--check), its palette (--list), what differs between two
+// (--diff), and the ready palettes (--palettes, --palette). Each returns the exit code.
 #pragma once
 
 #include <cstdio>
+
+#include "common/palettes.h"
 
 // Diagnostics as compilers give them, FILE:LINE: error|warning|note: text, and a summary
 // line: 0 with nothing above a note, 1 with warnings, 2 when the file gives nothing.
@@ -17,3 +19,11 @@ int ListCommand(const char *name, bool named, std::FILE *out);
 // One line for each entry whose pair differs; a file that gives nothing counts as the
 // built-in palette, which err says. 0 when equal, 1 when they differ, 2 on an error.
 int DiffCommand(const char *old_name, const char *new_name, std::FILE *out, std::FILE *err);
+
+// The ready palettes, a line each: the name and what it is for. 0, or 2 when the lines could not
+// be written.
+int PalettesCommand(std::FILE *out);
+
+// The palette as a colour file, byte for byte as the save writes it (code page 866, CR LF, the
+// date line of today): 0, or 2 when it could not be written.
+int PaletteCommand(const Palette &p, std::FILE *out);

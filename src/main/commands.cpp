@@ -1,7 +1,9 @@
 #include "main/commands.h"
 
 #include <cstring>
+#include <string>
 
+#include "common/palettes.h"
 #include "exch/exch.h"
 #include "main/colour_commands.h"
 
@@ -12,6 +14,7 @@ namespace {
 const char *const Help =
     "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
     "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
+    "       vegu-colour --palettes | --palette NAME\n"
     "       vegu-colour --help | -h | --version\n"
     "\n"
     "Chooses the 40 screen colours of VEGU by eye: seventeen imitations of VEGU's\n"
@@ -35,6 +38,10 @@ const char *const Help =
     "                  colours, a sample drawn in them and what it paints\n"
     "  --diff OLD NEW  the entries whose colours differ, as OLD -> NEW; a file\n"
     "                  that gives no palette counts as the built-in one\n"
+    "  --palettes      the ready palettes, a line each: builtin, bw, mono, contrast,\n"
+    "                  safe\n"
+    "  --palette NAME  that palette as a colour file on standard output, as the\n"
+    "                  save writes one: vegu-colour --palette safe > vegu.col\n"
     "  Colour only on a terminal, and none when NO_COLOR is set.\n"
     "\n"
     "Keys:\n"
@@ -69,18 +76,43 @@ const char *const Help =
     "  128+N        ended by signal N\n"
     "  --check: 0 nothing above a note, 1 warnings, 2 the file gives nothing;\n"
     "  --diff: 0 the same, 1 different, 2 an error; --list: 2 when the file\n"
-    "  named, or a ./vegu.col that is there, gives no palette\n"
+    "  named, or a ./vegu.col that is there, gives no palette; an unknown\n"
+    "  palette: 64\n"
     "\n"
     "It needs a terminal of at least 80 x 25. Once the terminal is given back, a\n"
     "line on standard error says what became of the files.\n"
     "\n"
     "See vegu-colour(1) and vegu.col(5): man vegu-colour, man 5 vegu.col.\n";
 
+constexpr int kUsageError = 64;
+
+// The names of the ready palettes: "builtin, bw, mono, contrast and safe".
+std::string palette_names() {
+    std::string s;
+    for (int k = 0; k < kPalettes; ++k) s += (k == 0 ? "" : k + 1 == kPalettes ? " and " : ", ") + std::string(Palettes[k].name);
+    return s;
+}
+
 // The colour-file commands, each as the first word followed by its files.
 bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
     if (argc < 2) return false;
     const char *word = argv[1];
     const int files = argc - 2;
+    if (std::strcmp(word, "--palettes") == 0) {
+        code = PalettesCommand(out);
+        return true;
+    }
+    if (std::strcmp(word, "--palette") == 0) {
+        const Palette *p = files == 1 ? PaletteNamed(argv[2]) : nullptr;
+        if (!p) {
+            if (files == 1) std::fprintf(err, "vegu-colour: no palette named \"%s\"\n", argv[2]);
+            std::fprintf(err, "usage: vegu-colour --palette NAME, NAME one of %s\n", palette_names().c_str());
+            code = kUsageError;
+            return true;
+        }
+        code = PaletteCommand(*p, out);
+        return true;
+    }
     auto usage = [&](const char *form) {
         std::fprintf(err, "vegu-colour: %s takes %s\nusage: vegu-colour %s\n", word,
                      std::strcmp(word, "--diff") == 0 ? "two files" : "one file at most", form);

@@ -1,6 +1,6 @@
 // The words that vegu-colour answers on standard output before anything else runs, with no
-// terminal needed: --help, -h and --version, exactly so, anywhere; and --check, --list and
-// --diff, exactly so, as the first word, followed by their files. Every other word keeps the
+// terminal needed: --help, -h and --version, exactly so, anywhere; and --check, --list, --diff,
+// --palettes and --palette, exactly so, as the first word, followed by their files or name. Every other word keeps the
 // meaning the command line gives it.
 #pragma once
 
