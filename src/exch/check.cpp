@@ -23,6 +23,13 @@ std::string entry_name(int num) {
     return "entry " + std::to_string(num) + " (" + std::string(EntryComment(num)) + ")";
 }
 
+// A contrast ratio to one decimal, rounded down, so that a ratio below 3 never shows as 3.0.
+std::string ratio_text(double ratio) {
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%.1f", std::floor(ratio * 10) / 10);
+    return figure;
+}
+
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string_view without_line_end(std::string_view s) {
@@ -66,11 +73,30 @@ void entry_findings(const LineRead &r, std::vector<Finding> &out) {
     if (gnd > 7)
         add(Level::Note, who + " has background " + ColourNames[gnd] + ": a PC text screen shows it as " +
                              ColourNames[shown] + ", with the text blinking");
-    if (const double ratio = contrast(col, shown); ratio < kLowContrast) {
-        char figure[16];
-        std::snprintf(figure, sizeof figure, "%.1f", std::floor(ratio * 10) / 10);
-        add(Level::Note, who + " is " + pair + as_shown + ", a contrast of " + figure + ":1, below 3:1");
+    if (const double ratio = contrast(col, shown); ratio < kLowContrast)
+        add(Level::Note, who + " is " + pair + as_shown + ", a contrast of " + ratio_text(ratio) + ":1, below 3:1");
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string> &items) {
+    std::string s;
+    for (std::size_t k = 0; k < items.size(); ++k) s += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return s;
+}
+
+// Where a pair of text that reads at 3:1 or more falls below it as one of the visions sees
+// it, a note naming them. A pair below 3:1 for everyone has its note already.
+void vision_findings(const LineRead &r, std::span<const vision::Kind> visions, std::vector<Finding> &out) {
+    const int col = r.read.col, shown = r.read.gnd & 7;
+    if (visions.empty() || !ShownAsText(r.entry) || col == shown || contrast(col, shown) < kLowContrast) return;
+    std::vector<std::string> low;
+    for (const vision::Kind k : visions) {
+        const double ratio = vision::contrast(vision::seen(vga::rgb[col], k), vision::seen(vga::rgb[shown], k));
+        if (ratio < kLowContrast) low.push_back(std::string(vision::condition(k)) + " (" + ratio_text(ratio) + ":1)");
     }
+    if (low.empty()) return;
+    out.push_back({r.line, Level::Note, entry_name(r.entry) + " is " + ColourNames[col] + " on " + ColourNames[shown] +
+                                            ", below 3:1 as seen with " + joined(low)});
 }
 
 // The findings of one line of the file, which may have been read in several pieces.
@@ -101,7 +127,7 @@ void flush(LineFindings &l, std::vector<Finding> &out) {
 
 }  // namespace
 
-CheckResult CheckColourFile(const char *name) {
+CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visions) {
     CheckResult c;
     LineFindings now;
     int last_line = 1, filled = 0;
@@ -127,6 +153,7 @@ CheckResult CheckColourFile(const char *name) {
             filled = r.entry + 1;
             now.entries.push_back(r.entry);
             entry_findings(r, now.found);
+            vision_findings(r, visions, now.found);
         }
     });
     flush(now, c.findings);

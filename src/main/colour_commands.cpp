@@ -31,9 +31,9 @@ std::string pair_of(int fg, int bg) { return std::string(ColourNames[fg]) + " on
 
 }  // namespace
 
-int CheckCommand(const char *name, std::FILE *out) {
+int CheckCommand(const char *name, std::FILE *out, std::span<const vision::Kind> visions) {
     const platform::TextOut o = platform::text_out(out);
-    const CheckResult c = CheckColourFile(name);
+    const CheckResult c = CheckColourFile(name, visions);
     static const char *const level_names[] = {"note", "warning", "error"};
     int counts[3] = {0, 0, 0};
     for (const Finding &f : c.findings) {

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 
 #include "common/palettes.h"
+#include "platform/colour_vision.h"
 
 // Diagnostics as compilers give them, FILE:LINE: error|warning|note: text, and a summary
 // line: 0 with nothing above a note, 1 with warnings, 2 when the file gives nothing.
-int CheckCommand(const char *name, std::FILE *out);
+// With visions, also the notes where a text's contrast falls below 3:1 as any of them sees it.
+int CheckCommand(const char *name, std::FILE *out, std::span<const vision::Kind> visions = {});
 
 // A first line saying where the palette comes from, then one line for each entry. named: FILE
 // was given; a missing ./vegu.col is then no fault, the built-in palette being what

@@ -13,7 +13,9 @@ namespace {
 
 const char *const Help =
     "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
+    "       vegu-colour --vision KIND [FILE] [mode=make | mode=demo]\n"
     "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
+    "       vegu-colour --check --vision KIND|all [FILE]\n"
     "       vegu-colour --palettes | --palette NAME\n"
     "       vegu-colour --help | -h | --version\n"
     "\n"
@@ -29,11 +31,19 @@ const char *const Help =
     "               ./insdemo.ins\n"
     "  mode=demo    replay ./insdemo.ins as a demonstration; Alt-X typed stops it\n"
     "  A mode word, in any letter case, is the last word.\n"
+    "  --vision KIND\n"
+    "               show every colour on the terminal as a person with that colour\n"
+    "               vision sees it: protan, deutan, tritan (no red, green or blue\n"
+    "               cones) or achromat (no colour); the terminal's title says so.\n"
+    "               Keys, screens, files and recordings stay as without it.\n"
     "\n"
     "Colour files, looked into without a terminal (FILE: ./vegu.col if not named):\n"
     "  --check [FILE]  what VEGU will make of the file, as FILE:LINE: error,\n"
     "                  warning or note: an ignored file, misread names, blank\n"
     "                  lines that shift the entries, pairs that cannot be seen\n"
+    "  --check --vision KIND|all [FILE]\n"
+    "                  also a note for each text whose contrast falls below 3:1\n"
+    "                  as that vision (or any of the four) sees it\n"
     "  --list [FILE]   the palette vegu-colour starts with: each entry's number,\n"
     "                  colours, a sample drawn in them and what it paints\n"
     "  --diff OLD NEW  the entries whose colours differ, as OLD -> NEW; a file\n"
@@ -77,7 +87,7 @@ const char *const Help =
     "  --check: 0 nothing above a note, 1 warnings, 2 the file gives nothing;\n"
     "  --diff: 0 the same, 1 different, 2 an error; --list: 2 when the file\n"
     "  named, or a ./vegu.col that is there, gives no palette; an unknown\n"
-    "  palette: 64\n"
+    "  palette or vision: 64\n"
     "\n"
     "It needs a terminal of at least 80 x 25. Once the terminal is given back, a\n"
     "line on standard error says what became of the files.\n"
@@ -94,10 +104,16 @@ std::string palette_names() {
 }
 
 // The colour-file commands, each as the first word followed by its files.
-bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
+bool answer_colour_command(int argc, char **argv, std::span<const vision::Kind> visions, std::FILE *out,
+                           std::FILE *err, int &code) {
     if (argc < 2) return false;
     const char *word = argv[1];
     const int files = argc - 2;
+    if (!visions.empty() && std::strcmp(word, "--check") != 0 && std::strncmp(word, "--", 2) == 0) {
+        std::fprintf(err, "vegu-colour: --vision goes with --check or the editor, not %s\n", word);
+        code = kUsageError;
+        return true;
+    }
     if (std::strcmp(word, "--palettes") == 0) {
         code = PalettesCommand(out);
         return true;
@@ -121,7 +137,7 @@ bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err
     };
     if (std::strcmp(word, "--check") == 0) {
         if (files > 1) return usage("--check [FILE]");
-        code = CheckCommand(files == 1 ? argv[2] : ColourFileName, out);
+        code = CheckCommand(files == 1 ? argv[2] : ColourFileName, out, visions);
         return true;
     }
     if (std::strcmp(word, "--list") == 0) {
@@ -139,7 +155,31 @@ bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err
 
 }  // namespace
 
-bool AnswerCommand(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
+bool TakeVision(int &argc, char **argv, std::vector<vision::Kind> &visions, std::FILE *err, int &code) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--vision") != 0) continue;
+        const char *kind = i + 1 < argc ? argv[i + 1] : "";
+        visions.clear();
+        if (std::strcmp(kind, "all") == 0) visions.assign(vision::kSimulated.begin(), vision::kSimulated.end());
+        else if (const auto k = vision::kind_named(kind)) visions.push_back(*k);
+        if (visions.empty()) {
+            if (*kind) std::fprintf(err, "vegu-colour: no vision named \"%s\"\n", kind);
+            std::fputs("usage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"
+                       " (or all, with --check)\n",
+                       err);
+            code = kUsageError;
+            return false;
+        }
+        // The pair is taken out, the other words keep their order.
+        for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+        argc -= 2;
+        --i;
+    }
+    return true;
+}
+
+bool AnswerCommand(int argc, char **argv, std::FILE *out, std::FILE *err, int &code,
+                   std::span<const vision::Kind> visions) {
     for (int i = 1; i < argc; ++i) {
         const char *word = argv[i];
         if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
@@ -153,5 +193,5 @@ bool AnswerCommand(int argc, char **argv, std::FILE *out, std::FILE *err, int &c
             return true;
         }
     }
-    return answer_colour_command(argc, argv, out, err, code);
+    return answer_colour_command(argc, argv, visions, out, err, code);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/colour_vision.h"
+
 // Runs the program on the backend already selected. Ends only through platform::exit.
 int vegu_main(int argc, char **argv);
 
@@ -22,5 +24,7 @@ extern const char *ColourSource;
 extern bool ColourNamed;
 // The save question was answered "Y" at least once: LastSave tells what became of it.
 extern bool SaveAsked;
+// The vision the terminal showed the colours as, set by the entry point for the whole run.
+extern vision::Kind ShownVision;
 // What became of the user's files, in one line; empty when nothing is worth saying.
 std::string FilesReport();

@@ -12,6 +12,7 @@
 const char *ColourSource = nullptr;
 bool ColourNamed = false;
 bool SaveAsked = false;
+vision::Kind ShownVision = vision::Kind::Normal;
 
 namespace {
 
@@ -68,5 +69,7 @@ std::string FilesReport() {
     add(line, load_clause());
     add(line, save_clause());
     add(line, control_clause());
+    if (ShownVision != vision::Kind::Normal)
+        add(line, std::string("the colours were shown as seen with ") + vision::condition(ShownVision) + " (simulated)");
     return line;
 }

@@ -1,6 +1,8 @@
-// The ready palettes on the command line: --palettes, --palette NAME.
+// The ready palettes on the command line (--palettes, --palette NAME), and --check --vision:
+// the texts of a colour file that some viewers cannot read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,11 @@ TEST(PaletteCommands, UnknownNamesAreUsageErrors) {
         {{"--palette", "pastel"}, "no palette named \"pastel\"\nusage: vegu-colour --palette NAME, NAME one of builtin, bw, mono, contrast and safe\n"},
         {{"--palette"}, "usage: vegu-colour --palette NAME, NAME one of builtin, bw, mono, contrast and safe\n"},
         {{"--palette", "bw", "mono"}, "NAME one of builtin"},
+        {{"--vision", "red", "--check"}, "no vision named \"red\"\nusage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"},
+        {{"--check", "--vision"}, "usage: vegu-colour --vision KIND"},
+        {{"--vision", "all"}, "--vision all goes with --check"},
+        {{"--list", "--vision", "deutan"}, "--vision goes with --check or the editor, not --list"},
+        {{"--palette", "bw", "--vision", "deutan"}, "--vision goes with --check or the editor, not --palette"},
     };
     for (const Case &c : cases) {
         vt::TempDir d;
@@ -85,6 +92,53 @@ TEST(PaletteCommands, UnknownNamesAreUsageErrors) {
         EXPECT_EQ(out.output, "") << c.words.back();
         EXPECT_NE(err.output.find(c.said), std::string::npos) << err.output;
     }
+}
+
+// The built-in palette to each viewer: the active field of VEGU's selector, red on light grey
+// (3.3:1), falls below 3:1 for deuteranopes and tritanopes; the closed menu items are below it
+// for everyone and keep their one note.
+TEST(CheckVision, NamesTheTextsThatVanishForSomeViewers) {
+    vt::TempDir d;
+    vt::render({"--dir", d.path(), "--type", "Alt-X y"});
+    ASSERT_TRUE(d.exists("vegu.col"));
+    const std::string closed = "vegu.col:9: note: entry 3 (меню = закрытый текст) is BLACK on BLUE, a contrast of 1.5:1, below 3:1\n",
+                      shadow = "vegu.col:13: note: entry 7 (цвет и фон тени) is RED on BLACK, a contrast of 2.7:1, below 3:1\n",
+                      field = "vegu.col:39: note: entry 33 (selector : активное поле) is RED on LIGHTGRAY, below 3:1 as seen with ";
+    struct Case {
+        std::vector<std::string> words;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--check", "--vision", "all", "vegu.col"},
+         closed + shadow + field + "deuteranopia (2.8:1) and tritanopia (2.8:1)\nvegu.col: 40 entries, 0 warnings, 3 notes\n"},
+        {{"--check", "vegu.col", "--vision", "tritan"},
+         closed + shadow + field + "tritanopia (2.8:1)\nvegu.col: 40 entries, 0 warnings, 3 notes\n"},
+        {{"--vision", "protan", "--check", "vegu.col"}, closed + shadow + "vegu.col: 40 entries, 0 warnings, 2 notes\n"},
+        {{"--check", "vegu.col"}, closed + shadow + "vegu.col: 40 entries, 0 warnings, 2 notes\n"},
+    };
+    for (const Case &c : cases) {
+        const vt::Render r = run(d, c.words);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, c.said) << c.words[1] << " " << c.words.back();
+    }
+}
+
+// A pair that reads well becomes a note only for the viewers it fails, named; a safe palette
+// has none for anyone.
+TEST(CheckVision, EachVisionIsNamedAndTheSafePaletteHasNone) {
+    vt::TempDir d;
+    std::string file = run(d, {"--palette", "safe"}).output;
+    d.write("safe.col", file);
+    EXPECT_EQ(run(d, {"--check", "--vision", "all", "safe.col"}).output, "safe.col: 40 entries, 0 warnings, 0 notes\n");
+    // Entry 2 made MAGENTA on BLACK: 3.3:1 for normal eyes, 2.8:1 for a protanope alone.
+    const std::size_t comment = file.find(COMM[2]), line = file.rfind('\n', comment) + 1;
+    ASSERT_NE(comment, std::string::npos);
+    file.replace(line, comment - line, "MAGENTA\t\tBLACK\t\t");
+    d.write("one.col", file);
+    const int number = int(std::count(file.begin(), file.begin() + long(line), '\n')) + 1;
+    EXPECT_EQ(run(d, {"--check", "--vision", "all", "one.col"}).output,
+              "one.col:" + std::to_string(number) + ": note: entry 2 (меню = активный текст) is MAGENTA on BLACK, "
+              "below 3:1 as seen with protanopia (2.8:1)\none.col: 40 entries, 0 warnings, 1 note\n");
 }
 
 }  // namespace
