@@ -109,7 +109,9 @@ bool answer_colour_command(int argc, char **argv, std::span<const vision::Kind> 
     if (argc < 2) return false;
     const char *word = argv[1];
     const int files = argc - 2;
-    if (!visions.empty() && std::strcmp(word, "--check") != 0 && std::strncmp(word, "--", 2) == 0) {
+    const bool sees_no_vision = std::strcmp(word, "--list") == 0 || std::strcmp(word, "--diff") == 0 ||
+                                std::strcmp(word, "--palettes") == 0 || std::strcmp(word, "--palette") == 0;
+    if (!visions.empty() && sees_no_vision) {
         std::fprintf(err, "vegu-colour: --vision goes with --check or the editor, not %s\n", word);
         code = kUsageError;
         return true;

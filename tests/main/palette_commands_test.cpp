@@ -92,6 +92,11 @@ TEST(PaletteCommands, UnknownNamesAreUsageErrors) {
         EXPECT_EQ(out.output, "") << c.words.back();
         EXPECT_NE(err.output.find(c.said), std::string::npos) << err.output;
     }
+    // A word that is no command keeps its meaning with --vision too: the editor's colour file.
+    vt::TempDir d;
+    const vt::Render editor = run(d, {"--vision", "deutan", "--listx"}, vt::Capture::Err);
+    EXPECT_EQ(editor.status, 1);
+    EXPECT_NE(editor.output.find("must be a terminal"), std::string::npos) << editor.output;
 }
 
 // The built-in palette to each viewer: the active field of VEGU's selector, red on light grey
