@@ -76,6 +76,8 @@ std::string_view EntryComment(int num) {
     return comment;
 }
 
+bool ShownAsText(int num) { return num != 0 && num != 4 && num != 7 && num != 14 && num != 30; }
+
 void ResetColours() {
     std::memcpy(CM, builtin_cm, SIZE);
     std::memcpy(GM, builtin_gm, SIZE);

@@ -16,6 +16,11 @@ extern char Gnd;                     // background of the colour-file line read 
 // The comment of entry num without its leading "; ": the element of VEGU's screen it paints.
 std::string_view EntryComment(int num);
 
+// Whether VEGU shows text in entry num: true for every entry but those that paint no letter,
+// the main screen's shading (0), the menu frame (4), the shadow (7), and the frame and fill of
+// the file-name prompt (14) and of the selector (30).
+bool ShownAsText(int num);
+
 // The sixteen colour names, by colour number: "BLACK" ... "WHITE".
 extern const char *const ColourNames[16];
 

@@ -7,27 +7,14 @@
 
 #include "common/colours.h"
 #include "exch/exch.h"
+#include "platform/colour_vision.h"
 #include "platform/files.h"
 #include "platform/vga.h"
 
 namespace {
 
-// WCAG 2 relative luminance of a VGA colour: each sRGB channel c (0-1) linearised as c / 12.92
-// up to 0.03928 and ((c + 0.055) / 1.055)^2.4 above, then 0.2126 R + 0.7152 G + 0.0722 B.
-double luminance(int colour) {
-    auto linear = [](unsigned v) {
-        const double c = v / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const std::uint32_t rgb = vga::rgb[colour];
-    return 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) + 0.0722 * linear(rgb & 0xFF);
-}
-
-// The contrast ratio of two colours, (lighter + 0.05) / (darker + 0.05): from 1 to 21.
-double contrast(int a, int b) {
-    const double la = luminance(a), lb = luminance(b);
-    return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
-}
+// The contrast ratio of two of the sixteen colours, as WCAG 2 measures it.
+double contrast(int a, int b) { return vision::contrast(vga::rgb[a], vga::rgb[b]); }
 
 // Below this ratio a pair is hard to read.
 constexpr double kLowContrast = 3.0;
@@ -35,6 +22,13 @@ constexpr double kLowContrast = 3.0;
 // An entry by number and by the element of VEGU's screen it paints: "entry 4 (меню = рамка)".
 std::string entry_name(int num) {
     return "entry " + std::to_string(num) + " (" + std::string(EntryComment(num)) + ")";
+}
+
+// A contrast ratio to one decimal, rounded down, so that a ratio below 3 never shows as 3.0.
+std::string ratio_text(double ratio) {
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%.1f", std::floor(ratio * 10) / 10);
+    return figure;
 }
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -114,11 +108,30 @@ void entry_findings(const LineRead &r, bool named, std::vector<Finding> &out) {
     if (gnd > 7)
         add(Level::Note, who + " has background " + ColourNames[gnd] + ": a PC text screen shows it as " +
                              ColourNames[shown] + ", with the text blinking");
-    if (const double ratio = contrast(col, shown); ratio < kLowContrast) {
-        char figure[16];
-        std::snprintf(figure, sizeof figure, "%.1f", std::floor(ratio * 10) / 10);
-        add(Level::Note, who + " is " + pair + as_shown + ", a contrast of " + figure + ":1, below 3:1");
+    if (const double ratio = contrast(col, shown); ratio < kLowContrast)
+        add(Level::Note, who + " is " + pair + as_shown + ", a contrast of " + ratio_text(ratio) + ":1, below 3:1");
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string> &items) {
+    std::string s;
+    for (std::size_t k = 0; k < items.size(); ++k) s += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return s;
+}
+
+// Where a pair of text that reads at 3:1 or more falls below it as one of the visions sees
+// it, a note naming them. A pair below 3:1 for everyone has its note already.
+void vision_findings(const LineRead &r, std::span<const vision::Kind> visions, std::vector<Finding> &out) {
+    const int col = r.read.col, shown = r.read.gnd & 7;
+    if (visions.empty() || !ShownAsText(r.entry) || col == shown || contrast(col, shown) < kLowContrast) return;
+    std::vector<std::string> low;
+    for (const vision::Kind k : visions) {
+        const double ratio = vision::contrast(vision::seen(vga::rgb[col], k), vision::seen(vga::rgb[shown], k));
+        if (ratio < kLowContrast) low.push_back(std::string(vision::condition(k)) + " (" + ratio_text(ratio) + ":1)");
     }
+    if (low.empty()) return;
+    out.push_back({r.line, Level::Note, entry_name(r.entry) + " is " + ColourNames[col] + " on " + ColourNames[shown] +
+                                            ", below 3:1 as seen with " + joined(low)});
 }
 
 // The findings of one line of the file, which may have been read in several pieces.
@@ -210,7 +223,7 @@ void flush(LineFindings &l, std::vector<Finding> &out) {
 
 }  // namespace
 
-CheckResult CheckColourFile(const char *name) {
+CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visions) {
     CheckResult c;
     LineFindings now;
     std::vector<Piece> pieces;
@@ -239,6 +252,7 @@ CheckResult CheckColourFile(const char *name) {
             const bool whole = r.piece == 0 && (r.text.ends_with('\n') || r.text.size() < 79);
             const int named = whole ? named_entry(r.text) : -1;
             entry_findings(r, named >= 0, now.found);
+            vision_findings(r, visions, now.found);
             pieces.push_back({r.line, r.entry, named, named < 0 && r.piece == 0 && r.read.names[0].empty(), r.piece > 0});
         }
     });

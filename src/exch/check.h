@@ -3,8 +3,11 @@
 // hard to read on the screen.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/colour_vision.h"
 
 enum class Level { Note, Warning, Error };
 
@@ -20,5 +23,6 @@ struct CheckResult {
 };
 
 // Reads the named file with LoadColours, which leaves the palette it gives in the table, and
-// says what the reading met.
-CheckResult CheckColourFile(const char *name);
+// says what the reading met. With visions, also where a pair of text that reads well falls
+// below 3:1 as any of them sees it.
+CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visions = {});

@@ -197,14 +197,11 @@ std::string RecoverColourFile() {
     return JournalClause(r.journal, r.err);
 }
 
-int SaveColours() {
-    SaveFault[0] = '\0';
+std::string ColourFileText(const platform::Date &d) {
     std::string text;
     char str[80];
 
     // The header, the date line and the column header.
-    platform::Date d;
-    platform::getdate(&d);
     const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";
     text += ColourHeader;
     text += ";\r\n";
@@ -219,6 +216,14 @@ int SaveColours() {
         Assmb(num, str);
         text += str;
     }
+    return text;
+}
+
+int SaveColours() {
+    SaveFault[0] = '\0';
+    platform::Date d;
+    platform::getdate(&d);
+    const std::string text = ColourFileText(d);
 
     // The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays, and
     // a vegu.col this run did not read is kept beside it.

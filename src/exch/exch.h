@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/platform.h"
 
 inline const char *const ColourFileName = "vegu.col";
 inline const char *const BackupFileName = "vegu.bak";
@@ -52,6 +53,10 @@ std::string LoadFault(const char *name);
 // them kept), is not the header line, in a few words; null when it is. The whole file is
 // ignored then.
 const char *HeaderProblem(std::string_view line);
+
+// The whole table as SaveColours writes it on day d: the header, the date line and the column
+// header, then one line for each entry with its comment, in code page 866 with CR LF.
+std::string ColourFileText(const platform::Date &d);
 
 // Writes the whole table to vegu.col, keeping the old file as vegu.bak when no vegu.bak exists.
 // Where vegu.col is a symbolic link, the file it leads to is written and the link stays; a file

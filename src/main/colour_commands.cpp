@@ -7,6 +7,7 @@
 #include "common/colours.h"
 #include "exch/check.h"
 #include "exch/exch.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/terminal/text_out.h"
 
@@ -31,9 +32,9 @@ std::string pair_of(int fg, int bg) { return std::string(ColourNames[fg]) + " on
 
 }  // namespace
 
-int CheckCommand(const char *name, std::FILE *out) {
+int CheckCommand(const char *name, std::FILE *out, std::span<const vision::Kind> visions) {
     const platform::TextOut o = platform::text_out(out);
-    const CheckResult c = CheckColourFile(name);
+    const CheckResult c = CheckColourFile(name, visions);
     static const char *const level_names[] = {"note", "warning", "error"};
     int counts[3] = {0, 0, 0};
     for (const Finding &f : c.findings) {
@@ -99,4 +100,20 @@ int DiffCommand(const char *old_name, const char *new_name, std::FILE *out, std:
         std::fprintf(out, "%s\n", line.c_str());
     }
     return finished(out, differ ? 1 : 0);
+}
+
+int PalettesCommand(std::FILE *out) {
+    for (const Palette &p : Palettes) {
+        std::string name = p.name;
+        name.resize(10, ' ');
+        std::fprintf(out, "%s%s\n", name.c_str(), p.purpose);
+    }
+    return finished(out, 0);
+}
+
+int PaletteCommand(const Palette &p, std::FILE *out) {
+    UsePalette(p);
+    const std::string text = ColourFileText(platform::local_today());
+    std::fwrite(text.data(), 1, text.size(), out);
+    return finished(out, 0);
 }

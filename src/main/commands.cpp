@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/palettes.h"
 #include "exch/exch.h"
 #include "main/colour_commands.h"
 
@@ -23,6 +24,9 @@ const Option Options[] = {
     {"--check", true, false},
     {"--list", true, false},
     {"--diff", true, false},
+    {"--palettes", true, false},
+    {"--palette", true, false},
+    {"--vision", false, true},
 };
 
 const Option *option_named(const char *word) {
@@ -33,7 +37,10 @@ const Option *option_named(const char *word) {
 
 const char *const Usage =
     "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
+    "       vegu-colour --vision KIND [FILE] [mode=make | mode=demo]\n"
     "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
+    "       vegu-colour --check --vision KIND|all [FILE]\n"
+    "       vegu-colour --palettes | --palette NAME\n"
     "       vegu-colour --help | -h | --version\n";
 
 const char *const Help =
@@ -51,16 +58,28 @@ const char *const Help =
     "  mode=demo    replay ./insdemo.ins as a demonstration; Alt-X typed stops it\n"
     "  A mode word, in any letter case, is the last word. After --, every word is\n"
     "  a file or a mode word, also one that begins with --.\n"
+    "  --vision KIND\n"
+    "               show every colour on the terminal as a person with that colour\n"
+    "               vision sees it: protan, deutan, tritan (no red, green or blue\n"
+    "               cones) or achromat (no colour); the terminal's title says so.\n"
+    "               Keys, screens, files and recordings stay as without it.\n"
     "\n"
     "Colour files, looked into without a terminal (FILE: ./vegu.col if not named):\n"
     "  --check [FILE]  what VEGU will make of the file, as FILE:LINE: error,\n"
     "                  warning or note: an ignored file, misread names, lines\n"
     "                  missing, doubled or blank that shift the entries, pairs\n"
     "                  that cannot be seen\n"
+    "  --check --vision KIND|all [FILE]\n"
+    "                  also a note for each text whose contrast falls below 3:1\n"
+    "                  as that vision (or any of the four) sees it\n"
     "  --list [FILE]   the palette vegu-colour starts with: each entry's number,\n"
     "                  colours, a sample drawn in them and what it paints\n"
     "  --diff OLD NEW  the entries whose colours differ, as OLD -> NEW; a file\n"
     "                  that gives no palette counts as the built-in one\n"
+    "  --palettes      the ready palettes, a line each: builtin, bw, mono, contrast,\n"
+    "                  safe\n"
+    "  --palette NAME  that palette as a colour file on standard output, as the\n"
+    "                  save writes one: vegu-colour --palette safe > vegu.col\n"
     "  Colour only on a terminal, and none when NO_COLOR is set.\n"
     "\n"
     "Keys:\n"
@@ -96,12 +115,20 @@ const char *const Help =
     "  128+N        ended by signal N\n"
     "  --check: 0 nothing above a note, 1 warnings, 2 the file gives nothing;\n"
     "  --diff: 0 the same, 1 different, 2 an error; --list: 2 when the file\n"
-    "  named, or a ./vegu.col that is there, gives no palette\n"
+    "  named, or a ./vegu.col that is there, gives no palette; an unknown\n"
+    "  palette or vision: 64\n"
     "\n"
     "It needs a terminal of at least 80 x 25. Once the terminal is given back, a\n"
     "line on standard error says what became of the files.\n"
     "\n"
     "See vegu-colour(1) and vegu.col(5): man vegu-colour, man 5 vegu.col.\n";
+
+// The names of the ready palettes: "builtin, bw, mono, contrast and safe".
+std::string palette_names() {
+    std::string s;
+    for (int k = 0; k < kPalettes; ++k) s += (k == 0 ? "" : k + 1 == kPalettes ? " and " : ", ") + std::string(Palettes[k].name);
+    return s;
+}
 
 // A save that a kill cut short is put right before any colour file is looked into, and the
 // line on standard error says so.
@@ -111,10 +138,33 @@ void recover(std::FILE *err) {
 }
 
 // The colour-file commands, each as the first word followed by its files: the words up to
-// argc, a "--" among them taken out already.
-bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
+// argc, a "--" among them and --vision taken out already.
+bool answer_colour_command(int argc, char **argv, std::span<const vision::Kind> visions, std::FILE *out,
+                           std::FILE *err, int &code) {
     const char *word = argv[1];
     const int files = argc - 2;
+    const bool sees_no_vision = std::strcmp(word, "--list") == 0 || std::strcmp(word, "--diff") == 0 ||
+                                std::strcmp(word, "--palettes") == 0 || std::strcmp(word, "--palette") == 0;
+    if (!visions.empty() && sees_no_vision) {
+        std::fprintf(err, "vegu-colour: --vision goes with --check or the editor, not %s\n", word);
+        code = UsageError;
+        return true;
+    }
+    if (std::strcmp(word, "--palettes") == 0) {
+        code = PalettesCommand(out);
+        return true;
+    }
+    if (std::strcmp(word, "--palette") == 0) {
+        const Palette *p = files == 1 ? PaletteNamed(argv[2]) : nullptr;
+        if (!p) {
+            if (files == 1) std::fprintf(err, "vegu-colour: no palette named \"%s\"\n", argv[2]);
+            std::fprintf(err, "usage: vegu-colour --palette NAME, NAME one of %s\n", palette_names().c_str());
+            code = UsageError;
+            return true;
+        }
+        code = PaletteCommand(*p, out);
+        return true;
+    }
     auto usage = [&](const char *form) {
         std::fprintf(err, "vegu-colour: %s takes %s\nusage: vegu-colour %s\n", word,
                      std::strcmp(word, "--diff") == 0 ? "two files" : "one file at most", form);
@@ -124,7 +174,7 @@ bool answer_colour_command(int argc, char **argv, std::FILE *out, std::FILE *err
     if (std::strcmp(word, "--check") == 0) {
         if (files > 1) return usage("--check [FILE]");
         recover(err);
-        code = CheckCommand(files == 1 ? argv[2] : ColourFileName, out);
+        code = CheckCommand(files == 1 ? argv[2] : ColourFileName, out, visions);
         return true;
     }
     if (std::strcmp(word, "--list") == 0) {
@@ -149,9 +199,37 @@ bool usage_error(std::FILE *err, const std::string &why, int &code) {
     return true;
 }
 
+// Takes "--vision KIND" out of the first `end` words wherever it stands, the other words
+// keeping their order, and gives the vision it names in visions (all four for "all"). A KIND
+// that names none, or none after the word, is a usage error.
+bool take_vision(int &argc, int &end, char **argv, std::vector<vision::Kind> &visions, std::FILE *err, int &code) {
+    for (int i = 1; i < end; ++i) {
+        if (std::strcmp(argv[i], "--vision") != 0) continue;
+        const char *kind = i + 1 < end ? argv[i + 1] : "";
+        visions.clear();
+        if (std::strcmp(kind, "all") == 0) visions.assign(vision::kSimulated.begin(), vision::kSimulated.end());
+        else if (const auto k = vision::kind_named(kind)) visions.push_back(*k);
+        if (visions.empty()) {
+            if (*kind) std::fprintf(err, "vegu-colour: no vision named \"%s\"\n", kind);
+            std::fputs("usage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"
+                       " (or all, with --check)\n",
+                       err);
+            code = UsageError;
+            return false;
+        }
+        // The pair is taken out, the other words keep their order.
+        for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+        argc -= 2;
+        end -= 2;
+        --i;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code) {
+bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code,
+                   std::vector<vision::Kind> &visions) {
     // Options end at the first "--"; the words after it are the program's, whatever they hold.
     int end = 1;
     while (end < argc && std::strcmp(argv[end], "--") != 0) ++end;
@@ -170,6 +248,8 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
             return true;
         }
     }
+    // --vision KIND may stand anywhere before it; the places of the others are counted without it.
+    if (!take_vision(argc, end, argv, visions, err, code)) return true;
     // Every other word that begins with "--" must be an option, in its place, before anything
     // is drawn: a mistyped one would otherwise be taken for a colour file's name.
     for (int i = 1; i < end; ++i) {
@@ -188,5 +268,10 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
         for (int i = end; i < argc; ++i) argv[i] = argv[i + 1];
         --argc;
     }
-    return command && answer_colour_command(argc, argv, out, err, code);
+    if (command) return answer_colour_command(argc, argv, visions, out, err, code);
+    // The editor shows one vision at a time.
+    if (visions.size() > 1)
+        return usage_error(err, "--vision all goes with --check; the editor takes one of protan, deutan, tritan and achromat",
+                           code);
+    return false;
 }

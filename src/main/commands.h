@@ -1,20 +1,26 @@
 // The words that vegu-colour answers on standard output before anything else runs, with no
-// terminal needed: --help, -h and --version, anywhere; and --check, --list and --diff, as the
-// first word, followed by their files. Before a "--", any other word that begins with "--" is
-// a usage error; after it, every word is the program's. Words without "--" keep the meaning
-// the command line gives them.
+// terminal needed: --help, -h and --version, anywhere; and --check, --list, --diff, --palettes
+// and --palette, as the first word, followed by their files or name. --vision KIND may stand
+// anywhere before a "--". Before a "--", any other word that begins with "--" is a usage
+// error; after it, every word is the program's. Words without "--" keep the meaning the
+// command line gives them.
 #pragma once
 
 #include <cstdio>
+#include <vector>
+
+#include "platform/colour_vision.h"
 
 // The exit code of a usage error.
 inline constexpr int UsageError = 64;
 
 // When one of the words is such a command, or a usage error: writes its answer to out (and
 // what goes wrong to err), sets code and returns true. Otherwise returns false and writes
-// nothing, argc and argv then holding the program's words, the "--" that ends the options
-// taken out.
-bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code);
+// nothing, argc and argv then holding the program's words, the "--" that ends the options and
+// --vision KIND taken out, and visions the one vision the editor is to show the colours as
+// (none for normal vision).
+bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code,
+                   std::vector<vision::Kind> &visions);
 
 // The version of both programs.
 extern const char *const Version;

@@ -1,6 +1,7 @@
 // vegu-colour: the program on the terminal it is started in. The words that need no terminal
 // are answered first.
 #include <cstdio>
+#include <vector>
 
 #include "main/commands.h"
 #include "main/main.h"
@@ -8,6 +9,8 @@
 
 int main(int argc, char **argv) {
     int code = 0;
-    if (AnswerCommand(argc, argv, stdout, stderr, code)) return std::fflush(stdout) == 0 ? code : 1;
-    return platform::run_terminal(argc, argv, vegu_main);
+    std::vector<vision::Kind> visions;
+    if (AnswerCommand(argc, argv, stdout, stderr, code, visions)) return std::fflush(stdout) == 0 ? code : 1;
+    ShownVision = visions.empty() ? vision::Kind::Normal : visions[0];
+    return platform::run_terminal(argc, argv, vegu_main, ShownVision);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/colour_vision.h"
+
 // Runs the program on the backend already selected. Ends only through platform::exit.
 int vegu_main(int argc, char **argv);
 
@@ -26,5 +28,7 @@ extern std::string WordsRefused;
 extern bool SaveAsked;
 // What the start put right of a save that did not finish, in words; empty when nothing.
 extern std::string StartRecovery;
+// The vision the terminal showed the colours as, set by the entry point for the whole run.
+extern vision::Kind ShownVision;
 // What became of the user's files, in one line; empty when nothing is worth saying.
 std::string FilesReport();

@@ -14,6 +14,7 @@ bool ColourNamed = false;
 bool SaveAsked = false;
 std::string StartRecovery;
 std::string WordsRefused;
+vision::Kind ShownVision = vision::Kind::Normal;
 
 namespace {
 
@@ -88,5 +89,7 @@ std::string FilesReport() {
     add(line, load_clause());
     add(line, save_clause());
     add(line, control_clause());
+    if (ShownVision != vision::Kind::Normal)
+        add(line, std::string("the colours were shown as seen with ") + vision::condition(ShownVision) + " (simulated)");
     return line;
 }

@@ -15,8 +15,8 @@ constexpr int kGapToBridge = 4;
 
 // The full state of the pen for one attribute, so that no frame depends on what the
 // terminal's pen was before it.
-std::string sgr(std::uint8_t attr) {
-    const std::uint32_t fg = vga::rgb[attr & 0x0F], bg = vga::rgb[(attr >> 4) & 0x07];
+std::string sgr(std::uint8_t attr, const Colours16 &colours) {
+    const std::uint32_t fg = colours[attr & 0x0F], bg = colours[(attr >> 4) & 0x07];
     char s[64];
     std::snprintf(s, sizeof s, "\x1b[0;38;2;%u;%u;%u;48;2;%u;%u;%u%sm", unsigned(fg >> 16), unsigned(fg >> 8 & 0xFF),
                   unsigned(fg & 0xFF), unsigned(bg >> 16), unsigned(bg >> 8 & 0xFF), unsigned(bg & 0xFF),
@@ -45,7 +45,7 @@ void append_json_string(std::string &out, const std::string &s) {
 
 }  // namespace
 
-std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img) {
+std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, const Colours16 &colours) {
     std::string out = shown ? "" : "\x1b[?25l";  // the recording shows the screen, not the cursor
     const auto changed = [&](int cell) { return differs(shown, img, cell); };
     for_each_changed_run(changed, kGapToBridge, [&](int row, int first, int end) {
@@ -53,7 +53,7 @@ std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img) {
         int pen = -1;
         for (int col = first; col < end; ++col) {
             const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
-            if (attr != pen) out += sgr(attr);
+            if (attr != pen) out += sgr(attr, colours);
             pen = attr;
             cp866::append_utf8(out, cp866::to_unicode[ch]);
         }
@@ -71,7 +71,7 @@ void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms) {
     std::snprintf(time, sizeof time, "[%llu.%03u, \"o\", ", static_cast<unsigned long long>(ms / 1000),
                   unsigned(ms % 1000));
     cast.text += time;
-    append_json_string(cast.text, screen_changes(cast.started ? cast.shown : nullptr, img));
+    append_json_string(cast.text, screen_changes(cast.started ? cast.shown : nullptr, img, cast.colours));
     cast.text += "]\n";
     std::memcpy(cast.shown, img, kScreenBytes);
     cast.started = true;

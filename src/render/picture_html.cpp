@@ -17,7 +17,7 @@ std::string hex_colour(std::uint32_t rgb) {
 // The page's own style: a class per foreground (f0-f15) and background (b0-b7) colour, and k
 // for a blinking cell. Each run of cells is a box exactly one line high, so that a row's
 // background never covers the row above and the box-drawing strokes of neighbouring rows meet.
-std::string style() {
+std::string style(const Colours16 &colours) {
     std::string s =
         "html{background:#202020}\n"
         "body{margin:0;padding:16px}\n"
@@ -27,8 +27,9 @@ std::string style() {
         "@keyframes blink{50%{color:transparent}}\n"
         ".k{animation:blink 0.9s step-end infinite}\n"
         "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
-    for (int i = 0; i < 16; ++i) s += ".f" + std::to_string(i) + "{color:" + hex_colour(vga::rgb[i]) + "}\n";
-    for (int i = 0; i < 8; ++i) s += ".b" + std::to_string(i) + "{background:" + hex_colour(vga::rgb[i]) + "}\n";
+    for (int i = 0; i < 16; ++i) s += ".f" + std::to_string(i) + "{color:" + hex_colour(colours[std::size_t(i)]) + "}\n";
+    for (int i = 0; i < 8; ++i)
+        s += ".b" + std::to_string(i) + "{background:" + hex_colour(colours[std::size_t(i)]) + "}\n";
     return s;
 }
 
@@ -44,10 +45,10 @@ void append_escaped(std::string &out, char32_t c) {
 
 }  // namespace
 
-std::string screen_html(const std::uint8_t *img) {
+std::string screen_html(const std::uint8_t *img, const Colours16 &colours) {
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>vegu-colour screen</title>\n<style>\n" + style() + "</style>\n</head>\n<body>\n<pre>";
+        "<title>vegu-colour screen</title>\n<style>\n" + style(colours) + "</style>\n</head>\n<body>\n<pre>";
     for (int row = 0; row < 25; ++row) {
         // One span per run of cells in the same attribute; a run never crosses a row's end.
         for (int col = 0; col < 80;) {

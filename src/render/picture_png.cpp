@@ -23,7 +23,8 @@ std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &fon
     return px;
 }
 
-bool write_png(const std::string &path, const std::uint8_t *img, const Font &font, std::string &error) {
+bool write_png(const std::string &path, const std::uint8_t *img, const Font &font, std::string &error,
+               const Colours16 &rgb) {
     if (font.width != kCellWidth || font.height != kCellHeight) {
         error = "the font's glyphs are " + std::to_string(font.width) + " x " + std::to_string(font.height) +
                 " pixels, not 8 x 16";
@@ -32,9 +33,9 @@ bool write_png(const std::string &path, const std::uint8_t *img, const Font &fon
     const std::vector<std::uint8_t> px = screen_pixels(img, font);
     std::uint8_t colours[16 * 3];
     for (int i = 0; i < 16; ++i) {
-        colours[i * 3] = std::uint8_t(vga::rgb[i] >> 16);
-        colours[i * 3 + 1] = std::uint8_t(vga::rgb[i] >> 8);
-        colours[i * 3 + 2] = std::uint8_t(vga::rgb[i]);
+        colours[i * 3] = std::uint8_t(rgb[std::size_t(i)] >> 16);
+        colours[i * 3 + 1] = std::uint8_t(rgb[std::size_t(i)] >> 8);
+        colours[i * 3 + 2] = std::uint8_t(rgb[std::size_t(i)]);
     }
     png_image image;
     std::memset(&image, 0, sizeof image);

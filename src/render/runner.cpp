@@ -13,6 +13,7 @@
 #include "control/control.h"
 #include "main/commands.h"
 #include "platform/clock.h"
+#include "platform/colour_vision.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -56,6 +57,9 @@ const std::string usage =
     "  --html FILE        write the final screen as a self-contained HTML page\n"
     "  --cast FILE        write every composition of the run as an asciicast v2\n"
     "                     recording\n"
+    "  --vision KIND      draw the --png, --html and --cast pictures as a person\n"
+    "                     with this colour vision sees them: protan, deutan,\n"
+    "                     tritan or achromat (--raw, --text and files unchanged)\n"
     "  --help, -h         this text; --version: the version\n"
     "\n"
     "Runs vegu-colour on a virtual screen and keyboard. Prints 'stopped: waiting\n"
@@ -207,6 +211,7 @@ struct Options {
     Date date = local_today();
     std::string raw, text, png, html, cast;
     std::string font = kConsoleFont;
+    vision::Kind vision = vision::Kind::Normal;
     std::vector<std::string> words;
 };
 
@@ -354,7 +359,7 @@ int render_run(int argc, char **argv, Program program) {
         }
         static const char *const known[] = {"--type", "--keys", "--dir", "--free-memory",
                                             "--date", "--raw", "--text", "--png", "--font",
-                                            "--html", "--cast"};
+                                            "--html", "--cast", "--vision"};
         bool is_option = false;
         for (const char *k : known) is_option = is_option || name == k;
         if (!is_option) {
@@ -394,6 +399,10 @@ int render_run(int argc, char **argv, Program program) {
             o.html = value;
         } else if (name == "--cast") {
             o.cast = value;
+        } else if (name == "--vision") {
+            const auto k = vision::kind_named(value);
+            if (!k) return usage_error("--vision takes protan, deutan, tritan or achromat, not '" + value + "'");
+            o.vision = *k;
         }
     }
     // Output files are named from where the runner was started, before the run's directory.
@@ -429,7 +438,9 @@ int render_run(int argc, char **argv, Program program) {
     b.keys.assign(o.keys.begin(), o.keys.end());
     b.free = o.free;
     b.date = o.date;
+    const Colours16 colours = vision::vga_seen(o.vision);
     Cast cast;
+    cast.colours = colours;
     if (!o.cast.empty()) {
         cast_begin(cast);
         b.on_screen_write = [&cast](const VirtualBackend &v) { cast_frame(cast, v.screen, v.now_ms); };
@@ -447,12 +458,12 @@ int render_run(int argc, char **argv, Program program) {
     }
     if (!o.png.empty()) {
         std::string error;
-        if (!write_png(o.png, b.screen, font, error)) {
+        if (!write_png(o.png, b.screen, font, error, colours)) {
             std::fprintf(stderr, "vegu-colour-render: cannot write %s: %s\n", o.png.c_str(), error.c_str());
             status = kOutputError;
         }
     }
-    if (!o.html.empty() && !write_file(o.html, screen_html(b.screen))) {
+    if (!o.html.empty() && !write_file(o.html, screen_html(b.screen, colours))) {
         std::fprintf(stderr, "vegu-colour-render: cannot write %s\n", o.html.c_str());
         status = kOutputError;
     }

@@ -64,7 +64,10 @@ TEST(Commands, AWordWithTwoDashesThatIsNoOptionIsAUsageError) {
         EXPECT_EQ(err.status, 64) << c.first_line;
         EXPECT_EQ(err.output, std::string(c.first_line) + "\n" +
                                   "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
+                                  "       vegu-colour --vision KIND [FILE] [mode=make | mode=demo]\n"
                                   "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
+                                  "       vegu-colour --check --vision KIND|all [FILE]\n"
+                                  "       vegu-colour --palettes | --palette NAME\n"
                                   "       vegu-colour --help | -h | --version\n");
         EXPECT_EQ(vt::run_process(argv, vt::Capture::Out).output, "") << c.first_line;
     }

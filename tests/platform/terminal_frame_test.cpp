@@ -344,6 +344,36 @@ TEST(TerminalFrame, ColourModesNameTheRightColours) {
     }
 }
 
+// Under a simulated vision every colour goes as that vision sees it: exactly in 24-bit colour,
+// else the nearest the mode has (yellow on red to a deuteranope: FFFA61 on 6B5E00, the xterm
+// colours 227 and 58, yellow on brown of the sixteen).
+TEST(TerminalFrame, ASimulatedVisionSendsTheColoursItSees) {
+    std::uint8_t img[4000] = {};
+    img[0] = 'A';
+    img[1] = 0x4E;  // yellow on red
+    struct Case {
+        Colours mode;
+        const char *sgr;
+    };
+    for (const Case &c : {Case{Colours::True, "\x1b[38;2;255;250;97;48;2;107;94;0m"},
+                          Case{Colours::X256, "\x1b[38;5;227;48;5;58m"},
+                          Case{Colours::Ansi16, "\x1b[93;43m"},
+                          Case{Colours::Console, "\x1b[1;33;43m"}}) {
+        Writer w(80, 25);
+        w.layout.colours = c.mode;
+        w.layout.vision = vision::Kind::Deutan;
+        const std::string out = w.frame(img);
+        EXPECT_NE(out.find(c.sgr), std::string::npos) << "mode " << int(c.mode);
+        // The frame draws the same cells as without the vision.
+        Writer plain(80, 25);
+        plain.layout.colours = c.mode;
+        vt::Emulator seen(25, 80), normal(25, 80);
+        seen.feed(out);
+        normal.feed(plain.frame(img));
+        for (int row = 0; row < 25; ++row) EXPECT_EQ(seen.row_text(row), normal.row_text(row)) << "row " << row + 1;
+    }
+}
+
 TEST(TerminalFrame, CodesetsWithoutTheCharactersGetStandIns) {
     const term::Glyphs ascii = term::glyphs_for("ANSI_X3.4-1968");
     EXPECT_EQ(ascii[0xC9], "+");  // ╔

@@ -3,6 +3,7 @@
 // and the terminal is given back however the run ends.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "common/colours.h"
+#include "platform/colour_vision.h"
 #include "platform/cp866.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
@@ -219,10 +221,11 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
     return d.exists("screen.raw") ? d.read("screen.raw") : std::string();
 }
 
-// The emulator's screen is the image: characters, and colours in exact VGA RGB. A blinking
-// cell may be in either phase; the free-memory readout (row 1 from column 2) is a figure of
-// the machine and is checked for its background only.
-::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw) {
+// The emulator's screen is the image: characters, and colours in exact VGA RGB (or the
+// colours given in their place). A blinking cell may be in either phase; the free-memory
+// readout (row 1 from column 2) is a figure of the machine and is checked for its background only.
+::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw,
+                                     const std::array<std::uint32_t, 16> &colours = vga::rgb) {
     if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
     const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
     std::string marks;
@@ -235,7 +238,7 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
         const auto c = e.cell(left + col, top + row);
         const char32_t got = c.ch == 0 ? U' ' : c.ch;
         const char32_t want = cp866::to_unicode[ch];
-        const std::uint32_t fg = vga::rgb[attr & 15], bg = vga::rgb[attr >> 4 & 7];
+        const std::uint32_t fg = colours[attr & 15], bg = colours[attr >> 4 & 7];
         const bool blank = want == U' ' || want == U'\u00A0';
         bool ok = c.bg == bg && (got == want || (blank && got == U' ')) && (blank || c.fg == fg);
         if ((attr & 0x80) && !ok) ok = c.bg == bg && got == U' ';  // blinking: its off phase
@@ -255,11 +258,12 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
 }
 
 // Waits (up to max_ms) for the terminal to show the image.
-::testing::AssertionResult comes_to(Session &s, const std::string &raw, int max_ms = 8000) {
+::testing::AssertionResult comes_to(Session &s, const std::string &raw, int max_ms = 8000,
+                                    const std::array<std::uint32_t, 16> &colours = vga::rgb) {
     const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
     for (;;) {
         s.pump(50);
-        auto r = screen_is(s.e, raw);
+        auto r = screen_is(s.e, raw, colours);
         if (r || Clock::now() >= until) return r;
     }
 }
@@ -608,6 +612,58 @@ TEST(TerminalPty, TheCLocaleShowsTheEntryCommentsInLatinLetters) {
 }
 
 // A terminal that cannot place the cursor is told so in one line, before a byte of the screen.
+// A simulated vision changes the colours sent and nothing else: after the same keys both runs
+// show the runner's screens, one in the VGA colours and one in those a deuteranope sees, and
+// leave the same recording and colour file. The terminal's title names the vision while it
+// runs, and the line on standard error at the end.
+TEST(TerminalPty, ASimulatedVisionChangesTheColoursSentAndNothingElse) {
+    const auto seen_colours = vision::vga_seen(vision::Kind::Deutan);
+    Session plain({"mode=make"}), seen({"--vision", "deutan", "mode=make"});
+    plain.send(" ");
+    seen.send(" ");
+    std::vector<std::string> keys = start_keys;
+    for (const std::vector<std::string> &step :
+         {std::vector<std::string>{}, {"Right", "Right", "Down", "Enter"}, {"PgDn", "PgDn", "6"}, {"F1"}, {"Esc"}}) {
+        plain.type(step);
+        seen.type(step);
+        keys.insert(keys.end(), step.begin(), step.end());
+        const std::string raw = raw_screen(keys, {"mode=make"});
+        EXPECT_TRUE(comes_to(plain, raw)) << "after keys: " << join(keys);
+        EXPECT_TRUE(comes_to(seen, raw, 8000, seen_colours)) << "after keys: " << join(keys);
+    }
+    for (Session *s : {&plain, &seen}) {
+        s->type({"Alt-X"});
+        s->settle(300);
+        s->send("y");
+        s->settle(300);
+        s->send(" ");  // ends the closing screen's wait
+        EXPECT_EQ(s->wait_exit(), 0);
+        expect_given_back(*s);
+    }
+    ASSERT_TRUE(plain.dir.exists("insdemo.ins") && plain.dir.exists("vegu.col"));
+    EXPECT_EQ(seen.dir.read("insdemo.ins"), plain.dir.read("insdemo.ins"));
+    EXPECT_EQ(seen.dir.read("vegu.col"), plain.dir.read("vegu.col"));
+
+    // The VGA blue as background, or the blue a deuteranope sees (0026A8).
+    EXPECT_NE(plain.output.find("48;2;0;0;170"), std::string::npos);
+    EXPECT_EQ(plain.output.find("48;2;0;38;168"), std::string::npos);
+    EXPECT_EQ(seen.output.find("48;2;0;0;170"), std::string::npos);
+    EXPECT_NE(seen.output.find("48;2;0;38;168"), std::string::npos);
+    const std::size_t title = seen.output.find("\x1b[22;2t\x1b]2;vegu-colour: the colours as seen with deuteranopia "
+                                               "(simulated)\x1b\\");
+    EXPECT_NE(title, std::string::npos);
+    EXPECT_GT(seen.output.rfind("\x1b[23;2t"), title) << "the terminal's own title back";
+    EXPECT_EQ(plain.output.find("\x1b]2;"), std::string::npos);
+    auto shell_says = [](const Session &s) {  // rows joined, so that a wrapped line reads on
+        std::string all;
+        for (int row = 0; row < 25; ++row) all += s.e.row_text(row);
+        return all;
+    };
+    EXPECT_NE(shell_says(seen).find("the colours were shown as seen with deuteranopia (simulated)"), std::string::npos)
+        << shell_says(seen);
+    EXPECT_EQ(shell_says(plain).find("deuteranopia"), std::string::npos);
+}
+
 TEST(TerminalPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDrawn) {
     for (const char *type : {"dumb", ""}) {
         Session s({}, {.term = type});

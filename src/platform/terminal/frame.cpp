@@ -33,6 +33,14 @@ long distance(std::uint32_t a, std::uint32_t b) {
     return d;
 }
 
+// The xterm colour of 16-255 nearest to rgb; 0-15 are left out, as terminals' themes change them.
+int nearest_xterm(std::uint32_t rgb) {
+    int best = 16;
+    for (int i = 17; i < 256; ++i)
+        if (distance(xterm_rgb(i), rgb) < distance(xterm_rgb(best), rgb)) best = i;
+    return best;
+}
+
 void append_number(std::string &out, unsigned n) { out += std::to_string(n); }
 
 void append_rgb(std::string &out, std::uint32_t rgb) {
@@ -43,8 +51,11 @@ void append_rgb(std::string &out, std::uint32_t rgb) {
     append_number(out, rgb & 0xFF);
 }
 
+void append_seen_sgr(std::string &out, Colours mode, vision::Kind seen, int fg, int bg);
+
 // The SGR parameters that select foreground fg (0-15) and/or background bg (0-7); -1: leave it.
-void append_sgr(std::string &out, Colours mode, int fg, int bg) {
+void append_sgr(std::string &out, Colours mode, int fg, int bg, vision::Kind seen = vision::Kind::Normal) {
+    if (seen != vision::Kind::Normal) return append_seen_sgr(out, mode, seen, fg, bg);
     out += "\x1b[";
     bool first = true;
     auto sep = [&] {
@@ -78,6 +89,60 @@ void append_sgr(std::string &out, Colours mode, int fg, int bg) {
         case Colours::Console: append_number(out, 40 + ansi_of(bg)); break;
         }
     }
+    out += 'm';
+}
+
+// The colours a vision sees in place of the sixteen, and the nearest of them that each colour
+// mode can send: an xterm colour of 16-255, a foreground of 0-15, a background of 0-7.
+struct SeenColours {
+    std::array<std::uint32_t, 16> rgb;
+    std::array<int, 16> x256, fg16, bg8;
+};
+
+int nearest_vga(std::uint32_t rgb, int count) {
+    int best = 0;
+    for (int v = 1; v < count; ++v)
+        if (distance(vga::rgb[std::size_t(v)], rgb) < distance(vga::rgb[std::size_t(best)], rgb)) best = v;
+    return best;
+}
+
+const SeenColours &seen_colours(vision::Kind k) {
+    static const auto tables = [] {
+        std::array<SeenColours, vision::kSimulated.size() + 1> t{};
+        for (std::size_t n = 0; n < t.size(); ++n) {
+            t[n].rgb = vision::vga_seen(vision::Kind(n));
+            for (std::size_t v = 0; v < 16; ++v) {
+                t[n].x256[v] = nearest_xterm(t[n].rgb[v]);
+                t[n].fg16[v] = nearest_vga(t[n].rgb[v], 16);
+                t[n].bg8[v] = nearest_vga(t[n].rgb[v], 8);
+            }
+        }
+        return t;
+    }();
+    return tables[std::size_t(k)];
+}
+
+// The SGR of foreground fg on background bg (-1: leave it) as vision k sees them: the seen
+// colours themselves in 24-bit colour, else the nearest that the terminal has.
+void append_seen_sgr(std::string &out, Colours mode, vision::Kind k, int fg, int bg) {
+    const SeenColours &s = seen_colours(k);
+    if (mode == Colours::Ansi16 || mode == Colours::Console)
+        return append_sgr(out, mode, fg < 0 ? -1 : s.fg16[std::size_t(fg)], bg < 0 ? -1 : s.bg8[std::size_t(bg)]);
+    out += "\x1b[";
+    const auto add = [&](int c, const char *layer) {
+        if (c < 0) return;
+        if (out.back() != '[') out += ';';
+        out += layer;
+        if (mode == Colours::True) {
+            out += ";2;";
+            append_rgb(out, s.rgb[std::size_t(c)]);
+        } else {
+            out += ";5;";
+            append_number(out, unsigned(s.x256[std::size_t(c)]));
+        }
+    };
+    add(fg, "38");
+    add(bg, "48");
     out += 'm';
 }
 
@@ -180,12 +245,7 @@ int xterm256_of(int vga) {
     // Found once for each of the sixteen colours.
     static const std::array<int, 16> nearest = [] {
         std::array<int, 16> t{};
-        for (int v = 0; v < 16; ++v) {
-            int best = 16;
-            for (int i = 17; i < 256; ++i)
-                if (distance(xterm_rgb(i), vga::rgb[v]) < distance(xterm_rgb(best), vga::rgb[v])) best = i;
-            t[std::size_t(v)] = best;
-        }
+        for (int v = 0; v < 16; ++v) t[std::size_t(v)] = nearest_xterm(vga::rgb[std::size_t(v)]);
         return t;
     }();
     return nearest[std::size_t(vga & 15)];
@@ -284,7 +344,7 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
         bool one = true;
         for (int i = 0; i < 2000 && one; ++i) one = erasable(wanted(i)) && wanted(i).bg == wanted(0).bg;
         if (one) {
-            if (s.bg != wanted(0).bg) append_sgr(out, l.colours, -1, wanted(0).bg);
+            if (s.bg != wanted(0).bg) append_sgr(out, l.colours, -1, wanted(0).bg, l.vision);
             s.bg = wanted(0).bg;
             out += "\x1b[2J";
             for (int i = 0; i < 2000; ++i) s.cells[i] = wanted(i);
@@ -301,7 +361,7 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
         for (const Segment &g : segments)
             if (!g.written) {
                 const int fg = g.fg >= 0 && g.fg != s.fg ? g.fg : -1, bg = g.bg != s.bg ? g.bg : -1;
-                if (fg >= 0 || bg >= 0) append_sgr(out, l.colours, fg, bg);
+                if (fg >= 0 || bg >= 0) append_sgr(out, l.colours, fg, bg, l.vision);
                 if (fg >= 0) s.fg = fg;
                 if (bg >= 0) s.bg = bg;
                 break;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/colour_vision.h"
 #include "platform/terminal/terminfo_db.h"
 
 namespace term {
@@ -74,6 +75,7 @@ struct Layout {
     int cols = 80, rows = 25;    // the terminal's size
     bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase)
     bool repeat = false;         // REP repeats the character before it
+    vision::Kind vision = vision::Kind::Normal;  // every colour sent as this vision sees it
 };
 
 // What the terminal shows now; `valid` false means nothing is known (start, resize, resume):

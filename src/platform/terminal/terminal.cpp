@@ -35,7 +35,7 @@ constexpr unsigned kProbeMs = 500;   // how long the start waits for the termina
 
 class TerminalBackend : public Backend {
 public:
-    bool start();
+    bool start(vision::Kind seen);
     void stop();
 
     void read_screen(std::uint8_t *img) override { std::memcpy(img, back, kScreenBytes); }
@@ -91,7 +91,7 @@ private:
     bool flushed_blink = false;
 };
 
-bool TerminalBackend::start() {
+bool TerminalBackend::start(vision::Kind seen) {
     for (int i = 0; i < kScreenBytes; i += 2) {
         back[i] = 0x20;
         back[i + 1] = 0x07;
@@ -107,7 +107,14 @@ bool TerminalBackend::start() {
     layout.colours = term::colours_for(signs);
     layout.erase = signs.info.erase;
     layout.repeat = signs.info.repeat;
+    layout.vision = seen;
     read_size();
+    // A simulated vision is named in the title, which leaves the screen as the program draws
+    // it; the title the terminal had is pushed, to come back at the end. The Linux console has
+    // no title and would show the text.
+    if (seen != vision::Kind::Normal && !console)
+        term::show_title(std::string("vegu-colour: the colours as seen with ") + vision::condition(seen) +
+                         " (simulated)");
     return true;
 }
 
@@ -329,7 +336,7 @@ std::uint64_t TerminalBackend::free_memory() {
 
 }  // namespace
 
-int run_terminal(int argc, char **argv, int (*program)(int, char **)) {
+int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen) {
     if (!::isatty(term::kIn) || !::isatty(term::kOut)) {
         std::fputs("vegu-colour: standard input and output must be a terminal; "
                    "vegu-colour-render runs the program without one\n",
@@ -343,7 +350,7 @@ int run_terminal(int argc, char **argv, int (*program)(int, char **)) {
         return 1;
     }
     TerminalBackend b;
-    if (!b.start()) {
+    if (!b.start(seen)) {
         std::fprintf(stderr, "vegu-colour: cannot take the terminal: %s\n", std::strerror(errno));
         return 1;
     }

@@ -199,6 +199,20 @@ void push_keyboard_protocol() {
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+void show_title(const std::string &title) {
+    const std::string push = "\x1b[22;2t\x1b]2;" + title + "\x1b\\", pop = "\x1b[23;2t";
+    const std::string enter = std::string(enter_bytes, enter_len) + push;
+    const std::string restore = pop + std::string(restore_bytes, restore_len);
+    if (enter.size() > sizeof enter_bytes || restore.size() > sizeof restore_bytes) return;
+    platform::write_all(kOut, push.data(), push.size());
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
+    set_bytes(enter_bytes, enter_len, enter);
+    set_bytes(restore_bytes, restore_len, restore);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 bool terminal_taken() { return taken; }
 
 void give_back_terminal() { give_back(); }

@@ -6,6 +6,7 @@
 // signals the key wait must hear of only set a flag and wake the wait through a pipe.
 #pragma once
 
+#include <string>
 #include <unistd.h>
 
 namespace term {
@@ -19,6 +20,10 @@ bool take_terminal(bool console);
 // Pushes the kitty keyboard protocol's disambiguated keys (Esc and Alt-letters come as reports
 // of their own): at once, again on every taking, and popped on every giving back.
 void push_keyboard_protocol();
+
+// Shows title as the terminal's window title, the title it had pushed first (XTWINOPS 22 and
+// 23): at once, again on every taking, and the old one popped on every giving back.
+void show_title(const std::string &title);
 
 // The terminal is in the program's modes, or not all given back yet.
 bool terminal_taken();
