@@ -146,6 +146,15 @@ bool sends(const std::string &out, char final) {
 // Cells erased (ECH, or EL to the row's end); a character repeated (REP).
 bool erases(const std::string &out) { return sends(out, 'X') || out.find("\x1b[K") != std::string::npos; }
 bool repeats(const std::string &out) { return sends(out, 'b'); }
+// A REP right after a character of more than one byte, which tmux does not repeat.
+bool repeats_after_multibyte(const std::string &out) {
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        std::size_t j = i + 2;
+        while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+        if (j < out.size() && out[j] == 'b' && i > 0 && static_cast<unsigned char>(out[i - 1]) >= 0x80) return true;
+    }
+    return false;
+}
 
 // Frames of many shapes, each read back through the emulator: the shortest cursor moves, the
 // cells written across short gaps, blanks erased where the terminal erases in the colours in
@@ -206,10 +215,12 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
                 if (c.ch == ' ' && c.count >= 30 && !blink_on) {
                     EXPECT_EQ(erases(out), setup.erase) << c.what;
                 }
-                // A long run of one character is repeated where the terminal repeats.
-                if (c.ch != ' ' && c.count >= 30 && !blink_on) {
+                // A long run of one character is repeated where the terminal repeats, if it
+                // is one byte.
+                if (c.ch != ' ' && c.ch < 0x80 && c.count >= 30 && !blink_on) {
                     EXPECT_EQ(repeats(out), setup.repeat) << c.what;
                 }
+                EXPECT_FALSE(repeats_after_multibyte(out)) << c.what;
             }
         }
     }

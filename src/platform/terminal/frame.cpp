@@ -352,15 +352,17 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
                     continue;
                 }
                 // A character, and the same one again after it by repeating it where the
-                // terminal repeats and that is shorter. A repeat stops short of the terminal's
-                // last column: terminals disagree on where one that ends there leaves the cursor.
+                // terminal repeats and that is shorter. Only a one-byte character is repeated:
+                // tmux repeats nothing after a character of more bytes (it shows one box line
+                // where forty were meant). A repeat stops short of the terminal's last column:
+                // terminals disagree on where one that ends there leaves the cursor.
                 const Cell want = wanted(i);
                 const std::string &glyph = (*l.glyphs)[want.ch];
                 int same = 1;
                 while (i + same < g.end && wanted(i + same).ch == want.ch && col + same < l.cols - 2) ++same;
                 out += glyph;
                 int written = 1;
-                if (l.repeat && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1) * glyph.size()) {
+                if (l.repeat && glyph.size() == 1 && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1)) {
                     out += csi(same - 1, 'b');
                     written = same;
                 }

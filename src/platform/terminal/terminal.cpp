@@ -106,7 +106,8 @@ bool TerminalBackend::start() {
     if (!console) ask_terminal();
     layout.colours = term::colours_for(signs);
     layout.erase = signs.info.erase;
-    layout.repeat = signs.info.repeat;
+    // GNU screen has no REP, whatever TERM's entry says.
+    layout.repeat = signs.info.repeat && !signs.in_screen;
     read_size();
     return true;
 }
