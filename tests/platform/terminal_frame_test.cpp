@@ -226,6 +226,34 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
     }
 }
 
+// A screen all one blank colour is cleared in that colour, and what follows is drawn in the
+// colours the clear left in force: a screen of letters on red, a blank black one, then one
+// red cell on it.
+TEST(TerminalFrame, TheFrameAfterAOneColourClearKeepsItsColours) {
+    std::uint8_t img[4000];
+    vt::Emulator e(25, 80);
+    Writer w(80, 25);
+    w.layout.erase = true;
+    const auto fill = [&img](std::uint8_t ch, std::uint8_t attr) {
+        for (int i = 0; i < 2000; ++i) {
+            img[2 * i] = ch;
+            img[2 * i + 1] = attr;
+        }
+    };
+    fill('R', 0x4F);
+    e.feed(w.frame(img));
+    ASSERT_TRUE(shows(e, img, 0, 0, true)) << "the red screen";
+    fill(' ', 0x00);
+    const std::string black = w.frame(img);
+    e.feed(black);
+    ASSERT_TRUE(shows(e, img, 0, 0, true)) << "the black screen";
+    EXPECT_NE(black.find("\x1b[2J"), std::string::npos) << "cleared, not written cell by cell";
+    img[2 * 1000] = 'R';
+    img[2 * 1000 + 1] = 0x4F;  // white on red
+    e.feed(w.frame(img));
+    EXPECT_TRUE(shows(e, img, 0, 0, true)) << "one red cell on the black screen";
+}
+
 // Only a frame that could be seen half drawn goes inside the synchronized update: not one of
 // one run, nor a short one; a longer one of more runs does.
 TEST(TerminalFrame, OnlyFramesThatCouldTearAreSynchronized) {
