@@ -389,6 +389,14 @@ TEST(TerminalFrame, CodesetsWithoutTheCharactersGetStandIns) {
     EXPECT_EQ(ascii[0xCD], "-");  // ═
     EXPECT_EQ(ascii[0xBA], "|");  // ║
     EXPECT_EQ(ascii[0xDB], "#");  // █
+    // The arrows point where theirs do; the shades are three characters of their own.
+    EXPECT_EQ(ascii[0x11], "<");  // ◄
+    EXPECT_EQ(ascii[0x10], ">");  // ►
+    EXPECT_EQ(ascii[0x1E], "^");  // ▲
+    EXPECT_EQ(ascii[0x1F], "v");  // ▼
+    EXPECT_EQ(ascii[0xB0], ".");  // ░
+    EXPECT_EQ(ascii[0xB1], ":");  // ▒
+    EXPECT_EQ(ascii[0xB2], "%");  // ▓
     EXPECT_EQ(ascii['A'], "A");
     EXPECT_EQ(ascii[0x00], " ");
     const term::Glyphs koi8 = term::glyphs_for("KOI8-R");

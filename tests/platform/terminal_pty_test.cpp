@@ -604,6 +604,11 @@ TEST(TerminalPty, TheCLocaleShowsTheEntryCommentsInLatinLetters) {
     while (s.e.row_text(23).find("cvet 0") == std::string::npos && Clock::now() < until) s.pump(50);
     EXPECT_EQ(s.e.row_text(23).substr(0, 24), "cvet 0 :  osnovnoj ekran") << s.e.row_text(23);
     EXPECT_EQ(s.e.row_text(0).substr(0, 2), "+F") << s.e.row_text(0);
+    // The selector's arrows point as theirs do; the progress bar's two shades stay two.
+    std::string rows;
+    for (int row = 0; row < 25; ++row) rows += s.e.row_text(row) + "\n";
+    EXPECT_NE(rows.find("|  <  L"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("|#######.......|"), std::string::npos) << rows;
     for (unsigned char b : s.output) ASSERT_LT(b, 0x80) << "only ASCII is written";
 }
 

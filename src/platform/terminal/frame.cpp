@@ -112,12 +112,21 @@ bool blank(const Cell &c) { return c.ch == 0x20 || c.ch == 0x00 || c.ch == 0xFF;
 // Erasing needs a cell the terminal's erase makes: a space on the background in force.
 bool erasable(const Cell &c) { return c.ch == 0x20 || c.ch == 0x00; }
 
-// A plain ASCII character that stands in for c where the codeset has none.
+// A plain ASCII character that stands in for c where the codeset has none: the arrows point
+// the same way, and the three shades stay three, lighter to darker, so that a half-filled
+// progress bar still shows where it stands.
 char stand_in(char32_t c) {
     if (c < 0x7F && c >= 0x20) return char(c);
     if (c == U'\u2500' || c == U'\u2550') return '-';
     if (c == U'\u2502' || c == U'\u2551') return '|';
     if (c >= U'\u2500' && c <= U'\u257F') return '+';
+    if (c == U'\u25C4' || c == U'\u2190') return '<';  // ◄ ←
+    if (c == U'\u25BA' || c == U'\u2192') return '>';  // ► →
+    if (c == U'\u25B2' || c == U'\u2191') return '^';  // ▲ ↑
+    if (c == U'\u25BC' || c == U'\u2193') return 'v';  // ▼ ↓
+    if (c == U'\u2591') return '.';                     // ░
+    if (c == U'\u2592') return ':';                     // ▒
+    if (c == U'\u2593') return '%';                     // ▓
     if ((c >= U'\u2580' && c <= U'\u259F') || c == U'\u25A0') return '#';
     if (c == U'\u00A0') return ' ';
     return '?';
