@@ -3,6 +3,7 @@
 // and the terminal is given back however the run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -276,7 +277,13 @@ void expect_given_back(Session &s) {
     EXPECT_FALSE(s.e.altscreen);
     EXPECT_TRUE(s.e.cursor_visible);
     EXPECT_EQ(s.e.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
-    EXPECT_NE(s.output.find("\x1b[0 q"), std::string::npos) << "cursor shape reset";
+    // The terminal's own cursor shape is put back where the program set one, and only there.
+    const std::size_t shaped = std::max(s.output.rfind("\x1b[1 q") + 1, s.output.rfind("\x1b[3 q") + 1);
+    if (shaped > 0) {
+        EXPECT_GT(s.output.rfind("\x1b[0 q") + 1, shaped) << "cursor shape reset";
+    } else {
+        EXPECT_EQ(s.output.find("\x1b[0 q"), std::string::npos) << "a cursor shape reset the program had not changed";
+    }
     EXPECT_NE(s.output.rfind("\x1b[?1049l"), std::string::npos);
     EXPECT_EQ(s.e.mouse, VTERM_PROP_MOUSE_NONE) << "mouse reporting";
     EXPECT_GT(s.output.rfind("\x1b[?1006l"), s.output.rfind("\x1b[?1006h")) << "SGR mouse reports";
@@ -370,6 +377,21 @@ int quit_without_saving(Session &s) {
     s.settle(300);
     s.send(" ");  // ends the closing screen's wait
     return s.wait_exit();
+}
+
+// A run that never shows the cursor leaves the shape the user chose; one that shows it (the
+// comment's line editor) puts the terminal's own back at the end.
+TEST(TerminalPty, TheCursorShapeIsPutBackOnlyWhereTheProgramSetOne) {
+    for (const bool comment : {false, true}) {
+        SCOPED_TRACE(comment ? "a comment typed" : "no cursor shown");
+        Session s({"mode=make"});
+        s.send(" ");
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+        if (comment) s.type({"Alt-C", "h", "Enter"});
+        EXPECT_EQ(quit_without_saving(s), 0);
+        EXPECT_EQ(s.output.find("\x1b[3 q") != std::string::npos, comment) << "the line editor's cursor";
+        expect_given_back(s);
+    }
 }
 
 // Where the alternate screen is not kept apart, the program's last picture does not stay

@@ -222,6 +222,8 @@ void TerminalBackend::flush() {
         return;
     out.clear();
     term::write_frame(out, shown, back, blink_on, cursor, layout);
+    // The shape is put back at the end once the frame may have changed it, not before.
+    if (shown.shape >= 0) term::cursor_shape_set();
     if (!out.empty()) write_all(term::kOut, out.data(), out.size());
     std::memcpy(flushed, back, kScreenBytes);
     flushed_cursor = cursor;

@@ -20,6 +20,10 @@ bool take_terminal(bool console);
 // of their own): at once, again on every taking, and popped on every giving back.
 void push_keyboard_protocol();
 
+// The program has set the cursor's shape: from now on, giving the terminal back puts the
+// terminal's own shape back. A run that never sets it leaves the shape the user chose.
+void cursor_shape_set();
+
 // The terminal is in the program's modes, or not all given back yet.
 bool terminal_taken();
 
