@@ -299,23 +299,32 @@ TEST(TerminalFrame, TheColourModeFollowsTheTerminalsSigns) {
     terminfo::Entry screen{.found = true, .cursor = true, .colors = 256};
     struct Case {
         const char *term, *colorterm;
-        bool sty;
+        bool screen;  // inside GNU screen: STY, a screen TERM outside tmux, or its answer
         terminfo::Entry info;
-        bool answered;
+        bool answered;  // the terminal said it keeps 24-bit colour
         Colours mode;
         bool probe;  // the terminal is asked
+        bool tmux = false;  // inside tmux: TMUX, or its answer
     };
     const Case cases[] = {
         {"xterm-256color", "truecolor", false, x256, false, Colours::True, false},
         {"xterm-256color", "24bit", false, x256, false, Colours::True, false},
         {"xterm-256color", nullptr, false, x256, false, Colours::X256, true},
-        {"xterm-256color", nullptr, false, x256, true, Colours::True, true},   // xterm, st, urxvt answer
+        {"xterm-256color", nullptr, false, x256, true, Colours::True, true},   // xterm, VTE, Konsole, kitty answer
         {"xterm-direct", nullptr, false, direct, false, Colours::True, false},  // RGB, Tc or setrgbf
         {"xterm-16color", nullptr, false, x16, false, Colours::Ansi16, true},
         {"xterm", nullptr, false, x8, false, Colours::Ansi16, true},
-        {"tmux-256color", "", false, x256, false, Colours::X256, true},
-        {"tmux-256color", "truecolor", false, x256, false, Colours::True, false},
+        {"st-256color", nullptr, false, x256, false, Colours::True, false},   // st answers nothing
+        {"st", nullptr, false, x8, false, Colours::True, false},
+        {"alacritty", nullptr, false, x256, false, Colours::True, false},     // nor does alacritty
+        {"tmux-256color", "", false, x256, false, Colours::True, false, true},
+        {"xterm-256color", nullptr, false, x256, false, Colours::True, false, true},  // tmux's TERM set by hand
+        {"xterm", nullptr, false, x8, false, Colours::True, false, true},
+        {"screen-256color", nullptr, false, screen, false, Colours::True, false, true},
         {"screen-256color", "truecolor", true, screen, false, Colours::X256, false},  // GNU screen 4
+        {"screen-256color", nullptr, true, screen, true, Colours::X256, false},  // the outer terminal's answer
+        {"xterm-256color", "truecolor", true, x256, false, Colours::X256, false},
+        {"st-256color", nullptr, true, x256, false, Colours::X256, false},
         {"screen", nullptr, true, x8, false, Colours::Ansi16, false},
         {"screen-direct", nullptr, true, direct, false, Colours::True, false},
         {"linux", "truecolor", false, x8, false, Colours::Console, false},
@@ -325,9 +334,11 @@ TEST(TerminalFrame, TheColourModeFollowsTheTerminalsSigns) {
         {nullptr, nullptr, false, none, false, Colours::Ansi16, true},
     };
     for (const Case &c : cases) {
-        const term::ColourSigns s{c.term, c.colorterm, c.sty, c.info, c.answered};
+        term::ColourSigns s{c.term, c.colorterm, c.screen, c.info, c.answered};
+        s.in_tmux = c.tmux;
         const std::string what = std::string(c.term ? c.term : "(no TERM)") + " COLORTERM=" +
-                                 (c.colorterm ? c.colorterm : "(unset)") + (c.sty ? " in screen" : "");
+                                 (c.colorterm ? c.colorterm : "(unset)") + (c.screen ? " in screen" : "") +
+                                 (c.tmux ? " in tmux" : "") + (c.answered ? ", answered" : "");
         EXPECT_EQ(term::colours_for(s), c.mode) << what;
         // The probe's answer is only sought where it can change the mode.
         if (!c.answered) {

@@ -67,13 +67,15 @@ struct SessionSetup {
     const char *lang = "C.UTF-8";         // LANG: its character set is the terminal's
     bool altscreen = true;                // the terminal keeps an alternate screen apart
     std::vector<std::pair<std::string, std::string>> env = {};  // more environment variables
+    const char *colorterm = "truecolor";  // COLORTERM; null: not set
+    bool answers = true;                  // the terminal answers what it is asked
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
 class Session {
 public:
     explicit Session(const std::vector<std::string> &words, const SessionSetup &setup = {})
-        : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty) {
+        : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty), answers(setup.answers) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         winsize ws{};
         ws.ws_row = std::uint16_t(setup.rows);
@@ -87,7 +89,8 @@ public:
             setrlimit(RLIMIT_CORE, &no_core);
             if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
             setenv("TERM", setup.term, 1);
-            setenv("COLORTERM", "truecolor", 1);
+            if (setup.colorterm) setenv("COLORTERM", setup.colorterm, 1);
+            else unsetenv("COLORTERM");
             setenv("LANG", setup.lang, 1);
             unsetenv("LC_ALL");
             unsetenv("LC_CTYPE");
@@ -129,7 +132,7 @@ public:
             kitty_answered = true;
         }
         if (!e.replies.empty()) {
-            send(e.replies);
+            if (answers) send(e.replies);
             e.replies.clear();
         }
         return true;
@@ -206,6 +209,7 @@ public:
     int master = -1;
     bool closed = false, ended = false;
     bool kitty = false, kitty_answered = false;  // the terminal offers the kitty keyboard protocol
+    bool answers = true;                          // the emulator's answers are sent to the program
 };
 
 // The screen image the virtual runner ends with for these keys.
@@ -377,6 +381,26 @@ int quit_without_saving(Session &s) {
     s.settle(300);
     s.send(" ");  // ends the closing screen's wait
     return s.wait_exit();
+}
+
+// Without COLORTERM the first frame does not wait for the terminal's answers: it comes in the
+// 256 colours terminfo names, and the screen is drawn again in the VGA colours themselves once
+// the terminal says it keeps them. Keys typed before the answer are kept.
+TEST(TerminalPty, TheFirstFrameComesBeforeTheAnswersAndTheColoursFollowThem) {
+    Session s({}, {.colorterm = nullptr, .answers = false});
+    const auto until = Clock::now() + std::chrono::milliseconds(8000);
+    while (s.output.find("\x1b[?2026l") == std::string::npos && Clock::now() < until && !s.closed) s.pump(50);
+    ASSERT_NE(s.output.find("\x1b[?2026l"), std::string::npos) << "a whole frame, with nothing answered";
+    EXPECT_NE(s.output.find("\x1b[>q"), std::string::npos) << "XTVERSION asked";
+    EXPECT_NE(s.output.find("\x1bP+q524742\x1b\\"), std::string::npos) << "XTGETTCAP of RGB asked";
+    EXPECT_NE(s.output.find("\x1b[38;5;"), std::string::npos) << "256 colours";
+    EXPECT_EQ(s.output.find("\x1b[38;2;"), std::string::npos) << "no 24-bit colour yet";
+    s.send(" ");
+    s.type({"Right"});
+    // xterm's answers: the 24-bit colour set by the probe reported back, then the attributes.
+    s.send("\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[>41;379;0c\x1b[?64;1;2c");
+    EXPECT_TRUE(comes_to(s, raw_screen({"+Space", "Right"}))) << "in the VGA colours";
+    EXPECT_TRUE(s.running());
 }
 
 // A run that never shows the cursor leaves the shape the user chose; one that shows it (the

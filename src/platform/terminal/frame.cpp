@@ -159,9 +159,11 @@ bool printable(const std::string &s) {
 }  // namespace
 
 namespace {
+// Outside GNU screen and tmux: the terminal keeps 24-bit colour.
 bool says_direct(const ColourSigns &s) {
-    const std::string ct = s.colorterm ? s.colorterm : "";
-    return s.answered_direct || s.info.direct || (!s.in_screen && (ct == "truecolor" || ct == "24bit"));
+    const std::string ct = s.colorterm ? s.colorterm : "", t = s.term ? s.term : "";
+    const bool named = t == "st" || t.rfind("st-", 0) == 0 || t == "alacritty";
+    return s.answered_direct || s.info.direct || ct == "truecolor" || ct == "24bit" || named;
 }
 }  // namespace
 
@@ -174,7 +176,7 @@ bool in_gnu_screen(const char *sty, const char *term, const char *tmux) {
 Colours colours_for(const ColourSigns &s) {
     const std::string t = s.term ? s.term : "";
     if (t == "linux") return Colours::Console;
-    if (says_direct(s)) return Colours::True;
+    if (s.in_screen ? s.info.direct : s.in_tmux || says_direct(s)) return Colours::True;
     if (s.info.found && s.info.colors > 0) return s.info.colors >= 256 ? Colours::X256 : Colours::Ansi16;
     if (t.find("256") != std::string::npos || t.rfind("xterm", 0) == 0) return Colours::X256;
     return Colours::Ansi16;
@@ -182,7 +184,7 @@ Colours colours_for(const ColourSigns &s) {
 
 bool worth_probing(const ColourSigns &s) {
     const std::string t = s.term ? s.term : "";
-    return t != "linux" && !s.in_screen && !says_direct(s);
+    return t != "linux" && !s.in_screen && !s.in_tmux && !says_direct(s);
 }
 
 int xterm256_of(int vga) {

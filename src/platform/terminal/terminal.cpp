@@ -31,7 +31,7 @@ namespace {
 
 constexpr unsigned kBlinkMs = 230;   // half a blink period
 constexpr unsigned kEscapeMs = 25;   // how long a lone Esc waits for the rest of a sequence
-constexpr unsigned kProbeMs = 500;   // how long the start waits for the terminal's answers
+constexpr unsigned kProbeMs = 500;   // how long the end waits for answers still on their way
 
 class TerminalBackend : public Backend {
 public:
@@ -58,6 +58,7 @@ public:
 
 private:
     void ask_terminal();
+    void take_answers();
     unsigned wait_for(unsigned ms, bool until_key);
     void flush();
     void wait_small();
@@ -80,8 +81,9 @@ private:
     std::uint64_t escape_deadline = 0; // when a pending incomplete sequence times out; 0 none
     std::deque<int> pending;           // decoded keys and mouse events, oldest first
     bool break_pending = false;        // Ctrl-C or SIGINT, for the next key wait
-    bool flags_reported = false;       // the terminal answered the keyboard protocol's query
-    bool attributes_reported = false;  // the terminal answered the device attributes query
+    term::Answers answers;             // what the terminal said in answer to the probe so far
+    bool keyboard_pushed = false;      // the kitty keyboard protocol is in force
+    std::uint64_t probed_at = 0;       // when the probe was sent; 0: not sent
     std::string out;
     std::uint64_t memory = 0, memory_read_at = 0;  // the free-memory figure, and when it was read
 
@@ -103,40 +105,59 @@ bool TerminalBackend::start() {
     layout.glyphs = &glyphs;
 
     if (!term::take_terminal(console)) return false;
-    if (!console) ask_terminal();
-    layout.colours = term::colours_for(signs);
     layout.erase = signs.info.erase;
-    // GNU screen has no REP, whatever TERM's entry says.
-    layout.repeat = signs.info.repeat && !signs.in_screen;
+    take_answers();
     read_size();
+    if (!console) ask_terminal();
     return true;
 }
 
-// Asks whether the terminal offers the kitty keyboard protocol and, where the signs leave it
-// open, whether it keeps a 24-bit colour (one is set and asked back with DECRQSS); the device
-// attributes answer comes from every terminal and ends the wait. The answers go through the key
-// decoder like everything else the terminal sends, so that keys typed meanwhile are kept.
+// Asks the terminal whether it offers the kitty keyboard protocol and what it is (XTVERSION,
+// the secondary device attributes), and, where the signs leave it open, whether it keeps 24-bit
+// colour (XTGETTCAP of RGB and Tc; a 24-bit colour set and asked back with DECRQSS). The device
+// attributes, which every terminal answers, come last. Nothing waits for the answers: the
+// first frame goes out with what the environment and terminfo say, and the answers, whenever
+// they come, go through the key decoder like everything else the terminal sends, so that keys
+// typed meanwhile are kept.
 void TerminalBackend::ask_terminal() {
-    std::string probe = "\x1b[?u";
-    if (term::worth_probing(signs)) probe += "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
-    probe += "\x1b[c";
+    std::string probe = "\x1b[?u\x1b[>q";
+    if (term::worth_probing(signs))
+        probe += "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    probe += "\x1b[>c\x1b[c";
     write_all(term::kOut, probe.data(), probe.size());
-    const std::uint64_t until = monotonic_ms() + kProbeMs;
-    try {
-        while (!attributes_reported && monotonic_ms() < until) wait_input(next_wake(until));
-    } catch (const ExitRequest &) {
-        return;  // the terminal is gone: the program's first key wait finds it so and ends the run
+    probed_at = monotonic_ms();
+}
+
+// What the answers so far make of the terminal: its colours and, inside GNU screen, no REP
+// whatever TERM's entry says. A change of colours draws the whole screen again.
+void TerminalBackend::take_answers() {
+    if (answers.tmux && !answers.gnu_screen) {
+        signs.in_tmux = true;
+        signs.in_screen = false;
     }
-    if (flags_reported) term::push_keyboard_protocol();
+    if (answers.gnu_screen) {
+        signs.in_screen = true;
+        signs.in_tmux = false;
+    }
+    signs.answered_direct = answers.direct;
+    const term::Colours colours = term::colours_for(signs);
+    if (colours != layout.colours) shown.valid = false;
+    layout.colours = colours;
+    layout.repeat = signs.info.repeat && !signs.in_screen;
+    if (answers.keyboard_flags && !keyboard_pushed) {
+        term::push_keyboard_protocol();
+        keyboard_pushed = true;
+    }
 }
 
 void TerminalBackend::stop() {
-    // The last picture, unless that means waiting for a bigger terminal or the terminal is gone.
-    if (cols >= 80 && rows >= 25) {
-        try {
-            flush();
-        } catch (const ExitRequest &) {
-        }
+    // The last picture, unless that means waiting for a bigger terminal or the terminal is gone;
+    // and the probe's answers still on their way, so that none reaches the shell.
+    try {
+        if (cols >= 80 && rows >= 25) flush();
+        const std::uint64_t until = probed_at + kProbeMs;
+        while (probed_at && !answers.attributes && monotonic_ms() < until) wait_input(next_wake(until));
+    } catch (const ExitRequest &) {
     }
     term::release_terminal();
     term::close_speaker();
@@ -252,6 +273,7 @@ void TerminalBackend::wait_input(int timeout_ms) {
 
 void TerminalBackend::decode_input() {
     std::size_t i = 0;
+    bool answered = false;
     while (i < input.size()) {
         const bool timed_out = escape_deadline && monotonic_ms() >= escape_deadline;
         const auto d = term::decode_key(std::span(input).subspan(i), timed_out);
@@ -267,17 +289,14 @@ void TerminalBackend::decode_input() {
         } else if (d.what == term::Decode::Mouse) {
             if (const auto m = term::on_screen(d.mouse, layout.left, layout.top)) pending.push_back(mouse_code(*m));
         } else {
-            const auto r = term::report_kind(std::span(input).subspan(i), d.used);
-            if (r == term::Report::KeyboardFlags) flags_reported = true;
-            if (r == term::Report::DeviceAttributes) attributes_reported = true;
-            if (r == term::Report::ControlString &&
-                term::answers_direct_colour(std::span(input).subspan(i, d.used)))
-                signs.answered_direct = true;
+            term::take_answer(std::span(input).subspan(i, d.used), answers);
+            answered = true;
         }
         i += d.used;
     }
     input.erase(input.begin(), input.begin() + long(i));
     if (input.empty()) escape_deadline = 0;
+    if (answered) take_answers();
 }
 
 int TerminalBackend::take_key() {
