@@ -781,16 +781,40 @@ TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
     EXPECT_TRUE(s.running());
 }
 
-// Keys typed while the notice shows answer nothing the user saw: they are dropped, and the
-// screen that comes back is the one before. A break is kept: at the save question it is an
+// A terminal too small from the start: nothing has been edited, and Esc, q, Alt-X or Ctrl-C
+// end the program at once, with a line that says why; another key leaves the notice waiting.
+TEST(TerminalPty, TooSmallAtTheStartTheNoticeHasAWayOut) {
+    for (const char *key : {"Esc", "q", "Alt-X", "Break", "x"}) {
+        SCOPED_TRACE(key);
+        Session s({"mode=make"}, {.rows = 20, .cols = 60});
+        ASSERT_TRUE(shows(s, "or press q to leave")) << s.e.row_text(0) << "\n" << s.e.row_text(1);
+        EXPECT_NE(s.e.row_text(0).find("this terminal is 60 x 20"), std::string::npos) << s.e.row_text(0);
+        s.type({key});
+        if (std::string(key) == "x") {
+            s.settle(200);
+            EXPECT_TRUE(s.running());
+            continue;
+        }
+        EXPECT_EQ(s.wait_exit(), 1);
+        expect_given_back(s);
+        EXPECT_NE(s.output.find("vegu-colour: the terminal is 60 x 20, smaller than 80 x 25"), std::string::npos)
+            << vt::printable(s.output.substr(s.output.size() > 300 ? s.output.size() - 300 : 0));
+        EXPECT_FALSE(s.dir.exists("insdemo.ins")) << "nothing recorded";
+    }
+}
+
+// Keys typed while the notice shows during a run answer nothing the user saw: they are
+// dropped, and the screen that comes back is the one before. An Alt-X is kept, so that the
+// save question comes once the screen fits; so is a break: at the save question it is an
 // answer other than "y", and the run ends through the closing screen without saving.
-TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButABreakIsKept) {
+TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButAltXAndABreakAreKept) {
     struct Case {
         std::vector<std::string> before, at_notice;
         std::vector<std::string> after;  // the keys whose screen comes back; empty: the run ends
     };
     const Case cases[] = {
-        {{}, {"Alt-X", "y"}, {"+Space"}},
+        {{}, {"Right", "y"}, {"+Space"}},
+        {{}, {"Right", "Alt-X", "y", "Down"}, {"+Space", "Alt-X"}},
         {{"Alt-X"}, {"Right", "y"}, {"+Space", "Alt-X"}},
         {{"Alt-X"}, {"Break"}, {}},
     };
@@ -801,8 +825,7 @@ TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButABreakIsKept) {
         ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
         s.type(c.before);
         s.resize(20, 60);
-        s.settle(200);
-        ASSERT_NE(s.e.row_text(0).find("80 x 25"), std::string::npos) << s.e.row_text(0);
+        ASSERT_TRUE(shows(s, "The run")) << s.e.row_text(0) << "\n" << s.e.row_text(1);
         s.type(c.at_notice);
         s.resize(25, 80);
         if (c.after.empty()) {

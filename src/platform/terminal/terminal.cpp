@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/terminal/decode.h"
 #include "platform/terminal/terminfo.h"
@@ -56,6 +57,8 @@ public:
     Date today() override { return local_today(); }
     std::uint64_t free_memory() override;
 
+    std::string ended_why;  // why the backend ended the run itself, for standard error
+
 private:
     void ask_terminal();
     void take_answers();
@@ -84,6 +87,7 @@ private:
     term::Answers answers;             // what the terminal said in answer to the probe so far
     bool keyboard_pushed = false;      // the kitty keyboard protocol is in force
     std::uint64_t probed_at = 0;       // when the probe was sent; 0: not sent
+    bool frame_shown = false;          // a frame of the screen has gone out
     std::string out;
     std::uint64_t memory = 0, memory_read_at = 0;  // the free-memory figure, and when it was read
 
@@ -206,26 +210,59 @@ int TerminalBackend::next_wake(std::uint64_t deadline) const {
     return at > now ? int(at - now) : 0;
 }
 
-// The terminal is too small: a one-line notice until it is big enough. Keys typed and mouse
-// events at the notice are dropped, as they answer nothing the user can see; keys queued before stay, and so
-// does a break.
+// The notice shown while the terminal is cols x rows, smaller than the screen: its lines cut
+// at blanks to the terminal's width, as many as fit.
+std::string small_notice(int cols, int rows, bool at_start) {
+    std::string text = "vegu-colour needs 80 x 25; this terminal is " + std::to_string(cols) + " x " +
+                       std::to_string(rows) + ". ";
+    text += at_start ? "Make it bigger to go on, or press q to leave."
+                     : "The run goes on once it is 80 x 25 again; an Alt-X typed now asks then whether to save.";
+    std::string out = "\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J";
+    int row = 1;
+    for (std::size_t at = 0; at < text.size() && row <= rows; ++row) {
+        std::size_t end = std::min(text.size(), at + std::size_t(cols));
+        if (end < text.size()) {
+            const std::size_t blank = text.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) end = blank;
+        }
+        out += "\x1b[" + std::to_string(row) + ";1H" + text.substr(at, end - at);
+        at = text.find_first_not_of(' ', end);
+    }
+    return out;
+}
+
+// The terminal is too small: a notice until it is big enough. Before the first frame nothing
+// can have been edited, so Esc, q, Alt-X or Ctrl-C end the program at once (exit code 1).
+// Later, the run waits for the size: an Alt-X typed at the notice is kept, so that the save
+// question comes once the screen fits, and so is a break; the other keys and mouse events are
+// dropped, as they answer nothing the user can see. Keys queued before stay.
 void TerminalBackend::wait_small() {
     const std::size_t queued = pending.size();
-    bool notice_shown = false;
+    const bool at_start = !frame_shown;
+    bool notice_shown = false, alt_x = false;
     while (cols < 80 || rows < 25) {
         if (!notice_shown) {
-            std::string n = "vegu-colour needs a terminal of 80 x 25; this one is " +
-                            std::to_string(cols) + " x " + std::to_string(rows);
-            if (int(n.size()) > cols) n.resize(std::size_t(cols));
-            out = "\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J\x1b[1;1H" + n;
+            out = small_notice(cols, rows, at_start);
             write_all(term::kOut, out.data(), out.size());
             notice_shown = true;
         }
         const int old_cols = cols, old_rows = rows;
-        wait_input(-1);
+        wait_input(next_wake(0));
+        bool leave = break_pending;
+        for (std::size_t k = queued; k < pending.size(); ++k) {
+            const int key = pending[k], sym = key & 0xFF;
+            leave = leave || key == keys::Esc || key == keys::AltX || (key < 0x10000 && (sym == 'q' || sym == 'Q'));
+            if (key == keys::AltX) alt_x = true;
+        }
+        if (at_start && leave) {
+            ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+                        ", smaller than 80 x 25; ended before anything was shown";
+            throw ExitRequest{1};
+        }
         pending.resize(queued);
         if (cols != old_cols || rows != old_rows) notice_shown = false;
     }
+    if (alt_x) pending.push_back(keys::AltX);
     // The notice cleared the screen. Bytes that are not a whole key yet go with the keys.
     shown = term::Shown{};
     input.clear();
@@ -246,6 +283,7 @@ void TerminalBackend::flush() {
     // The shape is put back at the end once the frame may have changed it, not before.
     if (shown.shape >= 0) term::cursor_shape_set();
     if (!out.empty()) write_all(term::kOut, out.data(), out.size());
+    frame_shown = true;
     std::memcpy(flushed, back, kScreenBytes);
     flushed_cursor = cursor;
     flushed_blink = blink_on;
@@ -385,6 +423,7 @@ int run_terminal(int argc, char **argv, int (*program)(int, char **)) {
     }
     // Whatever is said comes after the terminal is the user's again, on the shell's screen.
     b.stop();
+    if (failure.empty()) failure = b.ended_why;
     if (!failure.empty()) {
         std::fprintf(stderr, "vegu-colour: %s\n", failure.c_str());
         code = 1;
