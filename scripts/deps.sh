@@ -19,6 +19,8 @@ packages+=(groff-base dpkg-dev)
 # The test in a real terminal: xterm on a virtual X server, keys typed by xdotool, the window
 # dumped by xwd (x11-apps), in the X server's own bitmap font (xfonts-base).
 packages+=(xvfb xterm xdotool x11-apps xfonts-base)
+# The terminal tests inside the multiplexers people run the program in.
+packages+=(tmux screen)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -77,7 +77,7 @@ struct Layout {
     const Glyphs *glyphs = nullptr;
     int left = 0, top = 0;       // terminal cells before column 1 and above row 1
     int cols = 80, rows = 25;    // the terminal's size
-    bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase)
+    bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
     bool repeat = false;         // REP repeats the character before it (not in GNU screen)
 };
 

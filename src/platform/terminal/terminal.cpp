@@ -109,7 +109,6 @@ bool TerminalBackend::start() {
     layout.glyphs = &glyphs;
 
     if (!term::take_terminal(console)) return false;
-    layout.erase = signs.info.erase;
     take_answers();
     read_size();
     if (!console) ask_terminal();
@@ -132,7 +131,8 @@ void TerminalBackend::ask_terminal() {
     probed_at = monotonic_ms();
 }
 
-// What the answers so far make of the terminal: its colours and, inside GNU screen, no REP
+// What the answers so far make of the terminal: its colours and, inside GNU screen, neither
+// REP nor erasing in colour (screen erases in the default colours unless told otherwise),
 // whatever TERM's entry says. A change of colours draws the whole screen again.
 void TerminalBackend::take_answers() {
     if (answers.tmux && !answers.gnu_screen) {
@@ -148,6 +148,7 @@ void TerminalBackend::take_answers() {
     if (colours != layout.colours) shown.valid = false;
     layout.colours = colours;
     layout.repeat = signs.info.repeat && !signs.in_screen;
+    layout.erase = signs.info.erase && !signs.in_screen;
     if (answers.keyboard_flags && !keyboard_pushed) {
         term::push_keyboard_protocol();
         keyboard_pushed = true;
