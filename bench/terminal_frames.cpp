@@ -56,6 +56,7 @@ term::Layout layout_for(term::Colours mode) {
     static const terminfo::Entry xterm = terminfo::lookup("xterm-256color");
     l.erase = xterm.erase;
     l.repeat = xterm.repeat;
+    l.shift = xterm.shift;
     return l;
 }
 

@@ -165,6 +165,8 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         int first, count;  // cells first .. first + count - 1
         std::uint8_t ch, attr;
         std::uint8_t head = 0, tail = 0;  // other characters in the first and last cells
+        int moved = 0;  // 1: the cells take the image's cells a column left of them; -1: right
+        int rows = 1;   // the same change on this many rows from the first's down
     };
     const Change changes[] = {
         {"one cell", 85, 1, 'a', 0x1E},
@@ -184,40 +186,63 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         {"one character many times", 700, 30, '=', 0x1F},
         {"a box line", 1000, 40, 0xCD, 0x1F},
         {"a box line to its corner in the last column", 1050, 70, 0xCD, 0x1E, 0xCB, 0xBB},
+        {"a row's cells moved a column right", 1205, 30, 0, 0, 0, 0, 1},
+        {"a row's cells moved a column left", 1285, 30, 0, 0, 0, 0, -1},
+        {"a window's rows moved right", 165, 40, 0, 0, 0, 0, 1, 6},
+        {"a window's rows moved left to the first column", 400, 50, 0, 0, 0, 0, -1, 4},
+        {"rows moved right to the last column", 1551, 29, 0, 0, 0, 0, 1, 3},
     };
     struct Setup {
         int cols, rows;
-        bool erase, repeat;
+        bool erase, repeat, shift;
     };
-    for (const Setup &setup : {Setup{80, 25, true, true}, Setup{80, 25, false, false}, Setup{100, 31, true, false},
-                               Setup{100, 31, false, true}}) {
+    for (const Setup &setup : {Setup{80, 25, true, true, true}, Setup{80, 25, false, false, false},
+                               Setup{100, 31, true, false, true}, Setup{100, 31, false, true, false}}) {
         SCOPED_TRACE(std::to_string(setup.cols) + " x " + std::to_string(setup.rows) +
-                     (setup.erase ? ", erasing" : ", no erasing") + (setup.repeat ? ", repeating" : ""));
+                     (setup.erase ? ", erasing" : ", no erasing") + (setup.repeat ? ", repeating" : "") +
+                     (setup.shift ? ", inserting and deleting" : ""));
         std::uint8_t img[4000];
         every_cell(img);
         vt::Emulator e(setup.rows, setup.cols);
         Writer w(setup.cols, setup.rows);
         w.layout.erase = setup.erase;
         w.layout.repeat = setup.repeat;
+        w.layout.shift = setup.shift;
         const int left = (setup.cols - 80) / 2, top = (setup.rows - 25) / 2;
         e.feed(w.frame(img));
         ASSERT_TRUE(shows(e, img, left, top, true));
         for (const Change &c : changes) {
-            for (int i = c.first; i < c.first + c.count; ++i) {
-                img[2 * i] = i == c.first && c.head ? c.head : i == c.first + c.count - 1 && c.tail ? c.tail : c.ch;
-                img[2 * i + 1] = c.attr;
+            for (int r = 0; r < c.rows; ++r) {
+                const int first = c.first + 80 * r, end = first + c.count;
+                if (c.moved != 0) {
+                    std::uint8_t was[4000];
+                    std::memcpy(was, img, sizeof was);
+                    for (int i = first; i < end; ++i) {
+                        img[2 * i] = was[2 * (i - c.moved)];
+                        img[2 * i + 1] = was[2 * (i - c.moved) + 1];
+                    }
+                    continue;
+                }
+                for (int i = first; i < end; ++i) {
+                    img[2 * i] = i == first && c.head ? c.head : i == end - 1 && c.tail ? c.tail : c.ch;
+                    img[2 * i + 1] = c.attr;
+                }
             }
             for (const bool blink_on : {false, true}) {
                 const std::string out = w.frame(img, blink_on);
                 e.feed(out);
                 EXPECT_TRUE(shows(e, img, left, top, blink_on)) << c.what;
+                // Moved cells are moved by the terminal where it can, not written again.
+                if (c.moved != 0 && !blink_on) {
+                    EXPECT_EQ(out.find("\x1b[P") != std::string::npos, setup.shift) << c.what;
+                }
                 // A long run of blanks is erased, not written, where the terminal allows it.
                 if (c.ch == ' ' && c.count >= 30 && !blink_on) {
                     EXPECT_EQ(erases(out), setup.erase) << c.what;
                 }
                 // A long run of one character is repeated where the terminal repeats, if it
                 // is one byte.
-                if (c.ch != ' ' && c.ch < 0x80 && c.count >= 30 && !blink_on) {
+                if (c.moved == 0 && c.ch != ' ' && c.ch < 0x80 && c.count >= 30 && !blink_on) {
                     EXPECT_EQ(repeats(out), setup.repeat) << c.what;
                 }
                 EXPECT_FALSE(repeats_after_multibyte(out)) << c.what;
@@ -272,6 +297,7 @@ TEST(TerminalFrame, OnlyFramesThatCouldTearAreSynchronized) {
     EXPECT_EQ(many.substr(many.size() - 8), "\x1b[?2026l");
 }
 
+// Only Esc and the cursor's own moves back (CR, BS) among the control bytes.
 TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
     std::uint8_t img[4000];
     every_cell(img);
@@ -283,7 +309,7 @@ TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
             w.cursor = {term::Shape::High, 5, 7};
             std::string out = w.frame(img, true) + w.frame(img, false);
             for (unsigned char b : out)
-                ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r') << "byte " << int(b) << " in mode " << int(mode)
+                ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\b') << "byte " << int(b) << " in mode " << int(mode)
                                                     << ", codeset " << codeset;
         }
     }

@@ -858,7 +858,7 @@ TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
     std::size_t bytes = 0;
     for (unsigned char b : s.output) {
         ++bytes;
-        ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == 0x07)
+        ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == 0x07 || b == '\r' || b == '\b')
             << "control byte " << int(b) << " at offset " << bytes - 1;
     }
     std::printf("%zu bytes written for %zu keys\n", bytes, typed.size());

@@ -12,7 +12,7 @@ namespace term {
 
 namespace {
 
-constexpr std::size_t kSmallFrame = 128;  // bytes
+constexpr std::size_t kSmallFrame = 1024;  // bytes
 
 std::uint32_t xterm_rgb(int i) {
     if (i >= 232) {
@@ -87,22 +87,35 @@ std::string csi(int n, char final) {
 }
 
 // Moves the terminal's cursor from where s has it to the 0-based terminal cell (col, row): the
-// shortest of the moves that are sure from what is known of where it stands.
+// shortest of the moves that are sure from what is known of where it stands. A move to
+// another row and column is one absolute move, or a move up or down followed by one along the
+// row.
 void append_move(std::string &out, const Shown &s, int col, int row) {
     std::string best = "\x1b[" + std::to_string(row + 1) + (col == 0 ? "" : ";" + std::to_string(col + 1)) + "H";
     if (row == 0 && col == 0) best = "\x1b[H";
-    const auto consider = [&best](std::string m) {
-        if (m.size() < best.size()) best = std::move(m);
+    // Along the row, from where the cursor stands in it (its column -1: unknown).
+    const auto along = [col](int from) {
+        std::string m = from == col ? "" : csi(col + 1, 'G');
+        const auto consider = [&m](std::string x) {
+            if (x.size() < m.size()) m = std::move(x);
+        };
+        if (from != col && col == 0) consider("\r");
+        if (from >= 0 && col > from) consider(csi(col - from, 'C'));
+        if (from >= 0 && col < from) consider(csi(from - col, 'D'));
+        // A backspace a column, from a column the cursor is known to stand in: not from the
+        // last, where terminals disagree on what one does after a character written there.
+        if (from >= 0 && col < from && from - col <= 2) consider(std::string(std::size_t(from - col), '\b'));
+        return m;
     };
+    std::string m;
     if (s.at_row == row) {
-        if (col == 0) consider("\r");
-        consider(csi(col + 1, 'G'));
-        if (s.at_col >= 0 && col > s.at_col) consider(csi(col - s.at_col, 'C'));
-        if (s.at_col >= 0 && col < s.at_col) consider(csi(s.at_col - col, 'D'));
-    } else if (s.at_row >= 0 && s.at_col == col) {
-        consider(row > s.at_row ? csi(row - s.at_row, 'B') : csi(s.at_row - row, 'A'));
-        consider(csi(row + 1, 'd'));
+        m = along(s.at_col);
+    } else if (s.at_row >= 0) {
+        std::string up_down = row > s.at_row ? csi(row - s.at_row, 'B') : csi(s.at_row - row, 'A');
+        if (csi(row + 1, 'd').size() < up_down.size()) up_down = csi(row + 1, 'd');
+        m = up_down + along(s.at_col);
     }
+    if (!m.empty() && m.size() < best.size()) best = std::move(m);
     out += best;
 }
 
@@ -252,6 +265,66 @@ struct Segment {
 
 }  // namespace
 
+namespace {
+
+// A cell the terminal shows something unknown in: it equals no cell of an image.
+constexpr Cell kUnknown{0x00, 0xFF, 0xFF};
+
+// Where a row's cells moved one column, as a moved window's do: moves a stretch of what the
+// terminal shows one column left (a cell deleted at its left end, one inserted after its right
+// end) or right (deleted after the right end, inserted at the left end), where that is
+// cheaper than writing the cells it brings in place. The row's cells past the stretch end where
+// they were, the last column's too; the inserted cell is unknown until written.
+void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &want, const Layout &l) {
+    Cell *on = &s.cells[std::size_t(row) * 80];
+    // What writing a cell costs, roughly: its character and a share of a move or colour change.
+    const auto weight = [&l](const Cell &c) { return int((*l.glyphs)[c.ch].size()) + 1; };
+    constexpr int kShiftCost = 14;  // the deletion, the insertion and the moves to them
+    int best_gain = kShiftCost, best_first = 0, best_last = -1, best_dir = 0;
+    for (const int dir : {-1, 1}) {
+        // Cells first..last take the shown cell dir columns away (left: the one after them); the
+        // most gainful stretch by the largest sum of gains.
+        int sum = 0, first = dir < 0 ? 0 : 1;
+        for (int i = dir < 0 ? 0 : 1; i < (dir < 0 ? 79 : 80); ++i) {
+            const Cell &from = on[i - dir];
+            const int gain = (from == want[i] ? weight(want[i]) : 0) - (on[i] == want[i] ? weight(want[i]) : 0);
+            if (sum <= 0) {
+                sum = 0;
+                first = i;
+            }
+            sum += gain;
+            // The cell made unknown: after the stretch going left, before it going right.
+            const int lost = dir < 0 ? i + 1 : first - 1;
+            const int net = sum - (on[lost] == want[lost] ? weight(want[lost]) : 0);
+            if (net > best_gain) {
+                best_gain = net;
+                best_first = first;
+                best_last = i;
+                best_dir = dir;
+            }
+        }
+    }
+    if (best_dir == 0) return;
+    const int trow = l.top + row;
+    // Left: delete at the stretch's first cell, insert after its last. Right: delete after the
+    // last, insert at the first's left. Deleting first keeps the cells past the stretch whole.
+    const int del = best_dir < 0 ? best_first : best_last + 1, ins = best_dir < 0 ? best_last + 1 : best_first - 1;
+    append_move(out, s, l.left + del, trow);
+    s.at_col = l.left + del;
+    s.at_row = trow;
+    out += "\x1b[P";
+    append_move(out, s, l.left + ins, trow);
+    s.at_col = l.left + ins;
+    out += "\x1b[@";
+    if (best_dir < 0)
+        for (int i = best_first; i <= best_last; ++i) on[i] = on[i + 1];
+    else
+        for (int i = best_last + 1; i > best_first - 1; --i) on[i] = on[i - 1];
+    on[ins] = kUnknown;
+}
+
+}  // namespace
+
 void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink_on,
                  const Cursor &c, const Layout &l) {
     const std::size_t start = out.size();
@@ -267,6 +340,19 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     const auto wanted = [&](int i) { return shown_cell(img[2 * i], img[2 * i + 1], blink_on); };
     const auto changed = [&](int i) { return !known || s.cells[i] != wanted(i); };
     const auto inside = [&](int i) { return l.left + i % 80 < l.cols && l.top + i / 80 < l.rows; };
+
+    // Rows whose cells moved a column: moved by the terminal, where it can and the whole row
+    // is on it.
+    if (known && l.shift && l.left + 80 <= l.cols)
+        for (int row = 0; row < 25 && l.top + row < l.rows; ++row) {
+            std::array<Cell, 80> want;
+            int differ = 0;
+            for (int col = 0; col < 80; ++col) {
+                want[std::size_t(col)] = wanted(row * 80 + col);
+                differ += want[std::size_t(col)] != s.cells[std::size_t(row) * 80 + col];
+            }
+            if (differ > 2) shift_row(out, s, row, want, l);
+        }
 
     // The changed cells, row by row, cut where the colours change.
     std::vector<Segment> segments;
@@ -303,86 +389,128 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
         }
     }
 
-    // Segments in the colours in force first, row by row; then the next colours the first
-    // segment left needs, and so on: each choice of colours is made once, and the cursor moves
-    // between its segments, which costs less than changing colours back and forth.
+    // Each segment: its colours set where they are not in force, then its cells.
     const bool ends_rows = l.left + 80 == l.cols;  // column 80 is the terminal's last
-    std::size_t left = segments.size();
-    while (left > 0) {
-        for (const Segment &g : segments)
-            if (!g.written) {
-                const int fg = g.fg >= 0 && g.fg != s.fg ? g.fg : -1, bg = g.bg != s.bg ? g.bg : -1;
-                if (fg >= 0 || bg >= 0) append_sgr(out, l.colours, fg, bg);
-                if (fg >= 0) s.fg = fg;
-                if (bg >= 0) s.bg = bg;
-                break;
+    const auto set_colours = [&](std::string &o, Shown &st, const Segment &g) {
+        const int fg = g.fg >= 0 && g.fg != st.fg ? g.fg : -1, bg = g.bg != st.bg ? g.bg : -1;
+        if (fg >= 0 || bg >= 0) append_sgr(o, l.colours, fg, bg);
+        if (fg >= 0) st.fg = fg;
+        if (bg >= 0) st.bg = bg;
+    };
+    const auto write_segment = [&](std::string &o, Shown &st, const Segment &g) {
+        set_colours(o, st, g);
+        const int row = l.top + g.first / 80, col0 = l.left + g.first % 80;
+        // Up to its first cell: a cursor move, or the few cells between where they show in
+        // the colours in force (as the terminal shows them now, or as written already).
+        if (row == st.at_row && st.at_col >= 0 && col0 > st.at_col && col0 - st.at_col <= 3) {
+            std::string gap;
+            for (int col = st.at_col; col < col0; ++col) {
+                const Cell &on = st.cells[(row - l.top) * 80 + col - l.left];
+                if (on.bg != st.bg || (!blank(on) && on.fg != st.fg)) {
+                    gap.clear();
+                    break;
+                }
+                gap += (*l.glyphs)[on.ch];
             }
-        for (Segment &g : segments) {
-            if (g.written || g.bg != s.bg || (g.fg >= 0 && g.fg != s.fg)) continue;
-            g.written = true;
-            --left;
-            const int row = l.top + g.first / 80, col0 = l.left + g.first % 80;
-            // Up to its first cell: a cursor move, or the few cells between where they show
-            // in the colours in force (as the terminal shows them now, or as written already).
-            if (row == s.at_row && s.at_col >= 0 && col0 > s.at_col && col0 - s.at_col <= 3) {
-                std::string gap;
-                for (int col = s.at_col; col < col0; ++col) {
-                    const Cell &on = s.cells[(row - l.top) * 80 + col - l.left];
-                    if (on.bg != s.bg || (!blank(on) && on.fg != s.fg)) {
-                        gap.clear();
-                        break;
-                    }
-                    gap += (*l.glyphs)[on.ch];
-                }
-                if (!gap.empty() && gap.size() < csi(col0 - s.at_col, 'C').size()) {
-                    out += gap;
-                    s.at_col = col0;
-                }
-            }
-            for (int i = g.first; i < g.end;) {
-                const int col = l.left + i % 80;
-                if (row != s.at_row || col != s.at_col) append_move(out, s, col, row);
-                s.at_row = row;
-                // Blanks are erased where the terminal erases in the colours in force
-                // (back-colour erase), when that is shorter than writing them.
-                int blanks = 0;
-                if (l.erase)
-                    while (i + blanks < g.end && erasable(wanted(i + blanks))) ++blanks;
-                const bool to_row_end = ends_rows && i % 80 + blanks == 80;
-                const std::string erase = to_row_end ? "\x1b[K" : csi(blanks, 'X');
-                const bool more = i + blanks < g.end;  // cells of the segment after them
-                const std::size_t erasing = erase.size() + (more ? csi(blanks, 'C').size() : 0);
-                const std::size_t writing =  // the blanks written, or a blank and its repeat
-                    l.repeat && blanks > 1 && col + blanks < l.cols - 2 ? 1 + csi(blanks - 1, 'b').size()
-                                                                         : std::size_t(blanks);
-                if (blanks > 0 && erasing < writing) {
-                    out += erase;
-                    for (int k = 0; k < blanks; ++k) s.cells[i + k] = wanted(i + k);
-                    s.at_col = col;  // erasing leaves the cursor where it was
-                    i += blanks;
-                    continue;
-                }
-                // A character, and the same one again after it by repeating it where the
-                // terminal repeats and that is shorter. Only a one-byte character is repeated:
-                // tmux repeats nothing after a character of more bytes (it shows one box line
-                // where forty were meant). A repeat stops short of the terminal's last column:
-                // terminals disagree on where one that ends there leaves the cursor.
-                const Cell want = wanted(i);
-                const std::string &glyph = (*l.glyphs)[want.ch];
-                int same = 1;
-                while (i + same < g.end && wanted(i + same).ch == want.ch && col + same < l.cols - 2) ++same;
-                out += glyph;
-                int written = 1;
-                if (l.repeat && glyph.size() == 1 && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1)) {
-                    out += csi(same - 1, 'b');
-                    written = same;
-                }
-                for (int k = 0; k < written; ++k) s.cells[i + k] = wanted(i + k);
-                i += written;
-                const int after = l.left + (i - 1) % 80 + 1;
-                s.at_col = after < l.cols ? after : -1;  // no autowrap: the last column holds it
+            if (!gap.empty() && gap.size() < csi(col0 - st.at_col, 'C').size()) {
+                o += gap;
+                st.at_col = col0;
             }
         }
+        for (int i = g.first; i < g.end;) {
+            const int col = l.left + i % 80;
+            if (row != st.at_row || col != st.at_col) append_move(o, st, col, row);
+            st.at_row = row;
+            // Blanks are erased where the terminal erases in the colours in force (back-colour
+            // erase), when that is shorter than writing them.
+            int blanks = 0;
+            if (l.erase)
+                while (i + blanks < g.end && erasable(wanted(i + blanks))) ++blanks;
+            const bool to_row_end = ends_rows && i % 80 + blanks == 80;
+            const std::string erase = to_row_end ? "\x1b[K" : csi(blanks, 'X');
+            const bool more = i + blanks < g.end;  // cells of the segment after them
+            const std::size_t erasing = erase.size() + (more ? csi(blanks, 'C').size() : 0);
+            const std::size_t writing =  // the blanks written, or a blank and its repeat
+                l.repeat && blanks > 1 && col + blanks < l.cols - 2 ? 1 + csi(blanks - 1, 'b').size()
+                                                                     : std::size_t(blanks);
+            if (blanks > 0 && erasing < writing) {
+                o += erase;
+                for (int k = 0; k < blanks; ++k) st.cells[i + k] = wanted(i + k);
+                st.at_col = col;  // erasing leaves the cursor where it was
+                i += blanks;
+                continue;
+            }
+            // A character, and the same one again after it by repeating it where the terminal
+            // repeats and that is shorter. Only a one-byte character is repeated: tmux repeats
+            // nothing after a character of more bytes (it shows one box line where forty were
+            // meant). A repeat stops short of the terminal's last column: terminals disagree on
+            // where one that ends there leaves the cursor.
+            const Cell want = wanted(i);
+            const std::string &glyph = (*l.glyphs)[want.ch];
+            int same = 1;
+            while (i + same < g.end && wanted(i + same).ch == want.ch && col + same < l.cols - 2) ++same;
+            o += glyph;
+            int written = 1;
+            if (l.repeat && glyph.size() == 1 && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1)) {
+                o += csi(same - 1, 'b');
+                written = same;
+            }
+            for (int k = 0; k < written; ++k) st.cells[i + k] = wanted(i + k);
+            i += written;
+            const int after = l.left + (i - 1) % 80 + 1;
+            st.at_col = after < l.cols ? after : -1;  // no autowrap: the last column holds it
+        }
+    };
+
+    // Two orders of the segments, the shorter of them kept. Colours first: the segments in the
+    // colours in force, row by row, then those of the colours the first one left needs, and so
+    // on, each choice of colours made once and the cursor moving between its segments. Nearest
+    // first: each time the segment that the fewest bytes of cursor move and colour change reach,
+    // which a colour change next door can be.
+    std::string scratch;
+    const auto reach = [&](const Shown &st, const Segment &g) {
+        scratch.clear();
+        const int row = l.top + g.first / 80, col0 = l.left + g.first % 80;
+        if (row != st.at_row || col0 != st.at_col) append_move(scratch, st, col0, row);
+        const int fg = g.fg >= 0 && g.fg != st.fg ? g.fg : -1, bg = g.bg != st.bg ? g.bg : -1;
+        if (fg >= 0 || bg >= 0) append_sgr(scratch, l.colours, fg, bg);
+        return scratch.size();
+    };
+    const auto in_order = [&](std::string &o, Shown &st, bool nearest) {
+        std::vector<bool> written(segments.size(), false);
+        for (std::size_t left = segments.size(); left > 0; --left) {
+            std::size_t next = segments.size();
+            std::size_t least = 0;
+            for (std::size_t k = 0; k < segments.size(); ++k) {
+                if (written[k]) continue;
+                const Segment &g = segments[k];
+                if (nearest) {
+                    const std::size_t cost = reach(st, g);
+                    if (next == segments.size() || cost < least) {
+                        next = k;
+                        least = cost;
+                    }
+                    if (cost == 0) break;
+                } else {
+                    if (next == segments.size()) next = k;
+                    if (g.bg == st.bg && (g.fg < 0 || g.fg == st.fg)) {
+                        next = k;
+                        break;
+                    }
+                }
+            }
+            written[next] = true;
+            write_segment(o, st, segments[next]);
+        }
+    };
+    if (!segments.empty()) {
+        std::string by_colour, by_place;
+        Shown colour_state = s, place_state = s;
+        in_order(by_colour, colour_state, false);
+        in_order(by_place, place_state, true);
+        const bool place = by_place.size() < by_colour.size();
+        out += place ? by_place : by_colour;
+        s = place ? place_state : colour_state;
     }
     // Cells outside a terminal too small for the screen count as written.
     if (l.left + 80 > l.cols || l.top + 25 > l.rows)

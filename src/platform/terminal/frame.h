@@ -79,6 +79,7 @@ struct Layout {
     int cols = 80, rows = 25;    // the terminal's size
     bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
     bool repeat = false;         // REP repeats the character before it (not in GNU screen)
+    bool shift = false;          // ICH and DCH insert and delete a cell, moving the rest of the row
 };
 
 // What the terminal shows now; `valid` false means nothing is known (start, resize, resume):

@@ -149,6 +149,7 @@ void TerminalBackend::take_answers() {
     layout.colours = colours;
     layout.repeat = signs.info.repeat && !signs.in_screen;
     layout.erase = signs.info.erase && !signs.in_screen;
+    layout.shift = signs.info.shift;
     if (answers.keyboard_flags && !keyboard_pushed) {
         term::push_keyboard_protocol();
         keyboard_pushed = true;
