@@ -116,6 +116,35 @@ TEST(TerminalFrame, BlinkingCellsAlternateAndOnlyTheyAreRewritten) {
     EXPECT_EQ(w.frame(img, true), "") << "nothing changed, nothing written";
 }
 
+// An idle screen's blink costs a backspace and the character a step, the marker written last
+// in the frame that moved it, its colours left in force; in the last column the cursor goes
+// back to it instead.
+TEST(TerminalFrame, TheIdleBlinkIsABackspaceAndTheCharacter) {
+    for (const int marker : {1000, 1039, 1079}) {
+        SCOPED_TRACE("the marker in column " + std::to_string(marker % 80 + 1));
+        std::uint8_t img[4000];
+        every_cell(img);
+        for (int i = 0; i < 2000; ++i) img[2 * i + 1] &= 0x7F;
+        vt::Emulator e(25, 80);
+        Writer w(80, 25);
+        e.feed(w.frame(img));
+        img[2 * 520] = 'a';
+        img[2 * marker] = 'X';
+        img[2 * marker + 1] = 0x9E;  // yellow on blue, blinking
+        e.feed(w.frame(img));
+        for (const bool blink_on : {false, true, false, true}) {
+            const std::string step = w.frame(img, blink_on);
+            e.feed(step);
+            EXPECT_TRUE(shows(e, img, 0, 0, blink_on));
+            if (marker % 80 != 79) {
+                EXPECT_EQ(step, blink_on ? "\bX" : "\b ");
+            } else {
+                EXPECT_EQ(step, blink_on ? "\x1b[80GX" : "\x1b[80G ");
+            }
+        }
+    }
+}
+
 TEST(TerminalFrame, TwoCellChangeStaysSmallInTrueColour) {
     std::uint8_t img[4000];
     every_cell(img);

@@ -260,7 +260,8 @@ namespace {
 struct Segment {
     int first, end;  // cells 0-1999, first to end - 1, on one row
     int fg, bg;
-    bool written = false;
+    bool blinks = false;  // it holds a blinking cell
+    int hint_fg = -1;     // for blanks alone: the foreground a blinking one shows when it is on
 };
 
 }  // namespace
@@ -364,12 +365,16 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
             const Cell want = wanted(i);
             const int fg = blank(want) ? -1 : want.fg;
             Segment *last = segments.empty() ? nullptr : &segments.back();
+            const bool blinks = img[2 * i + 1] & 0x80;
+            const int hint = blinks && !blink_on ? img[2 * i + 1] & 15 : -1;
             if (last && last->end == i && i % 80 != 0 && last->bg == want.bg &&
                 (fg < 0 || last->fg < 0 || last->fg == fg)) {
                 last->end = i + 1;
                 if (last->fg < 0) last->fg = fg;
+                last->blinks = last->blinks || blinks;
+                if (last->hint_fg < 0) last->hint_fg = hint;
             } else {
-                segments.push_back({i, i + 1, fg, want.bg});
+                segments.push_back({i, i + 1, fg, want.bg, blinks, hint});
             }
         }
     });
@@ -391,8 +396,12 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
 
     // Each segment: its colours set where they are not in force, then its cells.
     const bool ends_rows = l.left + 80 == l.cols;  // column 80 is the terminal's last
+    // Blanks need no foreground; where their colours are set anyway and a blinking one is
+    // among them, the one it shows when on comes with them, for the blink's next step.
     const auto set_colours = [&](std::string &o, Shown &st, const Segment &g) {
-        const int fg = g.fg >= 0 && g.fg != st.fg ? g.fg : -1, bg = g.bg != st.bg ? g.bg : -1;
+        int fg = g.fg >= 0 && g.fg != st.fg ? g.fg : -1;
+        const int bg = g.bg != st.bg ? g.bg : -1;
+        if (g.fg < 0 && bg >= 0 && g.hint_fg >= 0 && g.hint_fg != st.fg) fg = g.hint_fg;
         if (fg >= 0 || bg >= 0) append_sgr(o, l.colours, fg, bg);
         if (fg >= 0) st.fg = fg;
         if (bg >= 0) st.bg = bg;
@@ -466,7 +475,9 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     // colours in force, row by row, then those of the colours the first one left needs, and so
     // on, each choice of colours made once and the cursor moving between its segments. Nearest
     // first: each time the segment that the fewest bytes of cursor move and colour change reach,
-    // which a colour change next door can be.
+    // which a colour change next door can be. In both, segments with a blinking cell come last,
+    // so that the blink's next step finds the cursor after the cell and its colours in force:
+    // a backspace and the character.
     std::string scratch;
     const auto reach = [&](const Shown &st, const Segment &g) {
         scratch.clear();
@@ -478,11 +489,13 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     };
     const auto in_order = [&](std::string &o, Shown &st, bool nearest) {
         std::vector<bool> written(segments.size(), false);
+        std::size_t steady = 0;  // the segments left without a blinking cell
+        for (const Segment &g : segments) steady += !g.blinks;
         for (std::size_t left = segments.size(); left > 0; --left) {
             std::size_t next = segments.size();
             std::size_t least = 0;
             for (std::size_t k = 0; k < segments.size(); ++k) {
-                if (written[k]) continue;
+                if (written[k] || (steady > 0 && segments[k].blinks)) continue;
                 const Segment &g = segments[k];
                 if (nearest) {
                     const std::size_t cost = reach(st, g);
@@ -500,6 +513,7 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
                 }
             }
             written[next] = true;
+            steady -= !segments[next].blinks;
             write_segment(o, st, segments[next]);
         }
     };
