@@ -43,41 +43,38 @@ void append_rgb(std::string &out, std::uint32_t rgb) {
     append_number(out, rgb & 0xFF);
 }
 
-// The SGR parameters that select foreground fg (0-15) and/or background bg (0-7); -1: leave it.
+// The SGR parameters of one VGA colour (0-15) as this mode sends it, a foreground or a
+// background (0-7): the one place where a VGA colour becomes the colour the terminal is sent.
+void append_colour(std::string &out, Colours mode, int vga, bool background) {
+    switch (mode) {
+    case Colours::True:
+        out += background ? "48;2;" : "38;2;";
+        append_rgb(out, vga::rgb[vga]);
+        return;
+    case Colours::X256:
+        out += background ? "48;5;" : "38;5;";
+        append_number(out, xterm256_of(vga));
+        return;
+    case Colours::Ansi16:
+    case Colours::Console: {
+        const int a = ansi_of(vga);
+        if (background) append_number(out, 40 + a);
+        else if (mode == Colours::Ansi16) append_number(out, a < 8 ? 30 + a : 90 + a - 8);
+        else {
+            out += a < 8 ? "22;" : "1;";  // the console shows bright foregrounds through bold
+            append_number(out, 30 + (a & 7));
+        }
+        return;
+    }
+    }
+}
+
+// The SGR sequence that selects foreground fg (0-15) and/or background bg (0-7); -1: leave it.
 void append_sgr(std::string &out, Colours mode, int fg, int bg) {
     out += "\x1b[";
-    bool first = true;
-    auto sep = [&] {
-        if (!first) out += ';';
-        first = false;
-    };
-    if (fg >= 0) {
-        sep();
-        switch (mode) {
-        case Colours::True: out += "38;2;"; append_rgb(out, vga::rgb[fg]); break;
-        case Colours::X256: out += "38;5;"; append_number(out, xterm256_of(fg)); break;
-        case Colours::Ansi16: {
-            const int a = ansi_of(fg);
-            append_number(out, a < 8 ? 30 + a : 90 + a - 8);
-            break;
-        }
-        case Colours::Console: {
-            const int a = ansi_of(fg);
-            out += a < 8 ? "22;" : "1;";
-            append_number(out, 30 + (a & 7));
-            break;
-        }
-        }
-    }
-    if (bg >= 0) {
-        sep();
-        switch (mode) {
-        case Colours::True: out += "48;2;"; append_rgb(out, vga::rgb[bg]); break;
-        case Colours::X256: out += "48;5;"; append_number(out, xterm256_of(bg)); break;
-        case Colours::Ansi16:
-        case Colours::Console: append_number(out, 40 + ansi_of(bg)); break;
-        }
-    }
+    if (fg >= 0) append_colour(out, mode, fg, false);
+    if (fg >= 0 && bg >= 0) out += ';';
+    if (bg >= 0) append_colour(out, mode, bg, true);
     out += 'm';
 }
 
@@ -91,8 +88,10 @@ std::string csi(int n, char final) {
 // another row and column is one absolute move, or a move up or down followed by one along the
 // row.
 void append_move(std::string &out, const Shown &s, int col, int row) {
-    std::string best = "\x1b[" + std::to_string(row + 1) + (col == 0 ? "" : ";" + std::to_string(col + 1)) + "H";
-    if (row == 0 && col == 0) best = "\x1b[H";
+    std::string best = "\x1b[";
+    if (row > 0 || col > 0) best += std::to_string(row + 1);
+    if (col > 0) best += ';' + std::to_string(col + 1);
+    best += 'H';
     // Along the row, from where the cursor stands in it (its column -1: unknown).
     const auto along = [col](int from) {
         std::string m = from == col ? "" : csi(col + 1, 'G');
@@ -553,6 +552,12 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     if (out.size() == body) out.resize(start);
     else if (known && (runs < 2 || out.size() - body <= kSmallFrame)) out.erase(start, body - start);
     else out += "\x1b[?2026l";
+}
+
+std::string colour_sgr(Colours mode, int fg, int bg) {
+    std::string out;
+    append_sgr(out, mode, fg, bg);
+    return out;
 }
 
 std::string pair_sgr(Colours mode, int fg, int bg) {

@@ -104,6 +104,10 @@ Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on);
 void write_frame(std::string &out, Shown &shown, const std::uint8_t *img, bool blink_on,
                  const Cursor &c, const Layout &l);
 
+// The SGR sequence that changes the colours in force to foreground fg (0-15) and background bg
+// (0-7); -1 leaves one as it is.
+std::string colour_sgr(Colours mode, int fg, int bg);
+
 // The SGR sequences that show foreground fg (0-15) on background bg (0-15), starting from the
 // terminal's defaults: a background of 8-15 shows as its low three bits, blinking.
 std::string pair_sgr(Colours mode, int fg, int bg);

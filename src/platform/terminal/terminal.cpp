@@ -219,7 +219,7 @@ std::string small_notice(int cols, int rows, bool at_start) {
                        std::to_string(rows) + ". ";
     text += at_start ? "Make it bigger to go on, or press q to leave."
                      : "The run goes on once it is 80 x 25 again; an Alt-X typed now asks then whether to save.";
-    std::string out = "\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J";
+    std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
     int row = 1;
     for (std::size_t at = 0; at < text.size() && row <= rows; ++row) {
         std::size_t end = std::min(text.size(), at + std::size_t(cols));
