@@ -83,39 +83,93 @@ std::string csi(int n, char final) {
     return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
 }
 
-// Moves the terminal's cursor from where s has it to the 0-based terminal cell (col, row): the
-// shortest of the moves that are sure from what is known of where it stands. A move to
-// another row and column is one absolute move, or a move up or down followed by one along the
-// row.
-void append_move(std::string &out, const Shown &s, int col, int row) {
-    std::string best = "\x1b[";
-    if (row > 0 || col > 0) best += std::to_string(row + 1);
-    if (col > 0) best += ';' + std::to_string(col + 1);
-    best += 'H';
+// The number of decimal digits of n (1 or more).
+std::size_t digits(int n) {
+    std::size_t d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
+}
+
+// The bytes of csi(n, final).
+std::size_t csi_size(int n) { return n == 1 ? 3 : 3 + digits(n); }
+
+// How the cursor goes from where s has it to the 0-based terminal cell (col, row): the shortest
+// of the moves that are sure from what is known of where it stands. A move to another row and
+// column is one absolute move (CUP), or a move up or down (CUU, CUD, VPA) followed by one along
+// the row (CR, BS, CUF, CUB, CHA). `size` is its bytes; planned apart from written, so that the
+// order of the segments can weigh moves without writing them.
+struct Move {
+    enum Along { Stay, Return, Back, Forward, Backward, Column };
+    enum Across { Same, Up, Down, Row, Absolute };
+    Across across = Absolute;
+    Along along = Stay;
+    std::size_t size = 0;
+};
+Move plan_move(const Shown &s, int col, int row) {
+    Move best;
+    best.size = row == 0 && col == 0 ? 3 : 3 + digits(row + 1) + (col > 0 ? 1 + digits(col + 1) : 0);
     // Along the row, from where the cursor stands in it (its column -1: unknown).
-    const auto along = [col](int from) {
-        std::string m = from == col ? "" : csi(col + 1, 'G');
-        const auto consider = [&m](std::string x) {
-            if (x.size() < m.size()) m = std::move(x);
+    const int from = s.at_col;
+    Move::Along along = Move::Stay;
+    std::size_t along_size = 0;
+    if (from != col) {
+        along = Move::Column;
+        along_size = csi_size(col + 1);
+        const auto consider = [&](Move::Along a, std::size_t n) {
+            if (n < along_size) {
+                along = a;
+                along_size = n;
+            }
         };
-        if (from != col && col == 0) consider("\r");
-        if (from >= 0 && col > from) consider(csi(col - from, 'C'));
-        if (from >= 0 && col < from) consider(csi(from - col, 'D'));
+        if (col == 0) consider(Move::Return, 1);
+        if (from >= 0 && col > from) consider(Move::Forward, csi_size(col - from));
+        if (from >= 0 && col < from) consider(Move::Backward, csi_size(from - col));
         // A backspace a column, from a column the cursor is known to stand in: not from the
         // last, where terminals disagree on what one does after a character written there.
-        if (from >= 0 && col < from && from - col <= 2) consider(std::string(std::size_t(from - col), '\b'));
-        return m;
-    };
-    std::string m;
-    if (s.at_row == row) {
-        m = along(s.at_col);
-    } else if (s.at_row >= 0) {
-        std::string up_down = row > s.at_row ? csi(row - s.at_row, 'B') : csi(s.at_row - row, 'A');
-        if (csi(row + 1, 'd').size() < up_down.size()) up_down = csi(row + 1, 'd');
-        m = up_down + along(s.at_col);
+        if (from >= 0 && col < from && from - col <= 2) consider(Move::Back, std::size_t(from - col));
     }
-    if (!m.empty() && m.size() < best.size()) best = std::move(m);
-    out += best;
+    Move relative;
+    relative.along = along;
+    if (s.at_row == row) {
+        relative.across = Move::Same;
+        relative.size = along_size;
+    } else if (s.at_row >= 0) {
+        relative.across = row > s.at_row ? Move::Down : Move::Up;
+        relative.size = csi_size(row > s.at_row ? row - s.at_row : s.at_row - row);
+        if (csi_size(row + 1) < relative.size) {
+            relative.across = Move::Row;
+            relative.size = csi_size(row + 1);
+        }
+        relative.size += along_size;
+    }
+    if (relative.across != Move::Absolute && relative.size > 0 && relative.size < best.size) best = relative;
+    return best;
+}
+
+// Moves the terminal's cursor from where s has it to the 0-based terminal cell (col, row), as
+// plan_move plans it.
+void append_move(std::string &out, const Shown &s, int col, int row) {
+    const Move m = plan_move(s, col, row);
+    switch (m.across) {
+    case Move::Absolute:
+        out += "\x1b[";
+        if (row > 0 || col > 0) out += std::to_string(row + 1);
+        if (col > 0) out += ';' + std::to_string(col + 1);
+        out += 'H';
+        return;
+    case Move::Same: break;
+    case Move::Up: out += csi(s.at_row - row, 'A'); break;
+    case Move::Down: out += csi(row - s.at_row, 'B'); break;
+    case Move::Row: out += csi(row + 1, 'd'); break;
+    }
+    switch (m.along) {
+    case Move::Stay: break;
+    case Move::Return: out += '\r'; break;
+    case Move::Back: out.append(std::size_t(s.at_col - col), '\b'); break;
+    case Move::Forward: out += csi(col - s.at_col, 'C'); break;
+    case Move::Backward: out += csi(s.at_col - col, 'D'); break;
+    case Move::Column: out += csi(col + 1, 'G'); break;
+    }
 }
 
 // A cell shows no foreground: a blank.
@@ -477,14 +531,19 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     // which a colour change next door can be. In both, segments with a blinking cell come last,
     // so that the blink's next step finds the cursor after the cell and its colours in force:
     // a backspace and the character.
-    std::string scratch;
+    // The bytes of each colour change, by foreground and background (index 0: left as it is).
+    std::array<std::array<std::size_t, 17>, 17> sgr_size{};
+    for (int fg = -1; fg < 16; ++fg)
+        for (int bg = -1; bg < 16; ++bg) {
+            std::string x;
+            if (fg >= 0 || bg >= 0) append_sgr(x, l.colours, fg, bg);
+            sgr_size[std::size_t(fg + 1)][std::size_t(bg + 1)] = x.size();
+        }
     const auto reach = [&](const Shown &st, const Segment &g) {
-        scratch.clear();
         const int row = l.top + g.first / 80, col0 = l.left + g.first % 80;
-        if (row != st.at_row || col0 != st.at_col) append_move(scratch, st, col0, row);
+        const std::size_t move = row != st.at_row || col0 != st.at_col ? plan_move(st, col0, row).size : 0;
         const int fg = g.fg >= 0 && g.fg != st.fg ? g.fg : -1, bg = g.bg != st.bg ? g.bg : -1;
-        if (fg >= 0 || bg >= 0) append_sgr(scratch, l.colours, fg, bg);
-        return scratch.size();
+        return move + sgr_size[std::size_t(fg + 1)][std::size_t(bg + 1)];
     };
     const auto in_order = [&](std::string &o, Shown &st, bool nearest) {
         std::vector<bool> written(segments.size(), false);
@@ -516,7 +575,12 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
             write_segment(o, st, segments[next]);
         }
     };
-    if (!segments.empty()) {
+    // Nearest first weighs every segment left at each step: a frame of many, a screen written
+    // whole, goes colours first alone.
+    constexpr std::size_t kMostWeighed = 400;
+    if (segments.size() > kMostWeighed) {
+        in_order(out, s, false);
+    } else if (!segments.empty()) {
         std::string by_colour, by_place;
         Shown colour_state = s, place_state = s;
         in_order(by_colour, colour_state, false);
