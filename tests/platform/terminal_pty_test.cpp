@@ -803,6 +803,21 @@ TEST(TerminalPty, TooSmallAtTheStartTheNoticeHasAWayOut) {
     }
 }
 
+// The same while the opening screen shows, as in a terminal that sets its size only after the
+// program has drawn its first frame: nothing has been edited yet.
+TEST(TerminalPty, TooSmallDuringTheOpeningScreenTheNoticeHasAWayOut) {
+    Session s({});
+    const auto until = Clock::now() + std::chrono::milliseconds(8000);
+    while (s.output.find("\x1b[?2026l") == std::string::npos && Clock::now() < until && !s.closed) s.pump(20);
+    ASSERT_NE(s.output.find("\x1b[?2026l"), std::string::npos) << "the opening screen";
+    s.resize(20, 60);
+    ASSERT_TRUE(shows(s, "vegu-colour needs 80 x 25"));
+    if (!shows(s, "or press q to leave", 0)) GTEST_SKIP() << "the opening screen ended before the terminal shrank";
+    s.type({"q"});
+    EXPECT_EQ(s.wait_exit(), 1);
+    expect_given_back(s);
+}
+
 // Keys typed while the notice shows during a run answer nothing the user saw: they are
 // dropped, and the screen that comes back is the one before. An Alt-X is kept, so that the
 // save question comes once the screen fits; so is a break: at the save question it is an

@@ -56,6 +56,7 @@ public:
     unsigned delay_unless_key(unsigned ms) override { return wait_for(ms, true); }
     Date today() override { return local_today(); }
     std::uint64_t free_memory() override;
+    void editing_begins() override { editing = true; }
 
     std::string ended_why;  // why the backend ended the run itself, for standard error
 
@@ -87,7 +88,7 @@ private:
     term::Answers answers;             // what the terminal said in answer to the probe so far
     bool keyboard_pushed = false;      // the kitty keyboard protocol is in force
     std::uint64_t probed_at = 0;       // when the probe was sent; 0: not sent
-    bool frame_shown = false;          // a frame of the screen has gone out
+    bool editing = false;              // the program's editing has begun
     std::string out;
     std::uint64_t memory = 0, memory_read_at = 0;  // the free-memory figure, and when it was read
 
@@ -233,14 +234,14 @@ std::string small_notice(int cols, int rows, bool at_start) {
     return out;
 }
 
-// The terminal is too small: a notice until it is big enough. Before the first frame nothing
-// can have been edited, so Esc, q, Alt-X or Ctrl-C end the program at once (exit code 1).
+// The terminal is too small: a notice until it is big enough. Before the program's editing
+// begins nothing can have been edited, so Esc, q, Alt-X or Ctrl-C end it at once (exit code 1).
 // Later, the run waits for the size: an Alt-X typed at the notice is kept, so that the save
 // question comes once the screen fits, and so is a break; the other keys and mouse events are
 // dropped, as they answer nothing the user can see. Keys queued before stay.
 void TerminalBackend::wait_small() {
     const std::size_t queued = pending.size();
-    const bool at_start = !frame_shown;
+    const bool at_start = !editing;
     bool notice_shown = false, alt_x = false;
     while (cols < 80 || rows < 25) {
         if (!notice_shown) {
@@ -258,7 +259,7 @@ void TerminalBackend::wait_small() {
         }
         if (at_start && leave) {
             ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-                        ", smaller than 80 x 25; ended before anything was shown";
+                        ", smaller than 80 x 25; ended before anything was edited";
             throw ExitRequest{1};
         }
         pending.resize(queued);
@@ -285,7 +286,6 @@ void TerminalBackend::flush() {
     // The shape is put back at the end once the frame may have changed it, not before.
     if (shown.shape >= 0) term::cursor_shape_set();
     if (!out.empty()) write_all(term::kOut, out.data(), out.size());
-    frame_shown = true;
     std::memcpy(flushed, back, kScreenBytes);
     flushed_cursor = cursor;
     flushed_blink = blink_on;
