@@ -267,6 +267,8 @@ TEST(TerminalDecode, TheProbesAnswersSayWhatTheTerminalIs) {
         {"Konsole 22.12",
          {"\x1bP>|Konsole 22.12.3\x1b\\\x1b[>1;115;0c\x1b[?62;1;4c"}, false, true, false, false},
         {"Konsole before XTVERSION", {"\x1b[>1;115;0c\x1b[?62;1;4c"}, false, true, false, false},
+        {"qterminal 1.2", {"\x1b[>0;115;0c\x1b[?1;2c"}, false, true, false, false},
+        {"zutty 0.14", {"\x1bP0$r\x1b\\\x1b[>64;0;0c\x1b[?64;1;9;15;21;22c"}, false, false, false, false},
         {"kitty 0.26",
          {"\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1bP1$r48:2:1:2:3m\x1b\\"
           "\x1b[>1;4000;26c\x1b[?62;c"},

@@ -330,7 +330,7 @@ void take_secondary_attributes(std::string_view p, Answers &a) {
     const int kind = n[0], version = n.size() > 1 ? n[1] : 0;
     if (kind == 84) a.tmux = true;
     if (kind == 83) a.gnu_screen = true;
-    if (kind == 1 && version == 115) a.direct = true;                       // Konsole
+    if ((kind == 1 || kind == 0) && version == 115) a.direct = true;       // Konsole, qterminal
     if ((kind == 1 || kind == 65) && version >= 3600) a.direct = true;     // VTE 0.36 and up
 }
 

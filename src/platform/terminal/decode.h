@@ -61,8 +61,9 @@ struct Answers {
 //   CSI ? flags u          the kitty keyboard protocol's flags
 //   CSI ? ... c            the device attributes
 //   CSI > Pp ; Pv ; Pc c   the secondary device attributes: Pp 84 is tmux, 83 GNU screen;
-//                          Konsole answers 1;115;0, VTE 1 or 65 with its version as Pv, 3600
-//                          for 0.36 (from which it keeps 24-bit colour) and up
+//                          Konsole answers 1;115;0 and qterminal, whose terminal comes from
+//                          Konsole's, 0;115;0; VTE 1 or 65 with its version as Pv, 3600 for 0.36
+//                          (from which it keeps 24-bit colour) and up
 //   DCS > | name ST        XTVERSION: "tmux 3.3a", "Konsole 22.12.3"
 //   DCS 1 + r hex[=v] ST   XTGETTCAP's "RGB" (524742) or "Tc" (5463) known; DCS 0 + r: not
 //   DCS 1 $ r ... m ST     DECRQSS of the SGR in force, which the probe set to a background
