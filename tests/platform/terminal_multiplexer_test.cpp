@@ -82,7 +82,8 @@ public:
                 execlp("tmux", "tmux", "-L", "vegu", "-f", conf.c_str(), "new-session", "-x", "80", "-y", "25",
                        program.c_str(), nullptr);
             else
-                execlp("screen", "screen", "-c", conf.c_str(), "-T", st.term, "sh", "-c", program.c_str(), nullptr);
+                execlp("screen", "screen", "-c", conf.c_str(), "-S", "vegu", "-T", st.term, "sh", "-c", program.c_str(),
+                       nullptr);
             _exit(127);
         }
         fcntl(master, F_SETFL, O_NONBLOCK);
@@ -93,8 +94,9 @@ public:
             waitpid(pid, nullptr, 0);
         }
         if (master >= 0) close(master);
-        // A tmux server left behind by a failure goes with its socket's directory.
-        const std::string cmd = "TMUX_TMPDIR='" + dir.path() + "' tmux -L vegu kill-server >/dev/null 2>&1";
+        // A multiplexer's server left behind by a failure, with the program in it, is ended.
+        const std::string cmd = "TMUX_TMPDIR='" + dir.path() + "' tmux -L vegu kill-server >/dev/null 2>&1; SCREENDIR='" +
+                                dir.file("screens") + "' screen -S vegu -X quit >/dev/null 2>&1";
         [[maybe_unused]] const int r = std::system(cmd.c_str());
     }
 
