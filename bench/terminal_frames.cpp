@@ -9,25 +9,8 @@ namespace bench {
 namespace {
 
 // The bytes of the control sequence that selects foreground f and/or background b (-1: leave
-// it): ESC [ params m, true colour naming each colour by its RGB (38;2;r;g;b), 256 colours by
-// the xterm colour's number (38;5;n), sixteen colours by one number each.
-std::size_t colour_bytes(term::Colours mode, int f, int b) {
-    auto rgb = [](int c) {
-        const std::uint32_t v = vga::rgb[c];
-        return std::to_string(v >> 16 & 0xFF) + ";" + std::to_string(v >> 8 & 0xFF) + ";" + std::to_string(v & 0xFF);
-    };
-    auto named = [mode, &rgb](int c, const char *deep, int base) {
-        if (mode == term::Colours::True) return deep + std::string("2;") + rgb(c);
-        if (mode == term::Colours::X256) return deep + std::string("5;") + std::to_string(term::xterm256_of(c));
-        const int a = term::ansi_of(c);
-        return std::to_string(a < 8 ? base + a : base + 60 + a - 8);
-    };
-    std::string p;
-    auto add = [&p](const std::string &x) { p += (p.empty() ? "" : ";") + x; };
-    if (f >= 0) add(named(f, "38;", 30));
-    if (b >= 0) add(named(b, "48;", 40));
-    return 3 + p.size();
-}
+// it), as the frame writer sends it.
+std::size_t colour_bytes(term::Colours mode, int f, int b) { return term::colour_sgr(mode, f, b).size(); }
 
 // ESC [ row ; col H, to a 0-based cell.
 std::size_t move_bytes(int col, int row) {
@@ -56,6 +39,7 @@ term::Layout layout_for(term::Colours mode) {
     static const terminfo::Entry xterm = terminfo::lookup("xterm-256color");
     l.erase = xterm.erase;
     l.repeat = xterm.repeat;
+    l.shift = xterm.shift;
     return l;
 }
 

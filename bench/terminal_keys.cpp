@@ -181,7 +181,10 @@ std::string first_difference(const KeyRun &run, const std::vector<std::string> &
 struct Measured {
     std::string error;
     std::array<double, kKinds> ours{}, theirs{}, bound{};
-    double blink = 0, blink_minimum = 0;
+    double blink = 0, blink_steps = 0;          // the idle blink's steps after the first
+    double blink_last = 0, blink_lasts = 0;     // the same, with the marker in column 80
+    double blink_first = 0, blink_firsts = 0;   // the first period after a key's frame
+    double blink_all = 0, blink_minimum = 0;    // every step, and the lower bound's for them
 };
 
 const Measured &measured(term::Colours mode) {
@@ -203,22 +206,45 @@ const Measured &measured(term::Colours mode) {
         m.theirs[run.kind[i]] += double(nc.frames[i].size());
         m.bound[run.kind[i]] += double(bound.frame(run.frames[i].img.data()));
     }
-    // The idle blink on the first editing screen: the blink phase turns off and on again with
-    // nothing else changed. Its minimum is the lower bound's for the same two steps.
+    // The idle blink at every key wait of the editing loop where something blinks (the first
+    // editing screen and each screen after a key, the marker in the grid at every place the run
+    // takes it): about a second of it, four steps with nothing else changed, the blink phase
+    // turning off, on, off and on again. The first period (off and on) after a key's frame may
+    // have to move the cursor and set the colours; the one after it is what an idle screen
+    // costs for as long as it stays idle: a backspace and the character, where the marker is not
+    // in column 80
+    // (there the cursor is moved back to it: terminals disagree on what a backspace does after a
+    // character written in the last column), counted apart. Its minimum is the lower bound's
+    // for the same steps.
     const term::Layout layout = bench::layout_for(mode);
-    const Frame &f = run.frames[run.first_screen];
     term::Shown shown;
     bench::LowerBound least(mode);
-    for (std::size_t i = 0; i <= run.first_screen; ++i) {
+    for (std::size_t i = 0; i < run.frames.size(); ++i) {
+        const Frame &f = run.frames[i];
         std::string out;
-        term::write_frame(out, shown, run.frames[i].img.data(), true, run.frames[i].cursor, layout);
-        least.frame(run.frames[i].img.data());
-    }
-    for (bool blink_on : {false, true}) {
-        std::string out;
-        term::write_frame(out, shown, f.img.data(), blink_on, f.cursor, layout);
-        m.blink += double(out.size());
-        m.blink_minimum += double(least.frame(f.img.data(), blink_on));
+        term::write_frame(out, shown, f.img.data(), true, f.cursor, layout);
+        least.frame(f.img.data());
+        bool blinks = false, last_column = false;  // something blinks; in column 80
+        for (int k = 0; k < 2000; ++k)
+            if (f.img[std::size_t(2 * k + 1)] & 0x80) {
+                blinks = true;
+                last_column = last_column || k % 80 == 79;
+            }
+        if (i < run.first_screen || run.kind[i] == Closing || run.kind[i] == Dos || !blinks) continue;
+        term::Shown idle = shown;
+        bench::LowerBound idle_least = least;
+        int step = 0;
+        for (bool blink_on : {false, true, false, true}) {
+            const bool first = step++ < 2;
+            out.clear();
+            term::write_frame(out, idle, f.img.data(), blink_on, f.cursor, layout);
+            double &bytes = first ? m.blink_first : last_column ? m.blink_last : m.blink;
+            double &steps = first ? m.blink_firsts : last_column ? m.blink_lasts : m.blink_steps;
+            bytes += double(out.size());
+            steps += 1;
+            m.blink_minimum += double(idle_least.frame(f.img.data(), blink_on));
+            m.blink_all += double(out.size());
+        }
     }
     return m;
 }
@@ -277,8 +303,9 @@ void BM_TerminalKeys(benchmark::State &state) {
 }
 BENCHMARK(BM_TerminalKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The screens that belong to no key, each its bytes beside ncurses', and the idle blink: the
-// bytes of its two frames against their minimum. The blink's two frames are timed.
+// The screens that belong to no key, each its bytes beside ncurses', and the idle blink: its
+// bytes per step, and against their minimum. Two steps of the blink on the first editing
+// screen are timed.
 void BM_TerminalScreens(benchmark::State &state) {
     const Measured *got = measured_for(state);
     if (!got) return;
@@ -304,9 +331,11 @@ void BM_TerminalScreens(benchmark::State &state) {
         theirs += m.theirs[p];
     }
     state.counters["to_ncurses"] = ours / theirs;
-    state.counters["blink"] = m.blink / 2;
-    state.counters["blink_minimum"] = m.blink_minimum / 2;
-    state.counters["blink_to_minimum"] = m.blink / m.blink_minimum;
+    state.counters["blink"] = m.blink / m.blink_steps;
+    state.counters["blink_last_column"] = m.blink_last / m.blink_lasts;
+    state.counters["blink_first"] = m.blink_first / m.blink_firsts;
+    state.counters["blink_minimum"] = m.blink_minimum / (m.blink_steps + m.blink_lasts + m.blink_firsts);
+    state.counters["blink_to_minimum"] = m.blink_all / m.blink_minimum;
 }
 BENCHMARK(BM_TerminalScreens)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
@@ -326,12 +355,15 @@ bool summary_for(const char *colours, const char *arg, double overall_most) {
     for (const auto &[p, name] : kinds)
         figure("terminal / ncurses" + of + ", " + name, keys, std::string(kKindName[p]) + "_to_ncurses", 1);
     figure("terminal / ncurses" + of + ", start, end", screens, "to_ncurses", 0);
-    figure("marker step / lower bound" + of, keys, "marker_to_lower_bound", 1.2);
+    figure("marker step / lower bound" + of, keys, "marker_to_lower_bound", 1);
+    figure("idle blink, bytes per step once idle" + of, screens, "blink", 2.5);
+    figure("idle blink, the same in the last column" + of, screens, "blink_last_column", 0);
+    figure("idle blink, its first period after a key" + of, screens, "blink_first", 0);
     figure("idle blink / its minimum" + of, screens, "blink_to_minimum", 1.5);
     return true;
 }
 
-const bool s1 = summary_for("256 colours", "0", 0.6);
-const bool s2 = summary_for("16 colours", "1", 0);
+const bool s1 = summary_for("256 colours", "0", 0.45);
+const bool s2 = summary_for("16 colours", "1", 0.45);
 
 }  // namespace

@@ -4,7 +4,8 @@
 // find: both give the same keys and mouse reports; every step uses at least one byte and no
 // more than it has; every key is a 16-bit code or the break key; every mouse report has a
 // place of the terminal, and once on the screen (with a centring the first byte chooses) is
-// carried whole by its code; once the wait for more has run out nothing needs more.
+// carried whole by its code; once the wait for more has run out nothing needs more. What is no
+// key is read as an answer to the start-up probe, for the sanitizers.
 #include <cstdint>
 #include <random>
 #include <span>
@@ -47,6 +48,11 @@ void decode_all(std::vector<std::uint8_t> &input, bool timed_out, int left, int 
             if (const auto m = term::on_screen(d.mouse, left, top))
                 FUZZ_CHECK(platform::mouse_of(platform::mouse_code(*m)) == *m);
             events.push_back({0, d.mouse});
+        }
+        // What is no key may be an answer to the start-up probe.
+        if (d.what == term::Decode::NotAKey) {
+            term::Answers answers;
+            term::take_answer(rest.first(d.used), answers);
         }
         i += d.used;
     }

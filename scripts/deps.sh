@@ -26,6 +26,8 @@ tests+=(groff-base dpkg-dev lintian)
 tests+=(xvfb xterm xdotool x11-apps xfonts-base)
 # The kill and race tests stop the runner at its system calls, to kill or delay it there.
 tests+=(strace)
+# The terminal tests inside the multiplexers people run the program in.
+tests+=(tmux screen)
 
 # Packages a test can do without: left out, with a word, where the release has none.
 optional=(chromium)

@@ -12,6 +12,7 @@
 #include "paint/paint.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 #include "wnd/wnd.h"
 
 int SelW = 0;
@@ -155,6 +156,8 @@ int Control(int num) {
 }
 
 void EditPallett() {
+    // From here a run holds the user's work: the platform no longer ends it at once.
+    platform::editing_begins();
     int ind = 0;
     // The demo screen, then the info bar and the grid above every demo window.
     CreatMain();

@@ -46,6 +46,9 @@ public:
 
     virtual Date today() = 0;
     virtual std::uint64_t free_memory() = 0;
+
+    // The program's editing begins (platform::editing_begins).
+    virtual void editing_begins() {}
 };
 
 // Makes b the backend of the run; every platform service goes to it from then on.

@@ -148,6 +148,8 @@ void ctrlbrk(int (*handler)()) { break_handler = handler; }
 
 std::uint64_t coreleft() { return backend->free_memory(); }
 
+void editing_begins() { backend->editing_begins(); }
+
 void on_report(std::string (*report)()) { reporter = report; }
 
 std::string report() { return reporter ? reporter() : std::string(); }

@@ -60,6 +60,10 @@ void on_key_translation(KeyTranslation translate);
 // keys_as_typed(false) ends it; each returns what was in force before.
 bool keys_as_typed(bool as_typed);
 
+// The program's editing begins: from here on a run holds work of the user's. Before it, a
+// terminal too small for the screen lets the user leave at once.
+void editing_begins();
+
 // Bytes of memory still free for allocation.
 std::uint64_t coreleft();
 

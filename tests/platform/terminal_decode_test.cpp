@@ -222,38 +222,84 @@ TEST(TerminalDecode, IncompleteSequencesWaitForMore) {
     }
 }
 
-TEST(TerminalDecode, ReportsAreToldApart) {
-    const std::string flags = "\x1b[?1u", attrs = "\x1b[?62;22c", up = "\x1b[A";
-    auto kind = [](const std::string &s) {
-        const std::span b(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
-        return term::report_kind(b, term::decode_key(b).used);
+// The terminal's answers to the start-up probe, read as the key wait reads them: each report
+// that is no key is taken as an answer; the keys typed among them stay keys.
+struct Read {
+    term::Answers answers;
+    std::vector<int> keys;
+};
+Read answers_of(const std::vector<std::string> &reads) {
+    Read r;
+    std::vector<std::uint8_t> buf;
+    auto drain = [&](bool timed_out) {
+        while (!buf.empty()) {
+            const auto d = term::decode_key(buf, timed_out);
+            if (d.what == Decode::NeedMore) return;
+            if (d.what == Decode::Key) r.keys.push_back(d.key);
+            if (d.what == Decode::NotAKey) term::take_answer(std::span(buf).first(d.used), r.answers);
+            buf.erase(buf.begin(), buf.begin() + long(d.used));
+        }
     };
-    EXPECT_EQ(kind(flags), term::Report::KeyboardFlags);
-    EXPECT_EQ(kind(attrs), term::Report::DeviceAttributes);
-    EXPECT_EQ(kind(up), term::Report::None);
-    EXPECT_EQ(kind("\x1bP1$r48;5;16m\x1b\\"), term::Report::ControlString);
+    for (const std::string &b : reads) {
+        buf.insert(buf.end(), b.begin(), b.end());
+        drain(false);
+    }
+    drain(true);
+    return r;
 }
 
-TEST(TerminalDecode, TheColourProbesAnswerTellsDirectColour) {
-    struct Answer {
-        const char *bytes;
-        bool direct;
+// Real terminals' answers to the probe: the kitty keyboard protocol's flags, XTVERSION,
+// XTGETTCAP of RGB and Tc, DECRQSS of a 24-bit background, the secondary and the primary
+// device attributes, asked in that order (a terminal answers only what it knows).
+TEST(TerminalDecode, TheProbesAnswersSayWhatTheTerminalIs) {
+    struct Case {
+        const char *terminal;
+        std::vector<std::string> reads;
+        bool flags, direct, tmux, screen;
     };
-    const Answer answers[] = {
-        {"\x1bP1$r0;48:2::1:2:3m\x1b\\", true},  // colons, with the empty colour space
-        {"\x1bP1$r48:2:1:2:3m\x1b\\", true},
-        {"\x1bP1$r48;2;1;2;3m\x1b\\", true},
-        {"\x1bP1$r0;48;5;16m\x1b\\", false},     // the nearest of 256 colours
-        {"\x1bP0$r\x1b\\", false},                // not understood
-        {"\x1bP1$r0m\x1b\\", false},
-        {"\x1bP1+r524742\x1b\\", false},          // another request's answer
+    const Case cases[] = {
+        {"xterm 379",
+         {"\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+         false, true, false, false},
+        {"xfce4-terminal, lxterminal (VTE 0.70)", {"\x1bP0$r\x1b\\\x1b[>65;7006;1c\x1b[?65;1;9c"}, false, true, false, false},
+        {"VTE 0.52", {"\x1b[>1;5202;0c\x1b[?62;c"}, false, true, false, false},
+        {"VTE 0.34, before 24-bit colour", {"\x1b[>1;3409;0c\x1b[?62;c"}, false, false, false, false},
+        {"Konsole 22.12",
+         {"\x1bP>|Konsole 22.12.3\x1b\\\x1b[>1;115;0c\x1b[?62;1;4c"}, false, true, false, false},
+        {"Konsole before XTVERSION", {"\x1b[>1;115;0c\x1b[?62;1;4c"}, false, true, false, false},
+        {"qterminal 1.2", {"\x1b[>0;115;0c\x1b[?1;2c"}, false, true, false, false},
+        {"zutty 0.14", {"\x1bP0$r\x1b\\\x1b[>64;0;0c\x1b[?64;1;9;15;21;22c"}, false, false, false, false},
+        {"kitty 0.26",
+         {"\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1bP1$r48:2:1:2:3m\x1b\\"
+          "\x1b[>1;4000;26c\x1b[?62;c"},
+         true, true, false, false},
+        {"XTGETTCAP's RGB with its value", {"\x1bP1+r524742=382F382F38\x1b\\\x1b[?62;4;22;28c"}, false, true, false, false},
+        {"XTGETTCAP's Tc", {"\x1bP0+r524742\x1b\\\x1bP1+r5463\x1b\\\x1b[?62;c"}, false, true, false, false},
+        {"tmux 3.3", {"\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c"}, false, false, true, false},
+        {"GNU screen 4.09", {"\x1b[>83;40900;0c\x1b[?1;2c"}, false, false, false, true},
+        {"st", {"\x1b[?6c"}, false, false, false, false},
+        {"urxvt 9.30", {"\x1b[>85;95;0c\x1b[?1;2c"}, false, false, false, false},
+        {"alacritty 0.11", {"\x1b[>0;1700;1c\x1b[?6c"}, false, false, false, false},
+        {"a terminal of 256 colours", {"\x1bP1$r0;48;5;16m\x1b\\\x1b[?62;c"}, false, false, false, false},
+        {"xterm, the answers cut between reads",
+         {"\x1bP>|XTe", "rm(379)\x1b\\\x1bP1$r0;48:2", "::1:2:3m\x1b", "\\\x1b[>41;37", "9;0c\x1b[?64;1c"},
+         false, true, false, false},
     };
-    for (const Answer &a : answers) {
-        const std::string b = a.bytes;
-        EXPECT_EQ(term::answers_direct_colour(std::span(reinterpret_cast<const std::uint8_t *>(b.data()), b.size())),
-                  a.direct)
-            << vt::printable(b);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.terminal);
+        const Read r = answers_of(c.reads);
+        EXPECT_TRUE(r.keys.empty()) << r.keys.size() << " keys";
+        EXPECT_TRUE(r.answers.attributes);
+        EXPECT_EQ(r.answers.keyboard_flags, c.flags);
+        EXPECT_EQ(r.answers.direct, c.direct);
+        EXPECT_EQ(r.answers.tmux, c.tmux);
+        EXPECT_EQ(r.answers.gnu_screen, c.screen);
     }
+    // Keys typed among the answers are keys still.
+    const Read typed = answers_of({"x\x1bP>|tmux 3.3a\x1b\\\x1b[Ay\x1b[>84;0;0c\r"});
+    EXPECT_EQ(typed.keys, (std::vector<int>{0x2D78, 0x4800, 0x1579, 0x1C0D}));
+    EXPECT_TRUE(typed.answers.tmux);
+    EXPECT_FALSE(typed.answers.attributes);
 }
 
 }  // namespace

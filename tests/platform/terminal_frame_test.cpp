@@ -116,6 +116,35 @@ TEST(TerminalFrame, BlinkingCellsAlternateAndOnlyTheyAreRewritten) {
     EXPECT_EQ(w.frame(img, true), "") << "nothing changed, nothing written";
 }
 
+// An idle screen's blink costs a backspace and the character a step, the marker written last
+// in the frame that moved it, its colours left in force; in the last column the cursor goes
+// back to it instead.
+TEST(TerminalFrame, TheIdleBlinkIsABackspaceAndTheCharacter) {
+    for (const int marker : {1000, 1039, 1079}) {
+        SCOPED_TRACE("the marker in column " + std::to_string(marker % 80 + 1));
+        std::uint8_t img[4000];
+        every_cell(img);
+        for (int i = 0; i < 2000; ++i) img[2 * i + 1] &= 0x7F;
+        vt::Emulator e(25, 80);
+        Writer w(80, 25);
+        e.feed(w.frame(img));
+        img[2 * 520] = 'a';
+        img[2 * marker] = 'X';
+        img[2 * marker + 1] = 0x9E;  // yellow on blue, blinking
+        e.feed(w.frame(img));
+        for (const bool blink_on : {false, true, false, true}) {
+            const std::string step = w.frame(img, blink_on);
+            e.feed(step);
+            EXPECT_TRUE(shows(e, img, 0, 0, blink_on));
+            if (marker % 80 != 79) {
+                EXPECT_EQ(step, blink_on ? "\bX" : "\b ");
+            } else {
+                EXPECT_EQ(step, blink_on ? "\x1b[80GX" : "\x1b[80G ");
+            }
+        }
+    }
+}
+
 TEST(TerminalFrame, TwoCellChangeStaysSmallInTrueColour) {
     std::uint8_t img[4000];
     every_cell(img);
@@ -146,6 +175,15 @@ bool sends(const std::string &out, char final) {
 // Cells erased (ECH, or EL to the row's end); a character repeated (REP).
 bool erases(const std::string &out) { return sends(out, 'X') || out.find("\x1b[K") != std::string::npos; }
 bool repeats(const std::string &out) { return sends(out, 'b'); }
+// A REP right after a character of more than one byte, which tmux does not repeat.
+bool repeats_after_multibyte(const std::string &out) {
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        std::size_t j = i + 2;
+        while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+        if (j < out.size() && out[j] == 'b' && i > 0 && static_cast<unsigned char>(out[i - 1]) >= 0x80) return true;
+    }
+    return false;
+}
 
 // Frames of many shapes, each read back through the emulator: the shortest cursor moves, the
 // cells written across short gaps, blanks erased where the terminal erases in the colours in
@@ -156,6 +194,8 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         int first, count;  // cells first .. first + count - 1
         std::uint8_t ch, attr;
         std::uint8_t head = 0, tail = 0;  // other characters in the first and last cells
+        int moved = 0;  // 1: the cells take the image's cells a column left of them; -1: right
+        int rows = 1;   // the same change on this many rows from the first's down
     };
     const Change changes[] = {
         {"one cell", 85, 1, 'a', 0x1E},
@@ -175,44 +215,97 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         {"one character many times", 700, 30, '=', 0x1F},
         {"a box line", 1000, 40, 0xCD, 0x1F},
         {"a box line to its corner in the last column", 1050, 70, 0xCD, 0x1E, 0xCB, 0xBB},
+        {"a row's cells moved a column right", 1205, 30, 0, 0, 0, 0, 1},
+        {"a row's cells moved a column left", 1285, 30, 0, 0, 0, 0, -1},
+        {"a window's rows moved right", 165, 40, 0, 0, 0, 0, 1, 6},
+        {"a window's rows moved left to the first column", 400, 50, 0, 0, 0, 0, -1, 4},
+        {"rows moved right to the last column", 1551, 29, 0, 0, 0, 0, 1, 3},
     };
     struct Setup {
         int cols, rows;
-        bool erase, repeat;
+        bool erase, repeat, shift;
     };
-    for (const Setup &setup : {Setup{80, 25, true, true}, Setup{80, 25, false, false}, Setup{100, 31, true, false},
-                               Setup{100, 31, false, true}}) {
+    for (const Setup &setup : {Setup{80, 25, true, true, true}, Setup{80, 25, false, false, false},
+                               Setup{100, 31, true, false, true}, Setup{100, 31, false, true, false}}) {
         SCOPED_TRACE(std::to_string(setup.cols) + " x " + std::to_string(setup.rows) +
-                     (setup.erase ? ", erasing" : ", no erasing") + (setup.repeat ? ", repeating" : ""));
+                     (setup.erase ? ", erasing" : ", no erasing") + (setup.repeat ? ", repeating" : "") +
+                     (setup.shift ? ", inserting and deleting" : ""));
         std::uint8_t img[4000];
         every_cell(img);
         vt::Emulator e(setup.rows, setup.cols);
         Writer w(setup.cols, setup.rows);
         w.layout.erase = setup.erase;
         w.layout.repeat = setup.repeat;
+        w.layout.shift = setup.shift;
         const int left = (setup.cols - 80) / 2, top = (setup.rows - 25) / 2;
         e.feed(w.frame(img));
         ASSERT_TRUE(shows(e, img, left, top, true));
         for (const Change &c : changes) {
-            for (int i = c.first; i < c.first + c.count; ++i) {
-                img[2 * i] = i == c.first && c.head ? c.head : i == c.first + c.count - 1 && c.tail ? c.tail : c.ch;
-                img[2 * i + 1] = c.attr;
+            for (int r = 0; r < c.rows; ++r) {
+                const int first = c.first + 80 * r, end = first + c.count;
+                if (c.moved != 0) {
+                    std::uint8_t was[4000];
+                    std::memcpy(was, img, sizeof was);
+                    for (int i = first; i < end; ++i) {
+                        img[2 * i] = was[2 * (i - c.moved)];
+                        img[2 * i + 1] = was[2 * (i - c.moved) + 1];
+                    }
+                    continue;
+                }
+                for (int i = first; i < end; ++i) {
+                    img[2 * i] = i == first && c.head ? c.head : i == end - 1 && c.tail ? c.tail : c.ch;
+                    img[2 * i + 1] = c.attr;
+                }
             }
             for (const bool blink_on : {false, true}) {
                 const std::string out = w.frame(img, blink_on);
                 e.feed(out);
                 EXPECT_TRUE(shows(e, img, left, top, blink_on)) << c.what;
+                // Moved cells are moved by the terminal where it can, not written again.
+                if (c.moved != 0 && !blink_on) {
+                    EXPECT_EQ(out.find("\x1b[P") != std::string::npos, setup.shift) << c.what;
+                }
                 // A long run of blanks is erased, not written, where the terminal allows it.
                 if (c.ch == ' ' && c.count >= 30 && !blink_on) {
                     EXPECT_EQ(erases(out), setup.erase) << c.what;
                 }
-                // A long run of one character is repeated where the terminal repeats.
-                if (c.ch != ' ' && c.count >= 30 && !blink_on) {
+                // A long run of one character is repeated where the terminal repeats, if it
+                // is one byte.
+                if (c.moved == 0 && c.ch != ' ' && c.ch < 0x80 && c.count >= 30 && !blink_on) {
                     EXPECT_EQ(repeats(out), setup.repeat) << c.what;
                 }
+                EXPECT_FALSE(repeats_after_multibyte(out)) << c.what;
             }
         }
     }
+}
+
+// A screen all one blank colour is cleared in that colour, and what follows is drawn in the
+// colours the clear left in force: a screen of letters on red, a blank black one, then one
+// red cell on it.
+TEST(TerminalFrame, TheFrameAfterAOneColourClearKeepsItsColours) {
+    std::uint8_t img[4000];
+    vt::Emulator e(25, 80);
+    Writer w(80, 25);
+    w.layout.erase = true;
+    const auto fill = [&img](std::uint8_t ch, std::uint8_t attr) {
+        for (int i = 0; i < 2000; ++i) {
+            img[2 * i] = ch;
+            img[2 * i + 1] = attr;
+        }
+    };
+    fill('R', 0x4F);
+    e.feed(w.frame(img));
+    ASSERT_TRUE(shows(e, img, 0, 0, true)) << "the red screen";
+    fill(' ', 0x00);
+    const std::string black = w.frame(img);
+    e.feed(black);
+    ASSERT_TRUE(shows(e, img, 0, 0, true)) << "the black screen";
+    EXPECT_NE(black.find("\x1b[2J"), std::string::npos) << "cleared, not written cell by cell";
+    img[2 * 1000] = 'R';
+    img[2 * 1000 + 1] = 0x4F;  // white on red
+    e.feed(w.frame(img));
+    EXPECT_TRUE(shows(e, img, 0, 0, true)) << "one red cell on the black screen";
 }
 
 // Only a frame that could be seen half drawn goes inside the synchronized update: not one of
@@ -233,6 +326,7 @@ TEST(TerminalFrame, OnlyFramesThatCouldTearAreSynchronized) {
     EXPECT_EQ(many.substr(many.size() - 8), "\x1b[?2026l");
 }
 
+// Only Esc and the cursor's own moves back (CR, BS) among the control bytes.
 TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
     std::uint8_t img[4000];
     every_cell(img);
@@ -244,7 +338,7 @@ TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
             w.cursor = {term::Shape::High, 5, 7};
             std::string out = w.frame(img, true) + w.frame(img, false);
             for (unsigned char b : out)
-                ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r') << "byte " << int(b) << " in mode " << int(mode)
+                ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\b') << "byte " << int(b) << " in mode " << int(mode)
                                                     << ", codeset " << codeset;
         }
     }
@@ -260,23 +354,32 @@ TEST(TerminalFrame, TheColourModeFollowsTheTerminalsSigns) {
     terminfo::Entry screen{.found = true, .cursor = true, .colors = 256};
     struct Case {
         const char *term, *colorterm;
-        bool sty;
+        bool screen;  // inside GNU screen: STY, a screen TERM outside tmux, or its answer
         terminfo::Entry info;
-        bool answered;
+        bool answered;  // the terminal said it keeps 24-bit colour
         Colours mode;
         bool probe;  // the terminal is asked
+        bool tmux = false;  // inside tmux: TMUX, or its answer
     };
     const Case cases[] = {
         {"xterm-256color", "truecolor", false, x256, false, Colours::True, false},
         {"xterm-256color", "24bit", false, x256, false, Colours::True, false},
         {"xterm-256color", nullptr, false, x256, false, Colours::X256, true},
-        {"xterm-256color", nullptr, false, x256, true, Colours::True, true},   // xterm, st, urxvt answer
+        {"xterm-256color", nullptr, false, x256, true, Colours::True, true},   // xterm, VTE, Konsole, kitty answer
         {"xterm-direct", nullptr, false, direct, false, Colours::True, false},  // RGB, Tc or setrgbf
         {"xterm-16color", nullptr, false, x16, false, Colours::Ansi16, true},
         {"xterm", nullptr, false, x8, false, Colours::Ansi16, true},
-        {"tmux-256color", "", false, x256, false, Colours::X256, true},
-        {"tmux-256color", "truecolor", false, x256, false, Colours::True, false},
+        {"st-256color", nullptr, false, x256, false, Colours::True, false},   // st answers nothing
+        {"st", nullptr, false, x8, false, Colours::True, false},
+        {"alacritty", nullptr, false, x256, false, Colours::True, false},     // nor does alacritty
+        {"tmux-256color", "", false, x256, false, Colours::True, false, true},
+        {"xterm-256color", nullptr, false, x256, false, Colours::True, false, true},  // tmux's TERM set by hand
+        {"xterm", nullptr, false, x8, false, Colours::True, false, true},
+        {"screen-256color", nullptr, false, screen, false, Colours::True, false, true},
         {"screen-256color", "truecolor", true, screen, false, Colours::X256, false},  // GNU screen 4
+        {"screen-256color", nullptr, true, screen, true, Colours::X256, false},  // the outer terminal's answer
+        {"xterm-256color", "truecolor", true, x256, false, Colours::X256, false},
+        {"st-256color", nullptr, true, x256, false, Colours::X256, false},
         {"screen", nullptr, true, x8, false, Colours::Ansi16, false},
         {"screen-direct", nullptr, true, direct, false, Colours::True, false},
         {"linux", "truecolor", false, x8, false, Colours::Console, false},
@@ -286,9 +389,11 @@ TEST(TerminalFrame, TheColourModeFollowsTheTerminalsSigns) {
         {nullptr, nullptr, false, none, false, Colours::Ansi16, true},
     };
     for (const Case &c : cases) {
-        const term::ColourSigns s{c.term, c.colorterm, c.sty, c.info, c.answered};
+        term::ColourSigns s{c.term, c.colorterm, c.screen, c.info, c.answered};
+        s.in_tmux = c.tmux;
         const std::string what = std::string(c.term ? c.term : "(no TERM)") + " COLORTERM=" +
-                                 (c.colorterm ? c.colorterm : "(unset)") + (c.sty ? " in screen" : "");
+                                 (c.colorterm ? c.colorterm : "(unset)") + (c.screen ? " in screen" : "") +
+                                 (c.tmux ? " in tmux" : "") + (c.answered ? ", answered" : "");
         EXPECT_EQ(term::colours_for(s), c.mode) << what;
         // The probe's answer is only sought where it can change the mode.
         if (!c.answered) {
@@ -380,6 +485,14 @@ TEST(TerminalFrame, CodesetsWithoutTheCharactersGetStandIns) {
     EXPECT_EQ(ascii[0xCD], "-");  // ═
     EXPECT_EQ(ascii[0xBA], "|");  // ║
     EXPECT_EQ(ascii[0xDB], "#");  // █
+    // The arrows point where theirs do; the shades are three characters of their own.
+    EXPECT_EQ(ascii[0x11], "<");  // ◄
+    EXPECT_EQ(ascii[0x10], ">");  // ►
+    EXPECT_EQ(ascii[0x1E], "^");  // ▲
+    EXPECT_EQ(ascii[0x1F], "v");  // ▼
+    EXPECT_EQ(ascii[0xB0], ".");  // ░
+    EXPECT_EQ(ascii[0xB1], ":");  // ▒
+    EXPECT_EQ(ascii[0xB2], "%");  // ▓
     EXPECT_EQ(ascii['A'], "A");
     EXPECT_EQ(ascii[0x00], " ");
     const term::Glyphs koi8 = term::glyphs_for("KOI8-R");

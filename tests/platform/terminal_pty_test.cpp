@@ -3,6 +3,7 @@
 // and the terminal is given back however the run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -68,13 +69,15 @@ struct SessionSetup {
     const char *lang = "C.UTF-8";         // LANG: its character set is the terminal's
     bool altscreen = true;                // the terminal keeps an alternate screen apart
     std::vector<std::pair<std::string, std::string>> env = {};  // more environment variables
+    const char *colorterm = "truecolor";  // COLORTERM; null: not set
+    bool answers = true;                  // the terminal answers what it is asked
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
 class Session {
 public:
     explicit Session(const std::vector<std::string> &words, const SessionSetup &setup = {})
-        : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty) {
+        : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty), answers(setup.answers) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         winsize ws{};
         ws.ws_row = std::uint16_t(setup.rows);
@@ -88,7 +91,8 @@ public:
             setrlimit(RLIMIT_CORE, &no_core);
             if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
             setenv("TERM", setup.term, 1);
-            setenv("COLORTERM", "truecolor", 1);
+            if (setup.colorterm) setenv("COLORTERM", setup.colorterm, 1);
+            else unsetenv("COLORTERM");
             setenv("LANG", setup.lang, 1);
             unsetenv("LC_ALL");
             unsetenv("LC_CTYPE");
@@ -130,7 +134,7 @@ public:
             kitty_answered = true;
         }
         if (!e.replies.empty()) {
-            send(e.replies);
+            if (answers) send(e.replies);
             e.replies.clear();
         }
         return true;
@@ -207,6 +211,7 @@ public:
     int master = -1;
     bool closed = false, ended = false;
     bool kitty = false, kitty_answered = false;  // the terminal offers the kitty keyboard protocol
+    bool answers = true;                          // the emulator's answers are sent to the program
 };
 
 // The screen image the virtual runner ends with for these keys.
@@ -280,7 +285,13 @@ void expect_given_back(Session &s) {
     EXPECT_FALSE(s.e.altscreen);
     EXPECT_TRUE(s.e.cursor_visible);
     EXPECT_EQ(s.e.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
-    EXPECT_NE(s.output.find("\x1b[0 q"), std::string::npos) << "cursor shape reset";
+    // The terminal's own cursor shape is put back where the program set one, and only there.
+    const std::size_t shaped = std::max(s.output.rfind("\x1b[1 q") + 1, s.output.rfind("\x1b[3 q") + 1);
+    if (shaped > 0) {
+        EXPECT_GT(s.output.rfind("\x1b[0 q") + 1, shaped) << "cursor shape reset";
+    } else {
+        EXPECT_EQ(s.output.find("\x1b[0 q"), std::string::npos) << "a cursor shape reset the program had not changed";
+    }
     EXPECT_NE(s.output.rfind("\x1b[?1049l"), std::string::npos);
     EXPECT_EQ(s.e.mouse, VTERM_PROP_MOUSE_NONE) << "mouse reporting";
     EXPECT_GT(s.output.rfind("\x1b[?1006l"), s.output.rfind("\x1b[?1006h")) << "SGR mouse reports";
@@ -374,6 +385,41 @@ int quit_without_saving(Session &s) {
     s.settle(300);
     s.send(" ");  // ends the closing screen's wait
     return s.wait_exit();
+}
+
+// Without COLORTERM the first frame does not wait for the terminal's answers: it comes in the
+// 256 colours terminfo names, and the screen is drawn again in the VGA colours themselves once
+// the terminal says it keeps them. Keys typed before the answer are kept.
+TEST(TerminalPty, TheFirstFrameComesBeforeTheAnswersAndTheColoursFollowThem) {
+    Session s({}, {.colorterm = nullptr, .answers = false});
+    const auto until = Clock::now() + std::chrono::milliseconds(8000);
+    while (s.output.find("\x1b[?2026l") == std::string::npos && Clock::now() < until && !s.closed) s.pump(50);
+    ASSERT_NE(s.output.find("\x1b[?2026l"), std::string::npos) << "a whole frame, with nothing answered";
+    EXPECT_NE(s.output.find("\x1b[>q"), std::string::npos) << "XTVERSION asked";
+    EXPECT_NE(s.output.find("\x1bP+q524742\x1b\\"), std::string::npos) << "XTGETTCAP of RGB asked";
+    EXPECT_NE(s.output.find("\x1b[38;5;"), std::string::npos) << "256 colours";
+    EXPECT_EQ(s.output.find("\x1b[38;2;"), std::string::npos) << "no 24-bit colour yet";
+    s.send(" ");
+    s.type({"Right"});
+    // xterm's answers: the 24-bit colour set by the probe reported back, then the attributes.
+    s.send("\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[>41;379;0c\x1b[?64;1;2c");
+    EXPECT_TRUE(comes_to(s, raw_screen({"+Space", "Right"}))) << "in the VGA colours";
+    EXPECT_TRUE(s.running());
+}
+
+// A run that never shows the cursor leaves the shape the user chose; one that shows it (the
+// comment's line editor) puts the terminal's own back at the end.
+TEST(TerminalPty, TheCursorShapeIsPutBackOnlyWhereTheProgramSetOne) {
+    for (const bool comment : {false, true}) {
+        SCOPED_TRACE(comment ? "a comment typed" : "no cursor shown");
+        Session s({"mode=make"});
+        s.send(" ");
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
+        if (comment) s.type({"Alt-C", "h", "Enter"});
+        EXPECT_EQ(quit_without_saving(s), 0);
+        EXPECT_EQ(s.output.find("\x1b[3 q") != std::string::npos, comment) << "the line editor's cursor";
+        expect_given_back(s);
+    }
 }
 
 // Where the alternate screen is not kept apart, the program's last picture does not stay
@@ -608,6 +654,11 @@ TEST(TerminalPty, TheCLocaleShowsTheEntryCommentsInLatinLetters) {
     while (s.e.row_text(23).find("cvet 0") == std::string::npos && Clock::now() < until) s.pump(50);
     EXPECT_EQ(s.e.row_text(23).substr(0, 24), "cvet 0 :  osnovnoj ekran") << s.e.row_text(23);
     EXPECT_EQ(s.e.row_text(0).substr(0, 2), "+F") << s.e.row_text(0);
+    // The selector's arrows point as theirs do; the progress bar's two shades stay two.
+    std::string rows;
+    for (int row = 0; row < 25; ++row) rows += s.e.row_text(row) + "\n";
+    EXPECT_NE(rows.find("|  <  L"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("|#######.......|"), std::string::npos) << rows;
     for (unsigned char b : s.output) ASSERT_LT(b, 0x80) << "only ASCII is written";
 }
 
@@ -805,16 +856,55 @@ TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
     EXPECT_TRUE(s.running());
 }
 
-// Keys typed while the notice shows answer nothing the user saw: they are dropped, and the
-// screen that comes back is the one before. A break is kept: at the save question it is an
+// A terminal too small from the start: nothing has been edited, and Esc, q, Alt-X or Ctrl-C
+// end the program at once, with a line that says why; another key leaves the notice waiting.
+TEST(TerminalPty, TooSmallAtTheStartTheNoticeHasAWayOut) {
+    for (const char *key : {"Esc", "q", "Alt-X", "Break", "x"}) {
+        SCOPED_TRACE(key);
+        Session s({"mode=make"}, {.rows = 20, .cols = 60});
+        ASSERT_TRUE(shows(s, "or press q to leave")) << s.e.row_text(0) << "\n" << s.e.row_text(1);
+        EXPECT_NE(s.e.row_text(0).find("this terminal is 60 x 20"), std::string::npos) << s.e.row_text(0);
+        s.type({key});
+        if (std::string(key) == "x") {
+            s.settle(200);
+            EXPECT_TRUE(s.running());
+            continue;
+        }
+        EXPECT_EQ(s.wait_exit(), 1);
+        expect_given_back(s);
+        EXPECT_NE(s.output.find("vegu-colour: the terminal is 60 x 20, smaller than 80 x 25"), std::string::npos)
+            << vt::printable(s.output.substr(s.output.size() > 300 ? s.output.size() - 300 : 0));
+        EXPECT_FALSE(s.dir.exists("insdemo.ins")) << "nothing recorded";
+    }
+}
+
+// The same while the opening screen shows, as in a terminal that sets its size only after the
+// program has drawn its first frame: nothing has been edited yet.
+TEST(TerminalPty, TooSmallDuringTheOpeningScreenTheNoticeHasAWayOut) {
+    Session s({});
+    const auto until = Clock::now() + std::chrono::milliseconds(8000);
+    while (s.output.find("\x1b[?2026l") == std::string::npos && Clock::now() < until && !s.closed) s.pump(20);
+    ASSERT_NE(s.output.find("\x1b[?2026l"), std::string::npos) << "the opening screen";
+    s.resize(20, 60);
+    ASSERT_TRUE(shows(s, "vegu-colour needs 80 x 25"));
+    if (!shows(s, "or press q to leave", 0)) GTEST_SKIP() << "the opening screen ended before the terminal shrank";
+    s.type({"q"});
+    EXPECT_EQ(s.wait_exit(), 1);
+    expect_given_back(s);
+}
+
+// Keys typed while the notice shows during a run answer nothing the user saw: they are
+// dropped, and the screen that comes back is the one before. An Alt-X is kept, so that the
+// save question comes once the screen fits; so is a break: at the save question it is an
 // answer other than "y", and the run ends through the closing screen without saving.
-TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButABreakIsKept) {
+TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButAltXAndABreakAreKept) {
     struct Case {
         std::vector<std::string> before, at_notice;
         std::vector<std::string> after;  // the keys whose screen comes back; empty: the run ends
     };
     const Case cases[] = {
-        {{}, {"Alt-X", "y"}, {"+Space"}},
+        {{}, {"Right", "y"}, {"+Space"}},
+        {{}, {"Right", "Alt-X", "y", "Down"}, {"+Space", "Alt-X"}},
         {{"Alt-X"}, {"Right", "y"}, {"+Space", "Alt-X"}},
         {{"Alt-X"}, {"Break"}, {}},
     };
@@ -825,8 +915,7 @@ TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButABreakIsKept) {
         ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
         s.type(c.before);
         s.resize(20, 60);
-        s.settle(200);
-        ASSERT_NE(s.e.row_text(0).find("80 x 25"), std::string::npos) << s.e.row_text(0);
+        ASSERT_TRUE(shows(s, "The run")) << s.e.row_text(0) << "\n" << s.e.row_text(1);
         s.type(c.at_notice);
         s.resize(25, 80);
         if (c.after.empty()) {
@@ -859,7 +948,7 @@ TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
     std::size_t bytes = 0;
     for (unsigned char b : s.output) {
         ++bytes;
-        ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == 0x07)
+        ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == 0x07 || b == '\r' || b == '\b')
             << "control byte " << int(b) << " at offset " << bytes - 1;
     }
     std::printf("%zu bytes written for %zu keys\n", bytes, typed.size());

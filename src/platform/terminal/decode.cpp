@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/cp866.h"
@@ -310,22 +312,62 @@ std::optional<platform::Mouse> on_screen(const MouseReport &m, int left, int top
     return platform::Mouse{m.kind, m.button, col, row};
 }
 
-Report report_kind(std::span<const std::uint8_t> b, std::size_t used) {
-    if (used >= 4 && b[0] == kEsc && b[1] == 'P') return Report::ControlString;
-    if (used < 4 || b[0] != kEsc || b[1] != '[' || b[2] != '?') return Report::None;
-    if (b[used - 1] == 'u') return Report::KeyboardFlags;
-    if (b[used - 1] == 'c') return Report::DeviceAttributes;
-    return Report::None;
+namespace {
+
+// The numbers of a control sequence's parameters "a;b;c", after its private marker.
+std::vector<int> numbers(std::string_view p) {
+    std::vector<int> n(1, 0);
+    for (const char c : p) {
+        if (c == ';') n.push_back(0);
+        else if (c >= '0' && c <= '9' && n.back() < 1000000) n.back() = n.back() * 10 + (c - '0');
+    }
+    return n;
 }
 
-bool answers_direct_colour(std::span<const std::uint8_t> b) {
-    // ESC P 1 $ r <parameters> m ESC \: the SGR in force, which the probe set to 48;2;1;2;3. A
-    // terminal of 256 colours reports the nearest of them instead, or nothing.
-    const std::string s(b.begin(), b.end());
-    if (s.rfind("\x1bP1$r", 0) != 0) return false;
-    for (const char *form : {"48;2;1;2;3", "48:2:1:2:3", "48:2::1:2:3"})
-        if (s.find(form) != std::string::npos) return true;
-    return false;
+// The secondary device attributes, CSI > Pp ; Pv ; Pc c.
+void take_secondary_attributes(std::string_view p, Answers &a) {
+    const std::vector<int> n = numbers(p);
+    const int kind = n[0], version = n.size() > 1 ? n[1] : 0;
+    if (kind == 84) a.tmux = true;
+    if (kind == 83) a.gnu_screen = true;
+    if ((kind == 1 || kind == 0) && version == 115) a.direct = true;       // Konsole, qterminal
+    if ((kind == 1 || kind == 65) && version >= 3600) a.direct = true;     // VTE 0.36 and up
+}
+
+// A device control string's text between ESC P and ESC \.
+void take_control_string(std::string_view s, Answers &a) {
+    if (s.rfind(">|", 0) == 0) {  // XTVERSION
+        const std::string_view name = s.substr(2);
+        if (name.rfind("tmux ", 0) == 0) a.tmux = true;
+        if (name.rfind("Konsole", 0) == 0) a.direct = true;
+        return;
+    }
+    if (s.rfind("1+r", 0) == 0) {  // XTGETTCAP, a capability the terminal has
+        const std::string_view cap = s.substr(3, s.find('=', 3) - 3);  // to the '=' or the end
+        if (cap == "524742" || cap == "5463") a.direct = true;
+        return;
+    }
+    if (s.rfind("1$r", 0) == 0 && !s.empty() && s.back() == 'm') {  // DECRQSS of the SGR
+        for (const char *form : {"48;2;1;2;3", "48:2:1:2:3", "48:2::1:2:3"})
+            if (s.find(form) != std::string_view::npos) a.direct = true;
+    }
+}
+
+}  // namespace
+
+void take_answer(std::span<const std::uint8_t> b, Answers &a) {
+    const std::string_view s(reinterpret_cast<const char *>(b.data()), b.size());
+    if (s.size() >= 4 && s.rfind("\x1bP", 0) == 0 && s.substr(s.size() - 2) == "\x1b\\") {
+        take_control_string(s.substr(2, s.size() - 4), a);
+        return;
+    }
+    if (s.size() < 4 || s.rfind("\x1b[", 0) != 0) return;
+    const char marker = s[2], final = s.back();
+    const std::string_view params = s.substr(3, s.size() - 4);
+    if (params.find_first_not_of("0123456789;:") != std::string_view::npos) return;
+    if (marker == '?' && final == 'u') a.keyboard_flags = true;
+    if (marker == '?' && final == 'c') a.attributes = true;
+    if (marker == '>' && final == 'c') take_secondary_attributes(params, a);
 }
 
 }  // namespace term

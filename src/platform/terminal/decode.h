@@ -46,14 +46,29 @@ Decoded decode_key(std::span<const std::uint8_t> bytes, bool timed_out = false);
 // screen still ends.
 std::optional<platform::Mouse> on_screen(const MouseReport &m, int left, int top);
 
-// A report the terminal sends back once asked: CSI ? flags u (the keyboard protocol it
-// offers), CSI ? ... c (device attributes, the answer that always comes), and a device control
-// string ESC P ... ESC \ (the answer to a request for a setting, DECRQSS).
-enum class Report { None, KeyboardFlags, DeviceAttributes, ControlString };
-Report report_kind(std::span<const std::uint8_t> bytes, std::size_t used);
+// What the terminal has said of itself in answer to the start-up probe, report by report.
+struct Answers {
+    bool keyboard_flags = false;  // CSI ? flags u: it offers the kitty keyboard protocol
+    bool attributes = false;      // CSI ? ... c: the device attributes, which every terminal
+                                  // gives and the probe asks for last
+    bool direct = false;          // it keeps 24-bit colour
+    bool tmux = false;            // it is tmux
+    bool gnu_screen = false;      // it is GNU screen
+};
 
-// The bytes of the terminal's answer to the probe for 24-bit colour (a background of RGB 1,2,3
-// set, then DECRQSS of SGR): true when it reports that colour back, so it keeps 24-bit colours.
-bool answers_direct_colour(std::span<const std::uint8_t> answer);
+// Adds what one report says to `a`; `report` is the bytes that decode_key found to be no key
+// (its `used` bytes). The reports read, each as real terminals give it:
+//   CSI ? flags u          the kitty keyboard protocol's flags
+//   CSI ? ... c            the device attributes
+//   CSI > Pp ; Pv ; Pc c   the secondary device attributes: Pp 84 is tmux, 83 GNU screen;
+//                          Konsole answers 1;115;0 and qterminal, whose terminal comes from
+//                          Konsole's, 0;115;0; VTE 1 or 65 with its version as Pv, 3600 for 0.36
+//                          (from which it keeps 24-bit colour) and up
+//   DCS > | name ST        XTVERSION: "tmux 3.3a", "Konsole 22.12.3"
+//   DCS 1 + r hex[=v] ST   XTGETTCAP's "RGB" (524742) or "Tc" (5463) known; DCS 0 + r: not
+//   DCS 1 $ r ... m ST     DECRQSS of the SGR in force, which the probe set to a background
+//                          of RGB 1,2,3: a terminal of 256 colours reports the nearest of them
+// Anything else leaves `a` as it was.
+void take_answer(std::span<const std::uint8_t> report, Answers &a);
 
 }  // namespace term

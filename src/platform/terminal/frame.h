@@ -21,9 +21,10 @@ enum class Colours { True, X256, Ansi16, Console };
 struct ColourSigns {
     const char *term = nullptr;       // TERM; null when not set
     const char *colorterm = nullptr;  // COLORTERM; null when not set
-    bool in_screen = false;           // the program runs inside GNU screen (in_gnu_screen)
+    bool in_screen = false;           // the program runs inside GNU screen (in_gnu_screen, or it says so)
     terminfo::Entry info;             // TERM's terminfo entry
-    bool answered_direct = false;     // the terminal reported a 24-bit colour back when probed
+    bool answered_direct = false;     // the terminal said, asked, that it keeps 24-bit colour
+    bool in_tmux = false;             // the program runs inside tmux (TMUX, or it says so)
 };
 
 // Whether the program runs inside GNU screen, from STY, TERM and TMUX (each may be null): STY
@@ -31,15 +32,19 @@ struct ColourSigns {
 // from inside screen, which passes no STY on.
 bool in_gnu_screen(const char *sty, const char *term, const char *tmux);
 
-// The colour mode for a terminal with these signs. 24-bit colour where the terminal says so
-// (its answer to the probe, terminfo's RGB, Tc or setrgbf, or COLORTERM); never on COLORTERM
-// alone inside GNU screen, which passes the outer terminal's COLORTERM on but turns its own
-// screen monochrome at a 24-bit colour. Otherwise as many colours as terminfo's "colors" says,
-// and for a type terminfo does not know, 256 colours for an xterm or a name with 256 in it.
+// The colour mode for a terminal with these signs. Inside GNU screen, 24-bit colour only where
+// TERM's terminfo entry says so: screen 4 turns its whole screen monochrome at a 24-bit colour,
+// and it passes on the outer terminal's COLORTERM, and the outer terminal's answers to what it
+// does not answer itself. Inside tmux, always: tmux takes 24-bit colour from any program and
+// shows the nearest colour its own terminal has. Elsewhere 24-bit colour where the terminal
+// says so (its answers to the probe, terminfo's RGB, Tc or setrgbf, or COLORTERM), or where its
+// TERM names one that keeps 24-bit colour and cannot say so (st, alacritty). Otherwise as many
+// colours as terminfo's "colors" says, and for a type terminfo does not know, 256 colours for
+// an xterm or a name with 256 in it.
 Colours colours_for(const ColourSigns &s);
 
-// Whether to ask the terminal if it shows 24-bit colour: the signs do not say so already, it
-// is not the Linux console, and not GNU screen, for which the probe's colour is one too many.
+// Whether to ask the terminal if it shows 24-bit colour: the signs do not say already, it is
+// not the Linux console, and not GNU screen, for which the probe's colour is one too many.
 bool worth_probing(const ColourSigns &s);
 
 // The ANSI colour index of a VGA colour number: VGA has blue in bit 0, ANSI red.
@@ -73,8 +78,9 @@ struct Layout {
     const Glyphs *glyphs = nullptr;
     int left = 0, top = 0;       // terminal cells before column 1 and above row 1
     int cols = 80, rows = 25;    // the terminal's size
-    bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase)
-    bool repeat = false;         // REP repeats the character before it
+    bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
+    bool repeat = false;         // REP repeats the character before it (not in GNU screen)
+    bool shift = false;          // ICH and DCH insert and delete a cell, moving the rest of the row
     vision::Kind vision = vision::Kind::Normal;  // every colour sent as this vision sees it
 };
 
@@ -99,6 +105,10 @@ Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on);
 // terminal shows all of it already.
 void write_frame(std::string &out, Shown &shown, const std::uint8_t *img, bool blink_on,
                  const Cursor &c, const Layout &l);
+
+// The SGR sequence that changes the colours in force to foreground fg (0-15) and background bg
+// (0-7); -1 leaves one as it is.
+std::string colour_sgr(Colours mode, int fg, int bg);
 
 // The SGR sequences that show foreground fg (0-15) on background bg (0-15), starting from the
 // terminal's defaults: a background of 8-15 shows as its low three bits, blinking.

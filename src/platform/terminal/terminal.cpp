@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/terminal/decode.h"
 #include "platform/terminal/terminfo.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr unsigned kBlinkMs = 230;   // half a blink period
 constexpr unsigned kEscapeMs = 25;   // how long a lone Esc waits for the rest of a sequence
-constexpr unsigned kProbeMs = 500;   // how long the start waits for the terminal's answers
+constexpr unsigned kProbeMs = 500;   // how long the end waits for answers still on their way
 
 class TerminalBackend : public Backend {
 public:
@@ -55,9 +56,13 @@ public:
     unsigned delay_unless_key(unsigned ms) override { return wait_for(ms, true); }
     Date today() override { return local_today(); }
     std::uint64_t free_memory() override;
+    void editing_begins() override { editing = true; }
+
+    std::string ended_why;  // why the backend ended the run itself, for standard error
 
 private:
     void ask_terminal();
+    void take_answers();
     unsigned wait_for(unsigned ms, bool until_key);
     void flush();
     void wait_small();
@@ -80,8 +85,10 @@ private:
     std::uint64_t escape_deadline = 0; // when a pending incomplete sequence times out; 0 none
     std::deque<int> pending;           // decoded keys and mouse events, oldest first
     bool break_pending = false;        // Ctrl-C or SIGINT, for the next key wait
-    bool flags_reported = false;       // the terminal answered the keyboard protocol's query
-    bool attributes_reported = false;  // the terminal answered the device attributes query
+    term::Answers answers;             // what the terminal said in answer to the probe so far
+    bool keyboard_pushed = false;      // the kitty keyboard protocol is in force
+    std::uint64_t probed_at = 0;       // when the probe was sent; 0: not sent
+    bool editing = false;              // the program's editing has begun
     std::string out;
     std::uint64_t memory = 0, memory_read_at = 0;  // the free-memory figure, and when it was read
 
@@ -103,12 +110,10 @@ bool TerminalBackend::start(vision::Kind seen) {
     layout.glyphs = &glyphs;
 
     if (!term::take_terminal(console)) return false;
-    if (!console) ask_terminal();
-    layout.colours = term::colours_for(signs);
-    layout.erase = signs.info.erase;
-    layout.repeat = signs.info.repeat;
     layout.vision = seen;
+    take_answers();
     read_size();
+    if (!console) ask_terminal();
     // A simulated vision is named in the title, which leaves the screen as the program draws
     // it; the title the terminal had is pushed, to come back at the end. The Linux console has
     // no title and would show the text.
@@ -118,31 +123,55 @@ bool TerminalBackend::start(vision::Kind seen) {
     return true;
 }
 
-// Asks whether the terminal offers the kitty keyboard protocol and, where the signs leave it
-// open, whether it keeps a 24-bit colour (one is set and asked back with DECRQSS); the device
-// attributes answer comes from every terminal and ends the wait. The answers go through the key
-// decoder like everything else the terminal sends, so that keys typed meanwhile are kept.
+// Asks the terminal whether it offers the kitty keyboard protocol and what it is (XTVERSION,
+// the secondary device attributes), and, where the signs leave it open, whether it keeps 24-bit
+// colour (XTGETTCAP of RGB and Tc; a 24-bit colour set and asked back with DECRQSS). The device
+// attributes, which every terminal answers, come last. Nothing waits for the answers: the
+// first frame goes out with what the environment and terminfo say, and the answers, whenever
+// they come, go through the key decoder like everything else the terminal sends, so that keys
+// typed meanwhile are kept.
 void TerminalBackend::ask_terminal() {
-    std::string probe = "\x1b[?u";
-    if (term::worth_probing(signs)) probe += "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
-    probe += "\x1b[c";
+    std::string probe = "\x1b[?u\x1b[>q";
+    if (term::worth_probing(signs))
+        probe += "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    probe += "\x1b[>c\x1b[c";
     write_all(term::kOut, probe.data(), probe.size());
-    const std::uint64_t until = monotonic_ms() + kProbeMs;
-    try {
-        while (!attributes_reported && monotonic_ms() < until) wait_input(next_wake(until));
-    } catch (const ExitRequest &) {
-        return;  // the terminal is gone: the program's first key wait finds it so and ends the run
+    probed_at = monotonic_ms();
+}
+
+// What the answers so far make of the terminal: its colours and, inside GNU screen, neither
+// REP nor erasing in colour (screen erases in the default colours unless told otherwise),
+// whatever TERM's entry says. A change of colours draws the whole screen again.
+void TerminalBackend::take_answers() {
+    if (answers.tmux && !answers.gnu_screen) {
+        signs.in_tmux = true;
+        signs.in_screen = false;
     }
-    if (flags_reported) term::push_keyboard_protocol();
+    if (answers.gnu_screen) {
+        signs.in_screen = true;
+        signs.in_tmux = false;
+    }
+    signs.answered_direct = answers.direct;
+    const term::Colours colours = term::colours_for(signs);
+    if (colours != layout.colours) shown.valid = false;
+    layout.colours = colours;
+    layout.repeat = signs.info.repeat && !signs.in_screen;
+    layout.erase = signs.info.erase && !signs.in_screen;
+    layout.shift = signs.info.shift;
+    if (answers.keyboard_flags && !keyboard_pushed) {
+        term::push_keyboard_protocol();
+        keyboard_pushed = true;
+    }
 }
 
 void TerminalBackend::stop() {
-    // The last picture, unless that means waiting for a bigger terminal or the terminal is gone.
-    if (cols >= 80 && rows >= 25) {
-        try {
-            flush();
-        } catch (const ExitRequest &) {
-        }
+    // The last picture, unless that means waiting for a bigger terminal or the terminal is gone;
+    // and the probe's answers still on their way, so that none reaches the shell.
+    try {
+        if (cols >= 80 && rows >= 25) flush();
+        const std::uint64_t until = probed_at + kProbeMs;
+        while (probed_at && !answers.attributes && monotonic_ms() < until) wait_input(next_wake(until));
+    } catch (const ExitRequest &) {
     }
     term::release_terminal();
     term::close_speaker();
@@ -191,26 +220,59 @@ int TerminalBackend::next_wake(std::uint64_t deadline) const {
     return at > now ? int(at - now) : 0;
 }
 
-// The terminal is too small: a one-line notice until it is big enough. Keys typed and mouse
-// events at the notice are dropped, as they answer nothing the user can see; keys queued before stay, and so
-// does a break.
+// The notice shown while the terminal is cols x rows, smaller than the screen: its lines cut
+// at blanks to the terminal's width, as many as fit.
+std::string small_notice(int cols, int rows, bool at_start) {
+    std::string text = "vegu-colour needs 80 x 25; this terminal is " + std::to_string(cols) + " x " +
+                       std::to_string(rows) + ". ";
+    text += at_start ? "Make it bigger to go on, or press q to leave."
+                     : "The run goes on once it is 80 x 25 again; an Alt-X typed now asks then whether to save.";
+    std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
+    int row = 1;
+    for (std::size_t at = 0; at < text.size() && row <= rows; ++row) {
+        std::size_t end = std::min(text.size(), at + std::size_t(cols));
+        if (end < text.size()) {
+            const std::size_t blank = text.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) end = blank;
+        }
+        out += "\x1b[" + std::to_string(row) + ";1H" + text.substr(at, end - at);
+        at = text.find_first_not_of(' ', end);
+    }
+    return out;
+}
+
+// The terminal is too small: a notice until it is big enough. Before the program's editing
+// begins nothing can have been edited, so Esc, q, Alt-X or Ctrl-C end it at once (exit code 1).
+// Later, the run waits for the size: an Alt-X typed at the notice is kept, so that the save
+// question comes once the screen fits, and so is a break; the other keys and mouse events are
+// dropped, as they answer nothing the user can see. Keys queued before stay.
 void TerminalBackend::wait_small() {
     const std::size_t queued = pending.size();
-    bool notice_shown = false;
+    const bool at_start = !editing;
+    bool notice_shown = false, alt_x = false;
     while (cols < 80 || rows < 25) {
         if (!notice_shown) {
-            std::string n = "vegu-colour needs a terminal of 80 x 25; this one is " +
-                            std::to_string(cols) + " x " + std::to_string(rows);
-            if (int(n.size()) > cols) n.resize(std::size_t(cols));
-            out = "\x1b[?2026l\x1b[0m\x1b[?25l\x1b[2J\x1b[1;1H" + n;
+            out = small_notice(cols, rows, at_start);
             write_all(term::kOut, out.data(), out.size());
             notice_shown = true;
         }
         const int old_cols = cols, old_rows = rows;
-        wait_input(-1);
+        wait_input(next_wake(0));
+        bool leave = break_pending;
+        for (std::size_t k = queued; k < pending.size(); ++k) {
+            const int key = pending[k], sym = key & 0xFF;
+            leave = leave || key == keys::Esc || key == keys::AltX || (key < 0x10000 && (sym == 'q' || sym == 'Q'));
+            if (key == keys::AltX) alt_x = true;
+        }
+        if (at_start && leave) {
+            ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+                        ", smaller than 80 x 25; ended before anything was edited";
+            throw ExitRequest{1};
+        }
         pending.resize(queued);
         if (cols != old_cols || rows != old_rows) notice_shown = false;
     }
+    if (alt_x) pending.push_back(keys::AltX);
     // The notice cleared the screen. Bytes that are not a whole key yet go with the keys.
     shown = term::Shown{};
     input.clear();
@@ -228,6 +290,8 @@ void TerminalBackend::flush() {
         return;
     out.clear();
     term::write_frame(out, shown, back, blink_on, cursor, layout);
+    // The shape is put back at the end once the frame may have changed it, not before.
+    if (shown.shape >= 0) term::cursor_shape_set();
     if (!out.empty()) write_all(term::kOut, out.data(), out.size());
     std::memcpy(flushed, back, kScreenBytes);
     flushed_cursor = cursor;
@@ -256,6 +320,7 @@ void TerminalBackend::wait_input(int timeout_ms) {
 
 void TerminalBackend::decode_input() {
     std::size_t i = 0;
+    bool answered = false;
     while (i < input.size()) {
         const bool timed_out = escape_deadline && monotonic_ms() >= escape_deadline;
         const auto d = term::decode_key(std::span(input).subspan(i), timed_out);
@@ -271,17 +336,14 @@ void TerminalBackend::decode_input() {
         } else if (d.what == term::Decode::Mouse) {
             if (const auto m = term::on_screen(d.mouse, layout.left, layout.top)) pending.push_back(mouse_code(*m));
         } else {
-            const auto r = term::report_kind(std::span(input).subspan(i), d.used);
-            if (r == term::Report::KeyboardFlags) flags_reported = true;
-            if (r == term::Report::DeviceAttributes) attributes_reported = true;
-            if (r == term::Report::ControlString &&
-                term::answers_direct_colour(std::span(input).subspan(i, d.used)))
-                signs.answered_direct = true;
+            term::take_answer(std::span(input).subspan(i, d.used), answers);
+            answered = true;
         }
         i += d.used;
     }
     input.erase(input.begin(), input.begin() + long(i));
     if (input.empty()) escape_deadline = 0;
+    if (answered) take_answers();
 }
 
 int TerminalBackend::take_key() {
@@ -370,6 +432,7 @@ int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Ki
     }
     // Whatever is said comes after the terminal is the user's again, on the shell's screen.
     b.stop();
+    if (failure.empty()) failure = b.ended_why;
     if (!failure.empty()) {
         std::fprintf(stderr, "vegu-colour: %s\n", failure.c_str());
         code = 1;

@@ -24,6 +24,7 @@ Entry lookup(const char *term) {
     e.direct = flag("RGB") || flag("Tc") || has_string("setrgbf");
     e.erase = flag("bce") && has_string("ech");
     e.repeat = has_string("rep");
+    e.shift = (has_string("ich") || has_string("ich1")) && (has_string("dch") || has_string("dch1"));
     del_curterm(cur_term);
     return e;
 }

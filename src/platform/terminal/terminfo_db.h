@@ -12,6 +12,7 @@ struct Entry {
     bool direct = false;   // 24-bit colour: the "RGB" or "Tc" flag, or "setrgbf"
     bool erase = false;    // "ech" with back-colour erase ("bce"): erased cells take the colours in force
     bool repeat = false;   // "rep": it repeats the character before
+    bool shift = false;    // "ich" or "ich1", and "dch" or "dch1": it inserts and deletes cells
 };
 
 // The entry for the terminal type term; nothing found for a type the database does not know,

@@ -21,6 +21,8 @@ term::ColourSigns colour_signs() {
     s.term = std::getenv("TERM");
     s.colorterm = std::getenv("COLORTERM");
     s.in_screen = term::in_gnu_screen(std::getenv("STY"), s.term, std::getenv("TMUX"));
+    const char *tmux = std::getenv("TMUX");
+    s.in_tmux = !s.in_screen && tmux && *tmux;
     s.info = terminfo::lookup(s.term);
     return s;
 }

@@ -21,7 +21,7 @@ struct TextOut {
     term::Glyphs glyphs;                   // code page 866 in the locale's character set
 };
 
-// What the environment says of the terminal's colours: TERM, COLORTERM, STY and TERM's
+// What the environment says of the terminal's colours: TERM, COLORTERM, STY, TMUX and TERM's
 // terminfo entry. The terminal is not asked.
 term::ColourSigns colour_signs();
 

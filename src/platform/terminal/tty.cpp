@@ -31,6 +31,8 @@ volatile std::sig_atomic_t taken = 0;  // the terminal is in our modes, or not a
 int wake_pipe[2] = {-1, -1};        // the handlers' wake-up for the key wait
 
 volatile std::sig_atomic_t got_winch = 0, got_int = 0, got_cont = 0;
+bool on_console = false;  // the Linux console, which shapes its cursor its own way
+bool shape_restored = false;  // the restore string puts the cursor's shape back
 
 // Mouse reporting: presses and releases (1000), motion while a button is held (1002), in the
 // SGR form (1006), which has no limit on the place and says which button was let go. A
@@ -149,6 +151,7 @@ void remove_handlers() {
 
 bool take_terminal(bool console) {
     if (::tcgetattr(kIn, &saved_termios) != 0) return false;
+    on_console = console;
     raw_termios = saved_termios;
     raw_termios.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP | INPCK);
     raw_termios.c_lflag &= ~tcflag_t(ECHO | ICANON | ISIG | IEXTEN);
@@ -161,7 +164,8 @@ bool take_terminal(bool console) {
 
     // Entering: the alternate screen, no autowrap, no cursor, Alt as Esc + key (its old
     // setting saved), mouse reporting, colours reset. Leaving puts back what entering changed,
-    // the cursor's shape and visibility too, and ends any synchronized update left open. It
+    // the cursor's visibility too (its shape once the program sets it: cursor_shape_set), and
+    // ends any synchronized update left open. It
     // clears the screen and homes the cursor first: where the alternate screen is not kept
     // apart (GNU screen without altscreen, the Linux console), the program's last picture would
     // otherwise stay under the shell's prompt.
@@ -170,7 +174,6 @@ bool take_terminal(bool console) {
     enter += "\x1b[0m\x1b[2J";
     set_bytes(enter_bytes, enter_len, enter);
     std::string restore = "\x1b[?2026l\x1b[0m\x1b[2J\x1b[H";
-    restore += console ? "\x1b[?0c" : "\x1b[0 q";
     if (!console) restore += std::string(kMouseOff) + "\x1b[?1036r";
     restore += "\x1b[?7h\x1b[?25h\x1b[?1049l";
     set_bytes(restore_bytes, restore_len, restore);
@@ -185,32 +188,37 @@ bool take_terminal(bool console) {
     return true;
 }
 
-void push_keyboard_protocol() {
-    // The stack of keyboard modes belongs to the alternate screen, so it is popped before
-    // leaving it.
-    const std::string enter = std::string(enter_bytes, enter_len) + std::string(kPushKeyboardMode);
-    const std::string restore = std::string(kPopKeyboardMode) + std::string(restore_bytes, restore_len);
-    platform::write_all(kOut, kPushKeyboardMode.data(), kPushKeyboardMode.size());
+// Adds more to what taking the terminal writes, and puts first in front of what giving it back
+// writes, with every signal held off so that a handler never gives back half of either. False,
+// and nothing changed, where they would not fit.
+bool add_taken_bytes(const std::string &more, const std::string &first) {
+    const std::string enter = std::string(enter_bytes, enter_len) + more;
+    const std::string restore = first + std::string(restore_bytes, restore_len);
+    if (enter.size() > sizeof enter_bytes || restore.size() > sizeof restore_bytes) return false;
     sigset_t all, old;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &old);
     set_bytes(enter_bytes, enter_len, enter);
     set_bytes(restore_bytes, restore_len, restore);
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    return true;
+}
+
+void push_keyboard_protocol() {
+    // The stack of keyboard modes belongs to the alternate screen, so it is popped before
+    // leaving it.
+    if (add_taken_bytes(std::string(kPushKeyboardMode), std::string(kPopKeyboardMode)))
+        platform::write_all(kOut, kPushKeyboardMode.data(), kPushKeyboardMode.size());
 }
 
 void show_title(const std::string &title) {
     const std::string push = "\x1b[22;2t\x1b]2;" + title + "\x1b\\", pop = "\x1b[23;2t";
-    const std::string enter = std::string(enter_bytes, enter_len) + push;
-    const std::string restore = pop + std::string(restore_bytes, restore_len);
-    if (enter.size() > sizeof enter_bytes || restore.size() > sizeof restore_bytes) return;
-    platform::write_all(kOut, push.data(), push.size());
-    sigset_t all, old;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &old);
-    set_bytes(enter_bytes, enter_len, enter);
-    set_bytes(restore_bytes, restore_len, restore);
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (add_taken_bytes(push, pop)) platform::write_all(kOut, push.data(), push.size());
+}
+
+void cursor_shape_set() {
+    if (shape_restored) return;
+    shape_restored = add_taken_bytes("", on_console ? "\x1b[?0c" : "\x1b[0 q");
 }
 
 bool terminal_taken() { return taken; }

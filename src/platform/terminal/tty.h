@@ -25,6 +25,10 @@ void push_keyboard_protocol();
 // 23): at once, again on every taking, and the old one popped on every giving back.
 void show_title(const std::string &title);
 
+// The program has set the cursor's shape: from now on, giving the terminal back puts the
+// terminal's own shape back. A run that never sets it leaves the shape the user chose.
+void cursor_shape_set();
+
 // The terminal is in the program's modes, or not all given back yet.
 bool terminal_taken();
 

@@ -1,0 +1,180 @@
+// vegu-colour itself on a pseudo-terminal, as a user starts it:
+//
+// - from its start to its first frame, on a terminal that answers nothing (the start never
+//   waits for the terminal's answers) and on one that answers as a terminal emulator does;
+// - the marker steps in the grid, each key's bytes against the lower bound for the change the
+//   terminal shows after it, the free-memory readout's digits included where they change.
+//
+// The terminal is TERM=xterm-256color without COLORTERM: 256 colours, the probe asking all it
+// can. Its screen is read back through libvterm.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/cp866.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal_vterm.h"
+#include "summary.h"
+#include "support.h"
+#include "terminal_frames.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// vegu-colour on a pseudo-terminal of 80 x 25; `answering`: the emulator's answers (the device
+// attributes) go back to it.
+class Pty {
+public:
+    explicit Pty(bool answering) : e(25, 80), answering_(answering) {
+        winsize ws{};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        started = Clock::now();
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            for (const char *v : {"COLORTERM", "TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR"}) unsetenv(v);
+            execl(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    ~Pty() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+    }
+    // Reads what comes within ms; the bytes read.
+    std::size_t pump(int ms) {
+        pollfd pfd{master, POLLIN, 0};
+        if (poll(&pfd, 1, ms) <= 0) return 0;
+        char buf[65536];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) {
+            closed = true;
+            return 0;
+        }
+        const std::string got(buf, std::size_t(n));
+        output += got;
+        e.feed(got);
+        if (!e.replies.empty() && answering_) send(e.replies);
+        e.replies.clear();
+        return std::size_t(n);
+    }
+    // Reads until nothing has come for quiet_ms; the bytes read.
+    std::size_t settle(int quiet_ms) {
+        std::size_t n = 0;
+        for (std::size_t got; (got = pump(quiet_ms)) > 0;) n += got;
+        return n;
+    }
+    void send(const std::string &bytes) { [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size()); }
+
+    vt::Emulator e;
+    std::string output;
+    pid_t pid = -1;
+    int master = -1;
+    bool closed = false;
+    Clock::time_point started;
+
+private:
+    bool answering_;
+};
+
+// From the fork of the program to the end of its first frame (the synchronized update it opens
+// the frame with, closed), in milliseconds.
+void BM_FirstFrame(benchmark::State &state) {
+    bench::enter_work_dir();
+    const bool answering = state.range(0) == 1;
+    state.SetLabel(answering ? "answering terminal" : "silent terminal");
+    for (auto _ : state) {
+        Pty p(answering);
+        const auto until = p.started + std::chrono::seconds(5);
+        while (p.output.find("\x1b[?2026l") == std::string::npos && !p.closed && Clock::now() < until) p.pump(5);
+        if (p.output.find("\x1b[?2026l") == std::string::npos) {
+            state.SkipWithError("no first frame within 5 s");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - p.started).count());
+    }
+}
+BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The terminal's screen as a screen image: each cell's character in code page 866 and, by the
+// 256 colours the frame writer sends for each VGA colour, its colours.
+std::array<std::uint8_t, 4000> image_of(const vt::Emulator &e) {
+    static const std::map<std::uint32_t, int> vga_of = [] {
+        std::map<std::uint32_t, int> m;
+        vt::Emulator probe(1, 16);
+        std::string s;
+        for (int v = 0; v < 16; ++v) s += "\x1b[48;5;" + std::to_string(term::xterm256_of(v)) + "m ";
+        probe.feed(s);
+        for (int v = 0; v < 16; ++v) m[probe.cell(v, 0).bg] = v;
+        return m;
+    }();
+    std::array<std::uint8_t, 4000> img{};
+    for (int i = 0; i < 2000; ++i) {
+        const auto c = e.cell(i % 80, i / 80);
+        const int ch = cp866::from_unicode(c.ch == 0 ? U' ' : c.ch);
+        const auto fg = vga_of.find(c.fg), bg = vga_of.find(c.bg);
+        img[std::size_t(2 * i)] = std::uint8_t(ch < 0 ? '?' : ch);
+        img[std::size_t(2 * i + 1)] =
+            std::uint8_t((fg == vga_of.end() ? 7 : fg->second) | (bg == vga_of.end() ? 0 : bg->second & 7) << 4);
+    }
+    return img;
+}
+
+// Marker steps in the grid, each typed once the screen has settled after the one before: its
+// bytes, and the lower bound for the change between the two settled screens (the blink's
+// steps and the readout's digits, where they fell in, on both sides).
+void BM_MarkerStepOnPty(benchmark::State &state) {
+    bench::enter_work_dir();
+    const char *const steps[] = {"\x1b[C", "\x1b[B", "\x1b[C", "\x1b[A", "\x1b[C", "\x1b[B", "\x1b[D", "\x1b[B"};
+    double bytes = 0, bound = 0, keys = 0;
+    for (auto _ : state) {
+        Pty p(false);
+        p.send(" ");  // ends the opening screen
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (p.e.row_text(23).find("0 :") == std::string::npos && !p.closed && Clock::now() < until) p.pump(20);
+        if (p.e.row_text(23).find("0 :") == std::string::npos) {
+            state.SkipWithError("the editing screen did not come within 10 s");
+            return;
+        }
+        p.settle(100);
+        bench::LowerBound least(term::Colours::X256);
+        std::array<std::uint8_t, 4000> before = image_of(p.e);
+        least.frame(before.data());
+        for (int round = 0; round < 5; ++round)
+            for (const char *k : steps) {
+                p.send(k);
+                bytes += double(p.settle(40));
+                const std::array<std::uint8_t, 4000> after = image_of(p.e);
+                bound += double(least.frame(after.data()));
+                ++keys;
+            }
+    }
+    state.counters["keys"] = keys;
+    state.counters["marker"] = bytes / keys;
+    state.counters["marker_to_lower_bound"] = bytes / bound;
+}
+BENCHMARK(BM_MarkerStepOnPty)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const bool f1 = bench::figure("start to first frame, silent terminal, ms", "BM_FirstFrame/0/iterations:20/manual_time", "", 0, 10);
+const bool f2 = bench::figure("start to first frame, answering terminal, ms", "BM_FirstFrame/1/iterations:20/manual_time", "", 0, 10);
+const bool f3 = bench::figure("marker step on the pty, bytes", "BM_MarkerStepOnPty", "marker", 0, 0);
+const bool f4 = bench::figure("marker step on the pty / lower bound", "BM_MarkerStepOnPty", "marker_to_lower_bound", 0, 1);
+
+}  // namespace

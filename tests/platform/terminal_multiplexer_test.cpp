@@ -1,0 +1,242 @@
+// vegu-colour inside tmux and GNU screen, with the TERM people give it there: the multiplexer
+// runs on a pseudo-terminal whose output a terminal emulator (libvterm) reads, as the user's
+// own terminal would, and every screen it shows is the virtual runner's after the same keys.
+// The outer terminal keeps 24-bit colour; tmux is told so, and passes the VGA colours on
+// exactly. GNU screen 4 shows no 24-bit colour: there the colours must be told apart as the
+// VGA colours are, each shown always the same.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <ostream>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal_vterm.h"
+#include "platform/vga.h"
+#include "support/screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Stack {
+    const char *multiplexer;  // "tmux" or "screen"
+    const char *term;         // TERM inside it
+};
+
+void PrintTo(const Stack &s, std::ostream *os) { *os << s.multiplexer << " with TERM=" << s.term; }
+
+std::string name_of(const ::testing::TestParamInfo<Stack> &info) {
+    std::string n = std::string(info.param.multiplexer) + "_" + info.param.term;
+    for (char &c : n)
+        if (c == '-') c = '_';
+    return n;
+}
+
+bool installed(const char *tool) {
+    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// The multiplexer on a pseudo-terminal of 80 x 25, vegu-colour in its only window, the
+// emulator fed with all the multiplexer writes and its answers sent back.
+class Stacked {
+public:
+    explicit Stacked(const Stack &st) : e(25, 80) {
+        const std::string conf = dir.file("multiplexer.conf"), status = dir.file("status");
+        mkdir(dir.file("screens").c_str(), 0700);
+        mkdir(dir.file("run").c_str(), 0700);
+        const bool tmux = std::string(st.multiplexer) == "tmux";
+        // No status line, no delay after Esc; the outer terminal keeps 24-bit colour.
+        dir.write("multiplexer.conf", tmux ? "set -g status off\nset -g escape-time 10\n"
+                                             "set -g default-terminal " + std::string(st.term) + "\n"
+                                             "set -as terminal-features ',xterm-256color:RGB'\n"
+                                           : "startup_message off\nhardstatus off\nmaptimeout 10\n");
+        // The program's exit code, kept by the shell around it.
+        const std::string program = "cd '" + dir.file("run") + "' && '" VEGU_TERMINAL_BINARY "'; echo $? >'" + status + "'";
+        winsize ws{};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            setenv("TERM", "xterm-256color", 1);  // the user's own terminal
+            unsetenv("COLORTERM");                // as after ssh, which does not pass it on
+            for (const char *v : {"TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR"}) unsetenv(v);
+            setenv("LANG", "C.UTF-8", 1);
+            setenv("HOME", dir.path().c_str(), 1);
+            setenv("TMUX_TMPDIR", dir.path().c_str(), 1);
+            setenv("SCREENDIR", dir.file("screens").c_str(), 1);
+            if (tmux)
+                execlp("tmux", "tmux", "-L", "vegu", "-f", conf.c_str(), "new-session", "-x", "80", "-y", "25",
+                       program.c_str(), nullptr);
+            else
+                execlp("screen", "screen", "-c", conf.c_str(), "-S", "vegu", "-T", st.term, "sh", "-c", program.c_str(),
+                       nullptr);
+            _exit(127);
+        }
+        fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    ~Stacked() {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+        // A multiplexer's server left behind by a failure, with the program in it, is ended.
+        const std::string cmd = "TMUX_TMPDIR='" + dir.path() + "' tmux -L vegu kill-server >/dev/null 2>&1; SCREENDIR='" +
+                                dir.file("screens") + "' screen -S vegu -X quit >/dev/null 2>&1";
+        [[maybe_unused]] const int r = std::system(cmd.c_str());
+    }
+
+    void pump(int ms) {
+        pollfd pfd{master, POLLIN, 0};
+        if (poll(&pfd, 1, ms) <= 0) return;
+        char buf[65536];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) {
+            closed = true;
+            return;
+        }
+        e.feed(std::string(buf, std::size_t(n)));
+        if (!e.replies.empty()) {
+            send(e.replies);
+            e.replies.clear();
+        }
+    }
+    void send(const std::string &bytes) {
+        [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size());
+    }
+    // The program's exit code once the multiplexer has ended with it; -1 if it did not.
+    int wait_exit(int max_ms = 15000) {
+        const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+        while (Clock::now() < until) {
+            pump(20);
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                ended = true;
+                if (!dir.exists("status")) return -1;
+                return std::atoi(dir.read("status").c_str());
+            }
+        }
+        return -1;
+    }
+
+    vt::TempDir dir;
+    vt::Emulator e;
+    pid_t pid = -1;
+    int master = -1;
+    bool closed = false, ended = false;
+};
+
+// The screen image the virtual runner ends with for these keys.
+std::string raw_screen(const std::string &keys) {
+    vt::TempDir d;
+    vt::render({"--dir=" + d.path(), "--raw=" + d.file("screen.raw"), "--type=" + keys});
+    return d.exists("screen.raw") ? d.read("screen.raw") : std::string();
+}
+
+// The emulator shows the image: every character (the free-memory readout's aside, a figure of
+// the machine), and the colours exactly or, with `exact` false, one shown colour for each VGA
+// colour, different ones for different colours. A blinking cell may be in either phase.
+::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw, bool exact) {
+    if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
+    const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
+    std::map<int, std::uint32_t> bg_of, fg_of;  // each VGA colour's shown colour
+    std::map<std::uint32_t, int> vga_of_bg;
+    std::string marks;
+    int bad = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int col = i % 80, row = i / 80;
+        const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
+        const auto c = e.cell(col, row);
+        const char32_t got = c.ch == 0 ? U' ' : c.ch, want = cp866::to_unicode[ch];
+        const bool blank = want == U' ' || want == U'\u00A0';
+        const int fg = attr & 15, bg = attr >> 4 & 7;
+        bool ok = got == want || (blank && got == U' ') || (row == 0 && col >= 1 && col < 34);
+        if ((attr & 0x80) && got == U' ') ok = true;  // blinking: its off phase
+        if (exact) {
+            ok = ok && c.bg == vga::rgb[bg] && (blank || got == U' ' || c.fg == vga::rgb[fg]);
+        } else {
+            const auto [b, new_bg] = bg_of.emplace(bg, c.bg);
+            const auto [v, new_shown] = vga_of_bg.emplace(c.bg, bg);
+            ok = ok && b->second == c.bg && v->second == bg;
+            if (!blank && got != U' ' && !(row == 0 && col >= 1 && col < 34)) {
+                const auto [f, new_fg] = fg_of.emplace(fg, c.fg);
+                ok = ok && f->second == c.fg;
+            }
+        }
+        if (!ok) ++bad;
+        if (col == 0) marks += "\n";
+        marks += ok ? '.' : 'X';
+    }
+    if (bad == 0) return ::testing::AssertionSuccess();
+    std::string shown, wanted;
+    for (int row = 0; row < 25; ++row) {
+        shown += e.row_text(row) + "\n";
+        wanted += vt::row_text(img + row * 160, 80) + "\n";
+    }
+    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n" << shown
+                                         << "the virtual screen:\n" << wanted << "differing cells:" << marks;
+}
+
+::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int max_ms = 10000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+    for (;;) {
+        s.pump(50);
+        auto r = screen_is(s.e, raw, exact);
+        if (r || Clock::now() >= until || s.closed) return r;
+    }
+}
+
+class Multiplexer : public ::testing::TestWithParam<Stack> {};
+
+// Keys that draw box lines of every kind (the help box, the raised window moved), change the
+// colours, and end the run; each key as a terminal sends it.
+TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
+    const Stack st = GetParam();
+    if (!installed(st.multiplexer)) GTEST_SKIP() << st.multiplexer << " is not installed (scripts/deps.sh installs it)";
+    const bool exact = std::string(st.multiplexer) == "tmux";
+    Stacked s(st);
+    struct Step {
+        const char *bytes, *keys;  // what is typed, and the runner's keys up to here
+    };
+    const Step steps[] = {
+        {" ", "+Space"},
+        {"\x1b[C\x1b[C\x1b[B\r", "+Space Right Right Down Enter"},
+        {"\x1b[6~", "+Space Right Right Down Enter PgDn"},
+        {"\x1bOP", "+Space Right Right Down Enter PgDn F1"},
+        {" ", "+Space Right Right Down Enter PgDn F1 Space"},
+        {"662", "+Space Right Right Down Enter PgDn F1 Space 6 6 2"},
+        {"\x1b[6~\x1b[6~48", "+Space Right Right Down Enter PgDn F1 Space 6 6 2 PgDn PgDn 4 8"},
+        {"\x1bx", "+Space Right Right Down Enter PgDn F1 Space 6 6 2 PgDn PgDn 4 8 Alt-X"},
+    };
+    for (const Step &step : steps) {
+        s.send(step.bytes);
+        ASSERT_TRUE(comes_to(s, raw_screen(step.keys), exact)) << "after " << step.keys;
+    }
+    s.send("n");
+    s.pump(300);
+    s.send(" ");  // ends the closing screen's wait
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, Multiplexer,
+                         ::testing::Values(Stack{"tmux", "tmux-256color"}, Stack{"tmux", "screen-256color"},
+                                           Stack{"tmux", "xterm-256color"}, Stack{"tmux", "xterm"},
+                                           Stack{"screen", "screen"}, Stack{"screen", "screen-256color"},
+                                           Stack{"screen", "xterm-256color"}),
+                         name_of);
+
+}  // namespace
