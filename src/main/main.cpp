@@ -14,6 +14,8 @@
 #include "table/table.h"
 #include "wnd/wnd.h"
 
+const char *const Version = VEGU_VERSION;
+
 namespace {
 const char *const TooManyWords = " Too Many Words on the Command Line. Hit Key to Exit. ";
 const char *const WrongCommandLine = " Wrong Command Line. Hit Key to Exit. ";

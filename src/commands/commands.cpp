@@ -1,13 +1,12 @@
-#include "main/commands.h"
+#include "commands/commands.h"
 
 #include <cstring>
 #include <string>
 
+#include "commands/colour_commands.h"
 #include "common/palettes.h"
 #include "exch/exch.h"
-#include "main/colour_commands.h"
-
-const char *const Version = VEGU_VERSION;
+#include "main/main.h"
 
 namespace {
 
