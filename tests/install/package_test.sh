@@ -50,4 +50,11 @@ version=$(dpkg-deb -f "$deb" Version)
   fail "vegu-colour-render --version"
 # Only the runner draws pictures: libpng and zlib are not the terminal program's.
 if ldd "$tmp/x/usr/bin/vegu-colour" | grep -qE 'libpng|libz\.'; then fail "vegu-colour links libpng or zlib"; fi
+# Only the terminal program takes a terminal: the runner holds neither the terminal backend
+# (its symbols, read in the build's unstripped program) nor terminfo's library.
+grep -q libtinfo <<<"$(ldd "$tmp/x/usr/bin/vegu-colour")" || fail "vegu-colour does not link libtinfo: the check sees nothing"
+if grep -q libtinfo <<<"$(ldd "$tmp/x/usr/bin/vegu-colour-render")"; then fail "vegu-colour-render links libtinfo"; fi
+grep -q ' term::' <<<"$(nm -C "$build/vegu-colour")" || fail "no term:: symbols in vegu-colour: the check sees nothing"
+held=$(nm -C "$build/vegu-colour-render" | grep ' term::' || true)
+[ -z "$held" ] || fail "vegu-colour-render holds the terminal backend: $(head -3 <<<"$held")"
 echo "package: $(basename "$deb"), $(wc -l <"$tmp/packaged") files"
