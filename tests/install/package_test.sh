@@ -15,11 +15,24 @@ bin/vegu-colour-render
 share/doc/vegu-colour/README.md
 share/doc/vegu-colour/changelog.gz
 share/doc/vegu-colour/copyright
-share/doc/vegu-colour/demo-screen.png
+share/doc/vegu-colour/docs/demo-screen.png
+share/doc/vegu-colour/docs/palette-bw.png
+share/doc/vegu-colour/docs/palette-contrast.png
+share/doc/vegu-colour/docs/palette-mono.png
+share/doc/vegu-colour/docs/palette-safe.png
+share/doc/vegu-colour/docs/vision-achromat.png
+share/doc/vegu-colour/docs/vision-deutan.png
+share/doc/vegu-colour/docs/vision-protan.png
+share/doc/vegu-colour/docs/vision-tritan.png
 share/man/man1/vegu-colour-render.1.gz
 share/man/man1/vegu-colour.1.gz
 share/man/man5/vegu.col.5.gz"
 [ "$(cat "$tmp/installed")" = "$want" ] || fail "install put: $(cat "$tmp/installed")"
+# Every picture the installed README links to is installed beside it.
+doc=$tmp/prefix/share/doc/vegu-colour
+for link in $(grep -oE '\]\(docs/[^)]*\)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+  [ -f "$doc/$link" ] || fail "the README links to $link, which is not installed"
+done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >/dev/null
 deb=$(ls "$tmp"/pkg/*.deb)
