@@ -7,8 +7,7 @@
 
 #include "common/colours.h"
 #include "control/control.h"
-#include "main/main.h"
-#include "main/translate.h"
+#include "main/history.h"
 #include "paint/paint.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
@@ -19,12 +18,21 @@ int SelW = 0;
 int InfoW = 0;
 int CurrentEntry = 0;
 int MarkerFg = 0, MarkerBg = 0;
+Waiting NowWaiting = Waiting::Other;
+
+namespace {
+EndHandler editing_end = nullptr;
+}  // namespace
+
+void on_editing_end(EndHandler end) { editing_end = end; }
 
 void ResetEditor() {
     SelW = 0;
     InfoW = 0;
     CurrentEntry = 0;
     MarkerFg = MarkerBg = 0;
+    NowWaiting = Waiting::Other;
+    editing_end = nullptr;
 }
 
 namespace {
@@ -201,5 +209,5 @@ void EditPallett() {
         // What Enter or Esc stored, for undo and redo.
         if (c == keys::Enter || c == keys::Esc) NoteStored(ind, was_col, was_gnd, c == keys::Enter);
     } while (c != keys::AltX);
-    EOP();
+    if (editing_end) editing_end();
 }

@@ -9,12 +9,22 @@ extern int InfoW;  // window number of the info bar
 extern int CurrentEntry;
 extern int MarkerFg, MarkerBg;
 
-// No grid and no info bar, as at start.
+// What the program waits for now: a key of the editing loop, or any other key (a title
+// screen, the help box, a message box, the save question).
+enum class Waiting { Other, Editing };
+extern Waiting NowWaiting;
+
+// The editing loop knows nothing of the program's exit path: the program installs what Alt-X
+// leads to, which does not return.
+using EndHandler = void (*)();
+void on_editing_end(EndHandler end);
+
+// No grid, no info bar, nothing waited for and no exit path installed, as at start.
 void ResetEditor();
 
 // Builds the demo screen with the grid and the info bar, then edits entry after entry until
-// Alt-X, which ends in the exit path.
-[[noreturn]] void EditPallett();
+// Alt-X, which ends in the installed exit path. Without one, it returns after Alt-X.
+void EditPallett();
 // Edits one entry: the marker in the grid until Enter, Esc, PgUp, PgDn or Alt-X; returns that key.
 int Control(int num);
 int CreatSelector();

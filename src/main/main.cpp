@@ -5,6 +5,7 @@
 #include "exch/exch.h"
 #include "lable/lable.h"
 #include "main/edit.h"
+#include "main/history.h"
 #include "main/translate.h"
 #include "paint/paint.h"
 #include "platform/cp866.h"
@@ -12,6 +13,8 @@
 #include "platform/platform.h"
 #include "table/table.h"
 #include "wnd/wnd.h"
+
+const char *const Version = VEGU_VERSION;
 
 namespace {
 const char *const TooManyWords = " Too Many Words on the Command Line. Hit Key to Exit. ";
@@ -74,6 +77,7 @@ void ResetProgramState() {
     ResetControl();
     ResetReport();
     ResetTranslation();
+    ResetHistory();
 }
 
 int vegu_main(int argc, char **argv) {
@@ -88,6 +92,7 @@ int vegu_main(int argc, char **argv) {
     platform::on_key_translation(TranslateKey);
     platform::on_report(FilesReport);
     on_alt_x(EOP);
+    on_editing_end(EOP);
     on_record_fault(recording_failed);
     // A save that a kill cut short is put right before anything reads vegu.col.
     StartRecovery = RecoverColourFile();

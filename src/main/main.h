@@ -6,6 +6,9 @@
 
 #include "platform/colour_vision.h"
 
+// The version of both programs.
+extern const char *const Version;
+
 // Runs the program on the backend already selected. Ends only through platform::exit.
 int vegu_main(int argc, char **argv);
 

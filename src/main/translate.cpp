@@ -1,16 +1,13 @@
 #include "main/translate.h"
 
-#include <cstddef>
-
 #include "common/colours.h"
 #include "control/control.h"
 #include "main/edit.h"
+#include "main/history.h"
 #include "paint/paint.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
 #include "wnd/wnd.h"
-
-Waiting NowWaiting = Waiting::Other;
 
 namespace {
 
@@ -29,15 +26,6 @@ struct Held {
     Waiting waiting = Waiting::Other;
 };
 Held held;
-
-// One stored pair: the entry, its pair before and after.
-struct Change {
-    int entry;
-    char col0, gnd0, col1, gnd1;
-};
-std::vector<Change> history;
-std::size_t done = 0;  // history[0, done) is in the table; the rest can be redone
-int own_enters = 0;    // Enters sent for an undo or redo, not yet reported stored
 
 constexpr int kScanU = 0x16, kScanR = 0x13;
 
@@ -62,14 +50,14 @@ void entries(int to, std::vector<int> &into) {
     else repeat(into, CurrentEntry - to, keys::PgUp);
 }
 
-// To entry `entry`, the marker to the pair, Enter. The marker starts where it stands in the
+// To the pair's entry, the marker to the pair, Enter. The marker starts where it stands in the
 // current entry, and on the entry's pair in another.
-void store(int entry, char col, char gnd, std::vector<int> &into) {
-    entries(entry, into);
-    const bool here = entry == CurrentEntry;
-    arrows(here ? MarkerFg : CM[entry] & 0x0F, here ? MarkerBg : GM[entry] & 0x07, col & 0x0F, gnd & 0x07, into);
+void store(const StoredPair &p, std::vector<int> &into) {
+    entries(p.entry, into);
+    const bool here = p.entry == CurrentEntry;
+    arrows(here ? MarkerFg : CM[p.entry] & 0x0F, here ? MarkerBg : GM[p.entry] & 0x07, p.col & 0x0F, p.gnd & 0x07,
+           into);
     into.push_back(keys::Enter);
-    ++own_enters;
 }
 
 // A left click in the editing loop, on what the screen shows there.
@@ -153,36 +141,14 @@ void TranslateKey(int key, std::vector<int> &into) {
         // By the key, whatever its letter in the layout; a letter, not Alt or Ctrl with it.
         // With nothing to undo or redo, the letter goes on as typed: the editing loop passes
         // over it, and a recording holds it as every key read.
-        if (scan == kScanU && ch >= 0x20 && done > 0) {
-            const Change &c = history[--done];
-            store(c.entry, c.col0, c.gnd0, into);
-            return;
-        }
-        if (scan == kScanR && ch >= 0x20 && done < history.size()) {
-            const Change &c = history[done++];
-            store(c.entry, c.col1, c.gnd1, into);
-            return;
+        if (ch >= 0x20 && (scan == kScanU || scan == kScanR)) {
+            if (const auto p = scan == kScanU ? TakeUndo() : TakeRedo()) {
+                store(*p, into);
+                return;
+            }
         }
     }
     into.push_back(key);
 }
 
-void NoteStored(int entry, char col, char gnd, bool enter) {
-    if (enter && own_enters > 0) {
-        --own_enters;
-        return;
-    }
-    if (CM[entry] == col && GM[entry] == gnd) return;
-    // A new change after undos: what was undone cannot be redone any more.
-    history.resize(done);
-    history.push_back({entry, col, gnd, CM[entry], GM[entry]});
-    done = history.size();
-}
-
-void ResetTranslation() {
-    NowWaiting = Waiting::Other;
-    held = Held{};
-    history.clear();
-    done = 0;
-    own_enters = 0;
-}
+void ResetTranslation() { held = Held{}; }

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "control/control.h"
-#include "main/commands.h"
+#include "main/main.h"
 #include "platform/clock.h"
 #include "platform/colour_vision.h"
 #include "platform/cp866.h"

@@ -15,11 +15,24 @@ bin/vegu-colour-render
 share/doc/vegu-colour/README.md
 share/doc/vegu-colour/changelog.gz
 share/doc/vegu-colour/copyright
-share/doc/vegu-colour/demo-screen.png
+share/doc/vegu-colour/docs/demo-screen.png
+share/doc/vegu-colour/docs/palette-bw.png
+share/doc/vegu-colour/docs/palette-contrast.png
+share/doc/vegu-colour/docs/palette-mono.png
+share/doc/vegu-colour/docs/palette-safe.png
+share/doc/vegu-colour/docs/vision-achromat.png
+share/doc/vegu-colour/docs/vision-deutan.png
+share/doc/vegu-colour/docs/vision-protan.png
+share/doc/vegu-colour/docs/vision-tritan.png
 share/man/man1/vegu-colour-render.1.gz
 share/man/man1/vegu-colour.1.gz
 share/man/man5/vegu.col.5.gz"
 [ "$(cat "$tmp/installed")" = "$want" ] || fail "install put: $(cat "$tmp/installed")"
+# Every picture the installed README links to is installed beside it.
+doc=$tmp/prefix/share/doc/vegu-colour
+for link in $(grep -oE '\]\(docs/[^)]*\)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+  [ -f "$doc/$link" ] || fail "the README links to $link, which is not installed"
+done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >/dev/null
 deb=$(ls "$tmp"/pkg/*.deb)
@@ -50,4 +63,11 @@ version=$(dpkg-deb -f "$deb" Version)
   fail "vegu-colour-render --version"
 # Only the runner draws pictures: libpng and zlib are not the terminal program's.
 if ldd "$tmp/x/usr/bin/vegu-colour" | grep -qE 'libpng|libz\.'; then fail "vegu-colour links libpng or zlib"; fi
+# Only the terminal program takes a terminal: the runner holds neither the terminal backend
+# (its symbols, read in the build's unstripped program) nor terminfo's library.
+grep -q libtinfo <<<"$(ldd "$tmp/x/usr/bin/vegu-colour")" || fail "vegu-colour does not link libtinfo: the check sees nothing"
+if grep -q libtinfo <<<"$(ldd "$tmp/x/usr/bin/vegu-colour-render")"; then fail "vegu-colour-render links libtinfo"; fi
+grep -q ' term::' <<<"$(nm -C "$build/vegu-colour")" || fail "no term:: symbols in vegu-colour: the check sees nothing"
+held=$(nm -C "$build/vegu-colour-render" | grep ' term::' || true)
+[ -z "$held" ] || fail "vegu-colour-render holds the terminal backend: $(head -3 <<<"$held")"
 echo "package: $(basename "$deb"), $(wc -l <"$tmp/packaged") files"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/cp866.h"
-#include "platform/terminal/text_out.h"
+#include "platform/text/text_out.h"
 #include "support/screen.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/terminal/decode.h"
+#include "platform/terminal/environment.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/speaker.h"
-#include "platform/terminal/text_out.h"
 #include "platform/terminal/tty.h"
 #include "platform/write.h"
 

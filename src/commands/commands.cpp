@@ -1,13 +1,12 @@
-#include "main/commands.h"
+#include "commands/commands.h"
 
 #include <cstring>
 #include <string>
 
+#include "commands/colour_commands.h"
 #include "common/palettes.h"
 #include "exch/exch.h"
-#include "main/colour_commands.h"
-
-const char *const Version = VEGU_VERSION;
+#include "main/main.h"
 
 namespace {
 
@@ -105,6 +104,11 @@ const char *const Help =
     "  vegu.col     the palette: read at start, written when the save is confirmed\n"
     "  vegu.bak     the old vegu.col, made by a save when there is no vegu.bak yet;\n"
     "               an existing one is kept, so it holds the oldest palette\n"
+    "  vegu.col.~N~ a vegu.col the run had not read, kept by the save where vegu.bak\n"
+    "               would not keep it, under the lowest number N not taken\n"
+    "  vegu.col-journal\n"
+    "               the old vegu.col while a save writes it over in place; a start,\n"
+    "               --check, --list or --diff that finds one puts vegu.col back\n"
     "  insdemo.ins  the recording made by mode=make and played by mode=demo\n"
     "\n"
     "Exit codes:\n"

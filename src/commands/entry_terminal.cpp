@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "main/commands.h"
+#include "commands/commands.h"
 #include "main/main.h"
 #include "platform/terminal/terminal.h"
 

@@ -12,18 +12,11 @@
 
 namespace platform {
 
-// The codeset of the user's locale, read without changing the program's own locale.
-std::string locale_codeset();
-
 // How the text written to one stream shows.
 struct TextOut {
     std::optional<term::Colours> colours;  // none: plain text
     term::Glyphs glyphs;                   // code page 866 in the locale's character set
 };
-
-// What the environment says of the terminal's colours: TERM, COLORTERM, STY, TMUX and TERM's
-// terminfo entry. The terminal is not asked.
-term::ColourSigns colour_signs();
 
 // The colours of text on a stream: none where it is no terminal or NO_COLOR is set and not
 // empty; else the VGA colours themselves where the terminal takes them, and otherwise the

@@ -1,4 +1,4 @@
-#include "main/colour_commands.h"
+#include "commands/colour_commands.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "exch/exch.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/terminal/text_out.h"
+#include "platform/text/text_out.h"
 
 namespace {
 

@@ -21,6 +21,3 @@ inline constexpr int UsageError = 64;
 // (none for normal vision).
 bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code,
                    std::vector<vision::Kind> &visions);
-
-// The version of both programs.
-extern const char *const Version;
