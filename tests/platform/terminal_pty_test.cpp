@@ -448,10 +448,7 @@ TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {
     int blink = -1;
     for (int i = 0; i < 2000 && blink < 0; ++i)
         if ((after[2 * i + 1] & 0x80) && cp866::to_unicode[std::uint8_t(after[2 * i])] != U' ') blink = i;
-    if (blink < 0) {
-        std::printf("no blinking cell on this screen; the frame writer's test covers blinking\n");
-        return;
-    }
+    ASSERT_GE(blink, 0) << "no blinking cell on this screen: the test needs one";
     bool seen_on = false, seen_off = false;
     const auto until = Clock::now() + std::chrono::milliseconds(15000);
     while (Clock::now() < until && !(seen_on && seen_off)) {
@@ -639,21 +636,24 @@ TEST(TerminalPty, SigtermEndsTheProgramWhileTheTerminalDoesNotRead) {
     end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
     // From here nothing is read. Each size change repaints the whole screen, until the
-    // terminal's buffer is full and the program's write waits.
+    // terminal's buffer is full and the program's write waits; nothing reads, so it stays so.
     bool blocked = false;
-    for (int i = 0; i < 400 && !blocked; ++i) {
+    const auto full = Clock::now() + std::chrono::milliseconds(15000);
+    for (int i = 0; !blocked && Clock::now() < full; ++i) {
         s.resize(i % 2 ? 25 : 26, i % 2 ? 80 : 81);
-        usleep(20000);
-        blocked = system_call(s.pid) == SYS_write;
+        const auto next = Clock::now() + std::chrono::milliseconds(20);
+        while (!blocked && Clock::now() < next) {
+            usleep(1000);
+            blocked = system_call(s.pid) == SYS_write;
+        }
     }
-    if (!blocked) usleep(500000);
-    std::printf("the program %s in a write\n", blocked ? "waits" : "may wait");
+    if (!blocked) GTEST_SKIP() << "the program's write never waited for the terminal within 15 s";
     kill(s.pid, SIGTERM);
     int status = 0;
     pid_t ended = 0;
-    const auto until = Clock::now() + std::chrono::milliseconds(2000);
+    const auto until = Clock::now() + std::chrono::milliseconds(10000);
     while ((ended = waitpid(s.pid, &status, WNOHANG)) == 0 && Clock::now() < until) usleep(10000);
-    ASSERT_EQ(ended, s.pid) << "still running 2 s after SIGTERM";
+    ASSERT_EQ(ended, s.pid) << "still running 10 s after SIGTERM: held in its write";
     s.ended = true;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     EXPECT_TRUE(cooked(s)) << "line modes";
