@@ -191,12 +191,23 @@ std::string raw_screen(const std::string &keys) {
                                          << "the virtual screen:\n" << wanted << "differing cells:" << marks;
 }
 
-::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int max_ms = 10000) {
+::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int max_ms = 15000) {
     const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
     for (;;) {
         s.pump(50);
         auto r = screen_is(s.e, raw, exact);
         if (r || Clock::now() >= until || s.closed) return r;
+    }
+}
+
+// Waits (up to max_ms) for the text on some row of the screen.
+bool shows(Stacked &s, const std::string &text, int max_ms = 15000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+    for (;;) {
+        for (int row = 0; row < s.e.rows(); ++row)
+            if (s.e.row_text(row).find(text) != std::string::npos) return true;
+        if (Clock::now() >= until || s.closed) return false;
+        s.pump(50);
     }
 }
 
@@ -222,12 +233,15 @@ TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
         {"\x1b[6~\x1b[6~48", "+Space Right Right Down Enter PgDn F1 Space 6 6 2 PgDn PgDn 4 8"},
         {"\x1bx", "+Space Right Right Down Enter PgDn F1 Space 6 6 2 PgDn PgDn 4 8 Alt-X"},
     };
+    // The opening screen's wait ends on a key typed once it shows: one typed before the program
+    // has taken the terminal is thrown away.
+    ASSERT_TRUE(shows(s, "Press Any Key...")) << "the opening screen";
     for (const Step &step : steps) {
         s.send(step.bytes);
         ASSERT_TRUE(comes_to(s, raw_screen(step.keys), exact)) << "after " << step.keys;
     }
     s.send("n");
-    s.pump(300);
+    ASSERT_TRUE(shows(s, "The End.")) << "the closing screen";
     s.send(" ");  // ends the closing screen's wait
     EXPECT_EQ(s.wait_exit(), 0);
 }

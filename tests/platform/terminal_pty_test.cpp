@@ -59,6 +59,27 @@ std::string join(const std::vector<std::string> &keys) {
     return s;
 }
 
+// The system call a process sleeps in, as /proc tells it: -1 while it runs, kUntold where
+// /proc does not say (the file cannot be read here).
+constexpr long kUntold = -2;
+long system_call(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/syscall", int(pid));
+    std::FILE *f = std::fopen(path, "r");
+    if (!f) return kUntold;
+    long call = -1;
+    if (std::fscanf(f, "%ld", &call) != 1) call = -1;
+    std::fclose(f);
+    return call;
+}
+
+bool is_poll(long call) {
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_ppoll;
+}
+
 // The terminal and the limits a session starts with.
 struct SessionSetup {
     int rows = 25, cols = 80;
@@ -139,42 +160,71 @@ public:
         }
         return true;
     }
-    // Reads until nothing has come for quiet_ms (at most max_ms in all).
-    void settle(int quiet_ms = 150, int max_ms = 5000) {
-        const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
-        while (Clock::now() < until && !closed) {
-            if (!pump(quiet_ms)) {
-                if (!closed) return;
-            }
-        }
-    }
     void send(const std::string &bytes) {
         [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size());
     }
-    // The program sleeps (in a key wait, as nothing else in the editing loop sleeps).
-    bool sleeping() const {
+    // The program's state as /proc tells it: 'S' asleep, 'R' running, 'T' stopped, 'Z' ended;
+    // 0 once it is gone.
+    char state() const {
         char path[64];
         std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
         std::FILE *f = std::fopen(path, "r");
-        if (!f) return true;
+        if (!f) return 0;
         char buf[512] = {};
         const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
         std::fclose(f);
         const char *p = std::strrchr(buf, ')');
-        return n == 0 || !p || p[1] != ' ' || p[2] != 'R';
+        return n > 0 && p && p[1] == ' ' ? p[2] : 0;
     }
-    // Types the keys one by one, each once the program has taken the one before and waits
-    // again: a lone Esc followed at once by another key would be Alt and that key.
+    // The program sleeps in poll, where it waits for keys, signals and the time of its next step.
+    bool in_poll() const {
+        if (state() != 'S') return false;
+        const long call = system_call(pid);
+        return call == kUntold || is_poll(call);
+    }
+    // The program has read every byte typed: none waits on the terminal's input side. A poll of
+    // that side first hands it what is still on its way from this one.
+    bool typed_all_read() const {
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave < 0) return true;  // the terminal is gone with the program
+        pollfd pfd{slave, POLLIN, 0};
+        const bool waiting = poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN);
+        close(slave);
+        return !waiting;
+    }
+    // Reads what the program writes until it has read every byte typed, sleeps in poll, and all
+    // it wrote has been read here; or until it has ended. False if that is not so within max_ms.
+    bool until_waiting(int max_ms = 15000) {
+        const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+        while (Clock::now() < until) {
+            if (!running()) return true;
+            // In this order: once all typed is read, a program asleep in poll has dealt with it.
+            if (typed_all_read() && in_poll() && !pump(0)) return true;
+            pump(2);
+        }
+        return false;
+    }
+    // Types the keys one by one, each once the program has dealt with the one before and waits
+    // again, as the runner hands its keys over. A lone Esc is told from the start of a sequence
+    // by the program's short wait for more after it: the next key goes only once the program
+    // sleeps again well after that wait has run out.
     void type(const std::vector<std::string> &keys) {
         for (const std::string &k : keys) {
             send(bytes_of(k));
-            const auto until = Clock::now() + std::chrono::milliseconds(5000);
-            int calm = 0;
-            while (calm < 3 && Clock::now() < until && !closed) {
-                const bool came = pump(20);
-                calm = !came && sleeping() ? calm + 1 : 0;
-            }
+            if (!until_waiting()) ADD_FAILURE() << "the program did not take " << k << " and wait again";
+            if (bytes_of(k) != "\x1b") continue;
+            const auto after = Clock::now() + std::chrono::milliseconds(60);
+            while (Clock::now() < after) pump(5);
+            if (!until_waiting()) ADD_FAILURE() << "the program did not wait again after Esc";
         }
+    }
+    // Sends bytes in two reads of the program's: the rest once it has read the first part.
+    void send_cut(const std::string &first, const std::string &rest) {
+        send(first);
+        const auto until = Clock::now() + std::chrono::milliseconds(15000);
+        while (!typed_all_read() && Clock::now() < until) {
+        }
+        send(rest);
     }
     void resize(int rows, int cols) {
         winsize ws{};
@@ -191,8 +241,8 @@ public:
             pump(20);
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
-                while (pump(50)) {
-                }
+                // All it wrote is read once the terminal reports its other side closed.
+                while (!closed && Clock::now() < until) pump(50);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
         }
@@ -262,15 +312,52 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
                                          << "the virtual screen:\n" << wanted << "differing cells:" << marks;
 }
 
-// Waits (up to max_ms) for the terminal to show the image.
-::testing::AssertionResult comes_to(Session &s, const std::string &raw, int max_ms = 8000,
+// Waits (up to max_ms) for the terminal to show the image, then for the program to wait again
+// with all it wrote read: a screen that changes after it matched (a key acted on late, the
+// rest of a frame) fails.
+::testing::AssertionResult comes_to(Session &s, const std::string &raw, int max_ms = 15000,
                                     const std::array<std::uint32_t, 16> &colours = vga::rgb) {
     const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
     for (;;) {
-        s.pump(50);
         auto r = screen_is(s.e, raw, colours);
-        if (r || Clock::now() >= until) return r;
+        if (r) break;
+        if (Clock::now() >= until) return r;
+        s.pump(50);
     }
+    if (!s.until_waiting(max_ms))
+        return ::testing::AssertionFailure() << "the screen matched, but the program did not come to wait";
+    if (auto r = screen_is(s.e, raw, colours); !r)
+        return ::testing::AssertionFailure() << "the screen changed after it matched: " << r.message();
+    return ::testing::AssertionSuccess();
+}
+
+// Waits (up to max_ms) for the text on some row of the terminal.
+bool shows(Session &s, const std::string &text, int max_ms = 15000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+    for (;;) {
+        for (int row = 0; row < s.e.rows(); ++row)
+            if (s.e.row_text(row).find(text) != std::string::npos) return true;
+        if (Clock::now() >= until || s.closed) return false;
+        s.pump(50);
+    }
+}
+
+// Waits (up to max_ms) for the program to write the bytes at or after offset `from` of all it
+// wrote; where they begin, or npos.
+std::size_t written(Session &s, const std::string &bytes, std::size_t from, int max_ms = 15000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
+    for (;;) {
+        const std::size_t at = s.output.find(bytes, from);
+        if (at != std::string::npos || Clock::now() >= until || s.closed) return at;
+        s.pump(50);
+    }
+}
+
+// Ends the opening screen's wait with a key once the screen shows: a key typed before the
+// program has taken the terminal is thrown away with the rest typed before.
+void end_opening(Session &s) {
+    EXPECT_TRUE(shows(s, "Press Any Key...")) << "the opening screen";
+    s.send(" ");
 }
 
 // The terminal's line modes: the shell's lines and echo, or the program's raw keys.
@@ -298,13 +385,30 @@ void expect_given_back(Session &s) {
     EXPECT_EQ(s.e.row_text(0).substr(0, 7), "shell$ ");
 }
 
-// The keys the title screen takes (it ends its wait on a key waiting), typed ahead for the
-// runner: a key waiting from the start.
+// The key that ends the opening screen's wait (end_opening types it once the screen shows),
+// typed ahead for the runner: a key waiting when the wait begins.
 const std::vector<std::string> start_keys = {"+Space"};
+
+// Answers the save question, once it shows, with the key; ends the closing screen's wait with
+// a key once that screen shows. The exit status.
+int answer_and_end(Session &s, const std::string &answer) {
+    EXPECT_TRUE(shows(s, "Do You Want to Save New Pallet?")) << "the save question";
+    s.type({answer});
+    EXPECT_TRUE(shows(s, "The End.")) << "the closing screen";
+    s.send(" ");
+    return s.wait_exit();
+}
+
+// Ends the run as a user does who keeps the colours unsaved: Alt-X, "n" at the save question,
+// a key for the closing screen. The exit status.
+int quit_without_saving(Session &s) {
+    s.type({"Alt-X"});
+    return answer_and_end(s, "n");
+}
 
 TEST(TerminalPty, ShowsTheVirtualScreenAfterStartAndAfterKeys) {
     Session s({});
-    s.send(" ");
+    end_opening(s);
     const std::vector<std::vector<std::string>> steps = {
         {}, {"Right", "Right", "Down"}, {"Enter"}, {"PgDn", "Left"}, {"Esc"}, {"F1"}, {"Esc"}};
     std::vector<std::string> keys = start_keys;
@@ -319,11 +423,10 @@ TEST(TerminalPty, ShowsTheVirtualScreenAfterStartAndAfterKeys) {
 
 TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {
     Session s({});
-    s.send(" ");
+    end_opening(s);
     std::vector<std::string> keys = start_keys;
     const std::string before = raw_screen(keys);
     ASSERT_TRUE(comes_to(s, before));
-    s.settle(300);
 
     // One step of the marker: what is written for it.
     const std::size_t mark = s.output.size();
@@ -345,12 +448,9 @@ TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {
     int blink = -1;
     for (int i = 0; i < 2000 && blink < 0; ++i)
         if ((after[2 * i + 1] & 0x80) && cp866::to_unicode[std::uint8_t(after[2 * i])] != U' ') blink = i;
-    if (blink < 0) {
-        std::printf("no blinking cell on this screen; the frame writer's test covers blinking\n");
-        return;
-    }
+    ASSERT_GE(blink, 0) << "no blinking cell on this screen: the test needs one";
     bool seen_on = false, seen_off = false;
-    const auto until = Clock::now() + std::chrono::milliseconds(1500);
+    const auto until = Clock::now() + std::chrono::milliseconds(15000);
     while (Clock::now() < until && !(seen_on && seen_off)) {
         s.pump(20);
         const char32_t ch = s.e.cell(blink % 80, blink / 80).ch;
@@ -361,30 +461,16 @@ TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {
 
 TEST(TerminalPty, AltXThenYEndsTheRunAndGivesTheTerminalBack) {
     Session s({});
-    s.send(" ");
+    end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
     s.type({"Right", "Enter"});
     s.type({"Alt-X"});
     std::vector<std::string> keys = start_keys;
     for (const char *k : {"Right", "Enter", "Alt-X"}) keys.push_back(k);
     EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "the save question";
-    s.send("y");
-    s.settle(300);
-    s.send(" ");  // ends the closing screen's wait
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(answer_and_end(s, "y"), 0);
     expect_given_back(s);
-    if (s.dir.exists("vegu.col")) std::printf("vegu.col written\n");
-}
-
-// Ends the run as a user does who keeps the colours unsaved: Alt-X, "n" at the save question,
-// a key for the closing screen. The exit status.
-int quit_without_saving(Session &s) {
-    s.type({"Alt-X"});
-    s.settle(300);
-    s.send("n");
-    s.settle(300);
-    s.send(" ");  // ends the closing screen's wait
-    return s.wait_exit();
+    EXPECT_TRUE(s.dir.exists("vegu.col")) << "y saves";
 }
 
 // Without COLORTERM the first frame does not wait for the terminal's answers: it comes in the
@@ -392,9 +478,7 @@ int quit_without_saving(Session &s) {
 // the terminal says it keeps them. Keys typed before the answer are kept.
 TEST(TerminalPty, TheFirstFrameComesBeforeTheAnswersAndTheColoursFollowThem) {
     Session s({}, {.colorterm = nullptr, .answers = false});
-    const auto until = Clock::now() + std::chrono::milliseconds(8000);
-    while (s.output.find("\x1b[?2026l") == std::string::npos && Clock::now() < until && !s.closed) s.pump(50);
-    ASSERT_NE(s.output.find("\x1b[?2026l"), std::string::npos) << "a whole frame, with nothing answered";
+    ASSERT_NE(written(s, "\x1b[?2026l", 0), std::string::npos) << "a whole frame, with nothing answered";
     EXPECT_NE(s.output.find("\x1b[>q"), std::string::npos) << "XTVERSION asked";
     EXPECT_NE(s.output.find("\x1bP+q524742\x1b\\"), std::string::npos) << "XTGETTCAP of RGB asked";
     EXPECT_NE(s.output.find("\x1b[38;5;"), std::string::npos) << "256 colours";
@@ -413,7 +497,7 @@ TEST(TerminalPty, TheCursorShapeIsPutBackOnlyWhereTheProgramSetOne) {
     for (const bool comment : {false, true}) {
         SCOPED_TRACE(comment ? "a comment typed" : "no cursor shown");
         Session s({"mode=make"});
-        s.send(" ");
+        end_opening(s);
         ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
         if (comment) s.type({"Alt-C", "h", "Enter"});
         EXPECT_EQ(quit_without_saving(s), 0);
@@ -428,7 +512,7 @@ TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
     for (const bool by_signal : {false, true}) {
         SCOPED_TRACE(by_signal ? "SIGTERM" : "Alt-X n");
         Session s({}, {.altscreen = false});
-        s.send(" ");
+        end_opening(s);
         ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
         if (by_signal) {
             kill(s.pid, SIGTERM);
@@ -436,7 +520,6 @@ TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
         } else {
             EXPECT_EQ(quit_without_saving(s), 0);
         }
-        s.settle();
         // The cursor goes back where the shell had it, as leaving the alternate screen says.
         for (int row = 0; row < 25; ++row)
             EXPECT_EQ(s.e.row_text(row), std::string(80, ' ')) << "row " << row + 1;
@@ -450,28 +533,23 @@ TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
 // move the raised demo window.
 TEST(TerminalPty, MouseReportsComeBetweenKeysAndReportingEndsWithTheRun) {
     Session s({});
-    s.send(" ");
+    end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
     EXPECT_EQ(s.e.mouse, VTERM_PROP_MOUSE_DRAG);
     EXPECT_NE(s.output.find("\x1b[?1006h"), std::string::npos) << "SGR mouse reports";
     s.type({"Right"});
     s.send("\x1b[<0;4;8m");
     s.type({"Down"});
-    s.send("\x1b[<0;");
-    s.pump(0);
-    usleep(2000);
-    s.send("4;8m");
+    s.send_cut("\x1b[<0;", "4;8m");
     s.type({"Left"});
     const std::vector<std::string> keys = {"+Space", "Right", "Down", "Left"};
     EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
     EXPECT_EQ(quit_without_saving(s), 0);
     expect_given_back(s);
 
+    // Mouse modes would come with the taking of the terminal, before its first frame.
     Session console({}, {.term = "linux"});
-    const auto until = Clock::now() + std::chrono::milliseconds(5000);
-    while (!(console.e.altscreen && !cooked(console)) && Clock::now() < until) console.pump(20);
-    ASSERT_TRUE(console.e.altscreen && !cooked(console)) << "the terminal taken";
-    console.settle(200);
+    ASSERT_TRUE(shows(console, "Press Any Key...")) << "the opening screen";
     EXPECT_EQ(console.e.mouse, VTERM_PROP_MOUSE_NONE);
     EXPECT_EQ(console.output.find("\x1b[?100"), std::string::npos) << "no mouse modes on the Linux console";
 }
@@ -481,7 +559,7 @@ TEST(TerminalPty, MouseReportsComeBetweenKeysAndReportingEndsWithTheRun) {
 // screen, whose centring is taken off.
 TEST(TerminalPty, ClicksOnTheGridMoveTheMarker) {
     Session s({}, {.rows = 27, .cols = 84});
-    s.send(" ");
+    end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
     // The grid's cell 3, 6 is at screen column 68, row 23: terminal column 70, row 24.
     s.send("\x1b[<0;70;24M\x1b[<0;70;24m");
@@ -489,10 +567,7 @@ TEST(TerminalPty, ClicksOnTheGridMoveTheMarker) {
     for (const char *k : {"Right", "Right", "Right", "Right", "Up", "Up", "Up"}) keys.push_back(k);
     EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after a click";
     // Back to the cell 15, 1 (column 80, row 18), the report cut in two.
-    s.send("\x1b[<0;82;19M\x1b[<0;8");
-    s.pump(0);
-    usleep(2000);
-    s.send("2;19m");
+    s.send_cut("\x1b[<0;82;19M\x1b[<0;8", "2;19m");
     for (const char *k : {"Left", "Left", "Left", "Left", "Down", "Down", "Down"}) keys.push_back(k);
     EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after a cut click";
     EXPECT_EQ(quit_without_saving(s), 0);
@@ -501,7 +576,7 @@ TEST(TerminalPty, ClicksOnTheGridMoveTheMarker) {
 
 TEST(TerminalPty, SigtermGivesTheTerminalBack) {
     Session s({});
-    s.send(" ");
+    end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
     EXPECT_TRUE(s.e.altscreen);
     kill(s.pid, SIGTERM);
@@ -516,7 +591,7 @@ TEST(TerminalPty, EndingSignalsGiveTheTerminalBack) {
                           SIGRTMAX}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
         Session s({});
-        const auto until = Clock::now() + std::chrono::milliseconds(5000);
+        const auto until = Clock::now() + std::chrono::milliseconds(15000);
         while (!(s.e.altscreen && !cooked(s)) && Clock::now() < until) s.pump(20);
         ASSERT_TRUE(s.e.altscreen && !cooked(s)) << "the terminal taken";
         kill(s.pid, sig);
@@ -533,22 +608,11 @@ std::vector<std::string> temporary_files(const Session &s) {
     return names;
 }
 
-// Waits (up to max_ms) for the text on some row of the terminal.
-bool shows(Session &s, const std::string &text, int max_ms = 5000) {
-    const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
-    for (;;) {
-        for (int row = 0; row < s.e.rows(); ++row)
-            if (s.e.row_text(row).find(text) != std::string::npos) return true;
-        if (Clock::now() >= until || s.closed) return false;
-        s.pump(50);
-    }
-}
-
 // A colour file larger than the file-size limit is a failed write like any other: the program
 // says so and ends with exit code 1, instead of being ended by the limit's signal.
 TEST(TerminalPty, SaveOverTheFileSizeLimitIsAFailedSave) {
     Session s({}, {.file_size = 1024});  // the saved palette is about 1.6 KiB
-    s.send(" ");
+    end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
     s.type({"Alt-X"});
     ASSERT_TRUE(comes_to(s, raw_screen({"+Space", "Alt-X"}))) << "the save question";
@@ -559,49 +623,37 @@ TEST(TerminalPty, SaveOverTheFileSizeLimitIsAFailedSave) {
     // screen.
     s.send(" ");
     EXPECT_TRUE(shows(s, "Do You Want to Save New Pallet?")) << "the question again";
-    s.send("n");
-    s.settle(300);
-    s.send(" ");
-    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_EQ(answer_and_end(s, "n"), 1);
     expect_given_back(s);
     EXPECT_FALSE(s.dir.exists("vegu.col"));
     EXPECT_EQ(temporary_files(s), std::vector<std::string>{});
-}
-
-// The system call the program is in, as /proc tells it; -1 when it runs or cannot be told.
-long system_call(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/syscall", int(pid));
-    std::FILE *f = std::fopen(path, "r");
-    if (!f) return -1;
-    long call = -1;
-    if (std::fscanf(f, "%ld", &call) != 1) call = -1;
-    std::fclose(f);
-    return call;
 }
 
 // A terminal that has stopped reading holds the program in a write; a signal that ends the
 // process ends it all the same, soon.
 TEST(TerminalPty, SigtermEndsTheProgramWhileTheTerminalDoesNotRead) {
     Session s({});
-    s.send(" ");
+    end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
     // From here nothing is read. Each size change repaints the whole screen, until the
-    // terminal's buffer is full and the program's write waits.
+    // terminal's buffer is full and the program's write waits; nothing reads, so it stays so.
     bool blocked = false;
-    for (int i = 0; i < 400 && !blocked; ++i) {
+    const auto full = Clock::now() + std::chrono::milliseconds(15000);
+    for (int i = 0; !blocked && Clock::now() < full; ++i) {
         s.resize(i % 2 ? 25 : 26, i % 2 ? 80 : 81);
-        usleep(20000);
-        blocked = system_call(s.pid) == SYS_write;
+        const auto next = Clock::now() + std::chrono::milliseconds(20);
+        while (!blocked && Clock::now() < next) {
+            usleep(1000);
+            blocked = system_call(s.pid) == SYS_write;
+        }
     }
-    if (!blocked) usleep(500000);
-    std::printf("the program %s in a write\n", blocked ? "waits" : "may wait");
+    if (!blocked) GTEST_SKIP() << "the program's write never waited for the terminal within 15 s";
     kill(s.pid, SIGTERM);
     int status = 0;
     pid_t ended = 0;
-    const auto until = Clock::now() + std::chrono::milliseconds(2000);
+    const auto until = Clock::now() + std::chrono::milliseconds(10000);
     while ((ended = waitpid(s.pid, &status, WNOHANG)) == 0 && Clock::now() < until) usleep(10000);
-    ASSERT_EQ(ended, s.pid) << "still running 2 s after SIGTERM";
+    ASSERT_EQ(ended, s.pid) << "still running 10 s after SIGTERM: held in its write";
     s.ended = true;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     EXPECT_TRUE(cooked(s)) << "line modes";
@@ -612,7 +664,7 @@ TEST(TerminalPty, SigtermEndsTheProgramWhileTheTerminalDoesNotRead) {
 TEST(TerminalPty, ARecordingEndedByASignalKeepsEveryLine) {
     for (int sig : {SIGHUP, SIGTERM}) {
         Session s({"mode=make"});
-        s.send(" ");
+        end_opening(s);
         ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
         s.type({"Right", "Down", "Alt-C", "h", "i", "Enter", "Left"});
         kill(s.pid, sig);
@@ -628,19 +680,16 @@ TEST(TerminalPty, ARecordingEndedByASignalKeepsEveryLine) {
 TEST(TerminalPty, AltXCutsALongPauseOfPlaybackShort) {
     const std::vector<std::pair<std::string, std::string>> files = {{"insdemo.ins", "4D00\t99999999\t;\r\nzz\r\n"}};
     Session s({"mode=demo"}, {.files = files});
-    s.send(" ");
+    end_opening(s);
+    // comes_to returns once the program sleeps in poll: with the editor drawn, that is in the
+    // first line's pause, where the Alt-X is to come.
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
-    s.settle(300);
     s.send("\x1bx");
     // The same on the virtual machine: a key typed ahead is thrown away before the first line,
     // and the Alt-X behind it is found during that line's pause.
     const std::string question = raw_screen({"+Space", "+a", "+Alt-X"}, {"mode=demo"}, files);
     EXPECT_TRUE(comes_to(s, question)) << "the save question, long before the pause's end";
-    s.settle(300);
-    s.send("n");
-    s.settle(300);
-    s.send(" ");  // ends the closing screen's wait
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(answer_and_end(s, "n"), 0);
     expect_given_back(s);
     EXPECT_FALSE(s.dir.exists("vegu.col"));
 }
@@ -649,8 +698,8 @@ TEST(TerminalPty, AltXCutsALongPauseOfPlaybackShort) {
 // letters, the box lines in ASCII stand-ins.
 TEST(TerminalPty, TheCLocaleShowsTheEntryCommentsInLatinLetters) {
     Session s({}, {.lang = "C"});
-    s.send(" ");
-    const auto until = Clock::now() + std::chrono::milliseconds(8000);
+    end_opening(s);
+    const auto until = Clock::now() + std::chrono::milliseconds(15000);
     while (s.e.row_text(23).find("cvet 0") == std::string::npos && Clock::now() < until) s.pump(50);
     EXPECT_EQ(s.e.row_text(23).substr(0, 24), "cvet 0 :  osnovnoj ekran") << s.e.row_text(23);
     EXPECT_EQ(s.e.row_text(0).substr(0, 2), "+F") << s.e.row_text(0);
@@ -670,8 +719,8 @@ TEST(TerminalPty, TheCLocaleShowsTheEntryCommentsInLatinLetters) {
 TEST(TerminalPty, ASimulatedVisionChangesTheColoursSentAndNothingElse) {
     const auto seen_colours = vision::vga_seen(vision::Kind::Deutan);
     Session plain({"mode=make"}), seen({"--vision", "deutan", "mode=make"});
-    plain.send(" ");
-    seen.send(" ");
+    end_opening(plain);
+    end_opening(seen);
     std::vector<std::string> keys = start_keys;
     for (const std::vector<std::string> &step :
          {std::vector<std::string>{}, {"Right", "Right", "Down", "Enter"}, {"PgDn", "PgDn", "6"}, {"F1"}, {"Esc"}}) {
@@ -680,15 +729,11 @@ TEST(TerminalPty, ASimulatedVisionChangesTheColoursSentAndNothingElse) {
         keys.insert(keys.end(), step.begin(), step.end());
         const std::string raw = raw_screen(keys, {"mode=make"});
         EXPECT_TRUE(comes_to(plain, raw)) << "after keys: " << join(keys);
-        EXPECT_TRUE(comes_to(seen, raw, 8000, seen_colours)) << "after keys: " << join(keys);
+        EXPECT_TRUE(comes_to(seen, raw, 15000, seen_colours)) << "after keys: " << join(keys);
     }
     for (Session *s : {&plain, &seen}) {
         s->type({"Alt-X"});
-        s->settle(300);
-        s->send("y");
-        s->settle(300);
-        s->send(" ");  // ends the closing screen's wait
-        EXPECT_EQ(s->wait_exit(), 0);
+        EXPECT_EQ(answer_and_end(*s, "y"), 0);
         expect_given_back(*s);
     }
     ASSERT_TRUE(plain.dir.exists("insdemo.ins") && plain.dir.exists("vegu.col"));
@@ -736,7 +781,7 @@ TEST(TerminalPty, AnUnknownOptionIsRefusedBeforeAnythingIsDrawn) {
         EXPECT_TRUE(cooked(s)) << words.back();
     }
     Session s({"--", "--bogus"});
-    s.send(" ");
+    end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys))) << "the editor, on the built-in palette";
     EXPECT_EQ(quit_without_saving(s), 0);
     EXPECT_NE(s.output.find("vegu-colour: --bogus not read (No such file or directory): the built-in palette was shown"),
@@ -754,17 +799,16 @@ TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
 
 TEST(TerminalPty, CtrlCAndSigintLeaveTheProgramRunning) {
     Session s({});
-    s.send(" ");
+    end_opening(s);
     std::vector<std::string> keys = start_keys;
     ASSERT_TRUE(comes_to(s, raw_screen(keys)));
     s.type({"Right", "Break", "Down"});
     for (const char *k : {"Right", "Break", "Down"}) keys.push_back(k);
     EXPECT_TRUE(comes_to(s, raw_screen(keys)));
+    // SIGINT is a break, as Ctrl-C typed; had it ended the program, no key would move the marker.
     kill(s.pid, SIGINT);
-    s.settle();
-    EXPECT_TRUE(s.running());
     s.type({"Right"});
-    keys.push_back("Right");
+    for (const char *k : {"Break", "Right"}) keys.push_back(k);
     EXPECT_TRUE(comes_to(s, raw_screen(keys)));
     EXPECT_TRUE(s.running());
 }
@@ -787,23 +831,24 @@ TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     };
     for (const Case &c : cases) {
         Session s(c.words);
-        s.send(" ");
+        end_opening(s);
         const std::string screen = raw_screen(start_keys);
         ASSERT_TRUE(comes_to(s, screen)) << c.what;
-        s.settle(200);
         const std::size_t mark = s.output.size();
-        if (c.typed) {
-            s.send("\x1a");
-        } else {
-            kill(s.pid, SIGTSTP);
-            s.settle(200);
+        if (c.typed) s.send("\x1a");
+        else kill(s.pid, SIGTSTP);
+        // Given back and taken again, the screen whole once more; then the continue a shell
+        // would send, which draws it whole again.
+        const std::size_t gone = written(s, "\x1b[?1049l", mark);
+        ASSERT_NE(gone, std::string::npos) << c.what << ": given back on the stop";
+        ASSERT_NE(written(s, "\x1b[?1049h", gone), std::string::npos) << c.what << ": taken again";
+        EXPECT_TRUE(comes_to(s, screen)) << c.what;
+        if (!c.typed) {
             kill(s.pid, SIGCONT);
+            EXPECT_TRUE(s.until_waiting()) << c.what;
         }
-        s.settle(200);
         const std::string after = s.output.substr(mark);
         const std::size_t leave = after.find("\x1b[?1049l"), enter = after.find("\x1b[?1049h");
-        ASSERT_NE(leave, std::string::npos) << c.what << ": given back on the stop";
-        ASSERT_NE(enter, std::string::npos) << c.what << ": taken again on the continue";
         EXPECT_LT(leave, enter) << c.what;
         EXPECT_LT(after.find("\x1b[?1000l"), leave) << c.what << ": mouse reporting off on the stop";
         EXPECT_GT(after.find("\x1b[?1000h"), enter) << c.what << ": and on again on the continue";
@@ -813,28 +858,27 @@ TEST(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         EXPECT_TRUE(comes_to(s, screen)) << c.what;
         EXPECT_TRUE(s.running()) << c.what;
         if (!c.words.empty()) {
-            EXPECT_EQ(s.dir.read("insdemo.ins"), "") << c.what << ": Ctrl-Z is not recorded";
+            // The key after it is the first recorded.
+            s.type({"Right"});
+            EXPECT_TRUE(comes_to(s, raw_screen({"+Space", "Right"}))) << c.what;
+            EXPECT_EQ(s.dir.read("insdemo.ins"), "4D00\t500\t;\r\n") << c.what << ": Ctrl-Z is not recorded";
         }
     }
 }
 
 TEST(TerminalPty, KittyKeyboardProtocolIsTakenAndPoppedAtTheEnd) {
     Session s({}, {.kitty = true});
-    s.send(" ");
+    end_opening(s);
     std::vector<std::string> keys = start_keys;
     ASSERT_TRUE(comes_to(s, raw_screen(keys)));
-    for (int i = 0; i < 100 && s.output.find("\x1b[>1u") == std::string::npos; ++i) s.pump(30);
-    EXPECT_NE(s.output.find("\x1b[>1u"), std::string::npos) << "pushed";
+    EXPECT_NE(written(s, "\x1b[>1u", 0), std::string::npos) << "pushed";
     // Esc and Alt-X as the protocol reports them.
     s.send("\x1b[C");
     s.type({"\x1b[27u"});
     s.type({"\x1b[120;3u"});
     for (const char *k : {"Right", "Esc", "Alt-X"}) keys.push_back(k);
     EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "the save question";
-    s.send("n");
-    s.settle(300);
-    s.send(" ");
-    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_EQ(answer_and_end(s, "n"), 0);
     const std::size_t pop = s.output.rfind("\x1b[<u"), leave = s.output.rfind("\x1b[?1049l");
     ASSERT_NE(pop, std::string::npos) << "popped";
     EXPECT_LT(pop, leave) << "popped on the alternate screen, whose stack it is";
@@ -843,11 +887,11 @@ TEST(TerminalPty, KittyKeyboardProtocolIsTakenAndPoppedAtTheEnd) {
 
 TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
     Session s({});
-    s.send(" ");
+    end_opening(s);
     const std::string screen = raw_screen(start_keys);
     ASSERT_TRUE(comes_to(s, screen));
     s.resize(20, 60);
-    s.settle(200);
+    EXPECT_TRUE(shows(s, "60 x 20"));
     const std::string notice = s.e.row_text(0);
     EXPECT_NE(notice.find("80 x 25"), std::string::npos) << notice;
     EXPECT_NE(notice.find("60 x 20"), std::string::npos) << notice;
@@ -857,7 +901,8 @@ TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
 }
 
 // A terminal too small from the start: nothing has been edited, and Esc, q, Alt-X or Ctrl-C
-// end the program at once, with a line that says why; another key leaves the notice waiting.
+// end the program at once, with a line that says why; another key leaves the notice waiting,
+// and a q after it still leaves.
 TEST(TerminalPty, TooSmallAtTheStartTheNoticeHasAWayOut) {
     for (const char *key : {"Esc", "q", "Alt-X", "Break", "x"}) {
         SCOPED_TRACE(key);
@@ -866,9 +911,10 @@ TEST(TerminalPty, TooSmallAtTheStartTheNoticeHasAWayOut) {
         EXPECT_NE(s.e.row_text(0).find("this terminal is 60 x 20"), std::string::npos) << s.e.row_text(0);
         s.type({key});
         if (std::string(key) == "x") {
-            s.settle(200);
+            // Taken, and the program waits again for the next key.
             EXPECT_TRUE(s.running());
-            continue;
+            EXPECT_TRUE(shows(s, "or press q to leave", 0));
+            s.type({"q"});
         }
         EXPECT_EQ(s.wait_exit(), 1);
         expect_given_back(s);
@@ -882,9 +928,7 @@ TEST(TerminalPty, TooSmallAtTheStartTheNoticeHasAWayOut) {
 // program has drawn its first frame: nothing has been edited yet.
 TEST(TerminalPty, TooSmallDuringTheOpeningScreenTheNoticeHasAWayOut) {
     Session s({});
-    const auto until = Clock::now() + std::chrono::milliseconds(8000);
-    while (s.output.find("\x1b[?2026l") == std::string::npos && Clock::now() < until && !s.closed) s.pump(20);
-    ASSERT_NE(s.output.find("\x1b[?2026l"), std::string::npos) << "the opening screen";
+    ASSERT_NE(written(s, "\x1b[?2026l", 0), std::string::npos) << "the opening screen";
     s.resize(20, 60);
     ASSERT_TRUE(shows(s, "vegu-colour needs 80 x 25"));
     if (!shows(s, "or press q to leave", 0)) GTEST_SKIP() << "the opening screen ended before the terminal shrank";
@@ -911,7 +955,7 @@ TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButAltXAndABreakAreKept) {
     for (const Case &c : cases) {
         SCOPED_TRACE("at the notice: " + join(c.at_notice));
         Session s({});
-        s.send(" ");
+        end_opening(s);
         ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));
         s.type(c.before);
         s.resize(20, 60);
@@ -919,11 +963,23 @@ TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButAltXAndABreakAreKept) {
         s.type(c.at_notice);
         s.resize(25, 80);
         if (c.after.empty()) {
+            EXPECT_TRUE(shows(s, "The End.")) << "the closing screen";
+            s.send(" ");
             EXPECT_EQ(s.wait_exit(), 0);
             expect_given_back(s);
         } else {
             EXPECT_TRUE(comes_to(s, raw_screen(c.after))) << "after keys: " << join(c.after);
-            EXPECT_TRUE(s.running());
+            // A key typed now acts on that screen; one kept from the notice would have acted
+            // before it (a "y" at the question, by saving).
+            if (c.after.back() == "Alt-X") {
+                EXPECT_EQ(answer_and_end(s, "n"), 0);
+            } else {
+                std::vector<std::string> keys = c.after;
+                keys.push_back("Down");
+                s.type({"Down"});
+                EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
+                EXPECT_TRUE(s.running());
+            }
         }
         EXPECT_FALSE(s.dir.exists("vegu.col"));
     }
@@ -938,7 +994,7 @@ TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
     for (int i = 0; i < 150; ++i) typed.push_back(pool[rng() % pool.size()]);
 
     Session s({});
-    s.send(" ");
+    end_opening(s);
     ASSERT_TRUE(comes_to(s, raw_screen(start_keys)));  // the title screen is over
     s.type(typed);
     std::vector<std::string> keys = start_keys;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -38,9 +39,16 @@ TEST(WriteAll, WaitsForAFullStreamUntilAllOfItIsTaken) {
     Pipe p;
     const std::string bytes = many(1 << 20);
     std::string got;
+    bool full = false;
     std::thread reader([&] {
+        // Reading begins once the pipe is full: the writer has met a full stream by then.
+        const int room = ::fcntl(p.fd[0], F_GETPIPE_SZ);
+        const auto until = Clock::now() + std::chrono::seconds(15);
+        int queued = 0;
+        while (::ioctl(p.fd[0], FIONREAD, &queued) == 0 && queued < room && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        full = queued >= room;
         char buf[4096];
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ssize_t n;
         while ((n = ::read(p.fd[0], buf, sizeof buf)) > 0) got.append(buf, std::size_t(n));
     });
@@ -48,6 +56,7 @@ TEST(WriteAll, WaitsForAFullStreamUntilAllOfItIsTaken) {
     ::close(p.fd[1]);
     p.fd[1] = -1;
     reader.join();
+    EXPECT_TRUE(full) << "the pipe never filled";
     EXPECT_TRUE(got == bytes) << got.size() << " of " << bytes.size() << " bytes arrived";
 }
 
