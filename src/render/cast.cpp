@@ -6,7 +6,7 @@
 #include "render/picture.h"
 #include "platform/vga.h"
 
-namespace platform {
+namespace render {
 
 namespace {
 
@@ -48,7 +48,7 @@ void append_json_string(std::string &out, const std::string &s) {
 std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, const Colours16 &colours) {
     std::string out = shown ? "" : "\x1b[?25l";  // the recording shows the screen, not the cursor
     const auto changed = [&](int cell) { return differs(shown, img, cell); };
-    for_each_changed_run(changed, kGapToBridge, [&](int row, int first, int end) {
+    platform::for_each_changed_run(changed, kGapToBridge, [&](int row, int first, int end) {
         out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(first + 1) + "H";
         int pen = -1;
         for (int col = first; col < end; ++col) {
@@ -73,8 +73,8 @@ void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms) {
     cast.text += time;
     append_json_string(cast.text, screen_changes(cast.started ? cast.shown : nullptr, img, cast.colours));
     cast.text += "]\n";
-    std::memcpy(cast.shown, img, kScreenBytes);
+    std::memcpy(cast.shown, img, platform::kScreenBytes);
     cast.started = true;
 }
 
-}  // namespace platform
+}  // namespace render

@@ -16,7 +16,7 @@
 #include "platform/vga.h"
 #include "render/psf_font.h"
 
-namespace platform {
+namespace render {
 
 inline constexpr int kCellWidth = 8, kCellHeight = 16;
 inline constexpr int kPictureWidth = 80 * kCellWidth, kPictureHeight = 25 * kCellHeight;  // 640 x 400
@@ -38,7 +38,7 @@ std::string screen_html(const std::uint8_t *img, const Colours16 &colours = vga:
 // An asciicast v2 recording, built one composition at a time.
 struct Cast {
     std::string text;                    // the header line, then one event line per frame
-    std::uint8_t shown[kScreenBytes]{};  // the screen as the last frame left it
+    std::uint8_t shown[platform::kScreenBytes]{};  // the screen as the last frame left it
     bool started = false;
     Colours16 colours = vga::rgb;        // the colours its frames are drawn in
 };
@@ -50,4 +50,4 @@ void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms);
 // shown is null): cursor moves, true-colour SGR and UTF-8 text.
 std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, const Colours16 &colours = vga::rgb);
 
-}  // namespace platform
+}  // namespace render

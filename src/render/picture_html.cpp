@@ -4,7 +4,7 @@
 #include "render/picture.h"
 #include "platform/vga.h"
 
-namespace platform {
+namespace render {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::string screen_html(const std::uint8_t *img, const Colours16 &colours) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace render

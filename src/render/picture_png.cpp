@@ -6,7 +6,7 @@
 #include "render/picture.h"
 #include "platform/vga.h"
 
-namespace platform {
+namespace render {
 
 std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &font) {
     std::vector<std::uint8_t> px(std::size_t(kPictureWidth) * kPictureHeight);
@@ -52,4 +52,4 @@ bool write_png(const std::string &path, const std::uint8_t *img, const Font &fon
     return true;
 }
 
-}  // namespace platform
+}  // namespace render

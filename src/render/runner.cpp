@@ -22,7 +22,7 @@
 #include "render/psf_font.h"
 #include "platform/signals.h"
 
-namespace platform {
+namespace render {
 
 namespace {
 
@@ -89,21 +89,21 @@ std::optional<char32_t> single_char(std::string_view t) {
 // The mouse events of the key list: a name, '@' and one place, or two for a drag; each stands
 // for the events of its steps, at the place the step names.
 struct MouseStep {
-    MouseKind kind;
+    platform::MouseKind kind;
     int place;  // 0 the first, 1 the second
 };
 struct Gesture {
     std::string_view name;
-    MouseButton button;
+    platform::MouseButton button;
     int places;
     std::vector<MouseStep> steps;
 };
 const Gesture gestures[] = {
-    {"Click", MouseButton::Left, 1, {{MouseKind::Press, 0}, {MouseKind::Release, 0}}},
-    {"RightClick", MouseButton::Right, 1, {{MouseKind::Press, 0}, {MouseKind::Release, 0}}},
-    {"WheelUp", MouseButton::Left, 1, {{MouseKind::WheelUp, 0}}},
-    {"WheelDown", MouseButton::Left, 1, {{MouseKind::WheelDown, 0}}},
-    {"Drag", MouseButton::Left, 2, {{MouseKind::Press, 0}, {MouseKind::Drag, 1}, {MouseKind::Release, 1}}},
+    {"Click", platform::MouseButton::Left, 1, {{platform::MouseKind::Press, 0}, {platform::MouseKind::Release, 0}}},
+    {"RightClick", platform::MouseButton::Right, 1, {{platform::MouseKind::Press, 0}, {platform::MouseKind::Release, 0}}},
+    {"WheelUp", platform::MouseButton::Left, 1, {{platform::MouseKind::WheelUp, 0}}},
+    {"WheelDown", platform::MouseButton::Left, 1, {{platform::MouseKind::WheelDown, 0}}},
+    {"Drag", platform::MouseButton::Left, 2, {{platform::MouseKind::Press, 0}, {platform::MouseKind::Drag, 1}, {platform::MouseKind::Release, 1}}},
 };
 
 // One or two decimal digits making a number from 1 to most, the whole text; 0 for anything else.
@@ -118,17 +118,17 @@ int place_number(std::string_view t, int most) {
 }
 
 // "COL,ROW": a place on the screen.
-std::optional<Mouse> place_token(std::string_view t) {
+std::optional<platform::Mouse> place_token(std::string_view t) {
     const std::size_t comma = t.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
     const int col = place_number(t.substr(0, comma), 80), row = place_number(t.substr(comma + 1), 25);
     if (col == 0 || row == 0) return std::nullopt;
-    return Mouse{MouseKind::Press, MouseButton::Left, col, row};
+    return platform::Mouse{platform::MouseKind::Press, platform::MouseButton::Left, col, row};
 }
 
 // The events of a mouse token of gesture g, appended to out.
-bool parse_gesture(const Gesture &g, std::string_view token, std::vector<Mouse> &out, std::string &error) {
-    std::optional<Mouse> at[2];
+bool parse_gesture(const Gesture &g, std::string_view token, std::vector<platform::Mouse> &out, std::string &error) {
+    std::optional<platform::Mouse> at[2];
     const std::size_t sign = token.find('@');
     if (sign != std::string_view::npos) {
         std::string_view places = token.substr(sign + 1);
@@ -144,7 +144,7 @@ bool parse_gesture(const Gesture &g, std::string_view token, std::vector<Mouse> 
         return false;
     }
     for (const MouseStep &s : g.steps) {
-        Mouse m = *at[s.place];
+        platform::Mouse m = *at[s.place];
         m.kind = s.kind;
         m.button = g.button;
         out.push_back(m);
@@ -153,8 +153,8 @@ bool parse_gesture(const Gesture &g, std::string_view token, std::vector<Mouse> 
 }
 
 // One token of a key list: its keys, or its mouse events, appended to out.
-bool parse_one_key(std::string_view token, std::vector<ScriptKey> &out, std::string &error) {
-    ScriptKey k;
+bool parse_one_key(std::string_view token, std::vector<platform::ScriptKey> &out, std::string &error) {
+    platform::ScriptKey k;
     if (token.size() > 1 && token[0] == '+') {
         k.ahead = true;
         token.remove_prefix(1);
@@ -162,9 +162,9 @@ bool parse_one_key(std::string_view token, std::vector<ScriptKey> &out, std::str
     const std::string_view name = token.substr(0, token.find('@'));
     for (const Gesture &g : gestures) {
         if (name != g.name) continue;
-        std::vector<Mouse> events;
+        std::vector<platform::Mouse> events;
         if (!parse_gesture(g, token, events, error)) return false;
-        for (const Mouse &m : events) out.push_back(ScriptKey{mouse_code(m), k.ahead, false});
+        for (const platform::Mouse &m : events) out.push_back(platform::ScriptKey{platform::mouse_code(m), k.ahead, false});
         return true;
     }
     if (token == "Break") {
@@ -190,7 +190,7 @@ bool write_file(const std::string &name, const std::string &bytes) {
     return bool(out);
 }
 
-bool parse_date(std::string_view s, Date &d) {
+bool parse_date(std::string_view s, platform::Date &d) {
     int y, m, day;
     char tail;
     const std::string str(s);
@@ -200,15 +200,15 @@ bool parse_date(std::string_view s, Date &d) {
     static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (y < 1 || m < 1 || m > 12 || day < 1 || day > days[m - 1]) return false;
     if (m == 2 && day == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return false;
-    d = Date{y, day, m};
+    d = platform::Date{y, day, m};
     return true;
 }
 
 struct Options {
-    std::vector<ScriptKey> keys;
+    std::vector<platform::ScriptKey> keys;
     std::string dir;
     std::uint64_t free = 524288;
-    Date date = local_today();
+    platform::Date date = platform::local_today();
     std::string raw, text, png, html, cast;
     std::string font = kConsoleFont;
     vision::Kind vision = vision::Kind::Normal;
@@ -222,7 +222,7 @@ int usage_error(const std::string &what) {
 
 }  // namespace
 
-bool parse_key_list(std::string_view list, std::vector<ScriptKey> &out, std::string &error) {
+bool parse_key_list(std::string_view list, std::vector<platform::ScriptKey> &out, std::string &error) {
     std::size_t i = 0;
     while (i < list.size()) {
         while (i < list.size() && (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' || list[i] == '\r'))
@@ -242,7 +242,7 @@ namespace {
 constexpr std::size_t kMostKeys = 1000000;
 
 // One line of a key file, the number-th: its key, unless the line is blank.
-bool add_key_line(std::string_view line, int number, std::vector<ScriptKey> &out, std::string &error) {
+bool add_key_line(std::string_view line, int number, std::vector<platform::ScriptKey> &out, std::string &error) {
     if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
     const ControlLine c = ParseControlLine(line);
     if (!c.ok) {
@@ -253,63 +253,63 @@ bool add_key_line(std::string_view line, int number, std::vector<ScriptKey> &out
         error = "more than " + std::to_string(kMostKeys) + " keys";
         return false;
     }
-    out.push_back(ScriptKey{c.key < 0 ? 0 : c.key, false, false});
+    out.push_back(platform::ScriptKey{c.key < 0 ? 0 : c.key, false, false});
     return true;
 }
 
 }  // namespace
 
-bool parse_key_file(std::string_view text, std::vector<ScriptKey> &out, std::string &error) {
+bool parse_key_file(std::string_view text, std::vector<platform::ScriptKey> &out, std::string &error) {
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
         text.remove_prefix(line.size());
-        if (!add_key_line(line.substr(0, kLongestLine), ++number, out, error)) return false;
+        if (!add_key_line(line.substr(0, platform::kLongestLine), ++number, out, error)) return false;
     }
     return true;
 }
 
-bool read_key_file(const char *name, std::vector<ScriptKey> &out, std::string &error) {
-    std::FILE *f = open_for_reading(name);
+bool read_key_file(const char *name, std::vector<platform::ScriptKey> &out, std::string &error) {
+    std::FILE *f = platform::open_for_reading(name);
     if (!f) {
-        error = "cannot read " + std::string(name) + ": " + error_text(errno);
+        error = "cannot read " + std::string(name) + ": " + platform::error_text(errno);
         return false;
     }
     std::string line;
     bool ok = true, cut = false;
-    for (int number = 1; ok && read_line(f, line, cut); ++number) {
+    for (int number = 1; ok && platform::read_line(f, line, cut); ++number) {
         // A cut line is looked at first: one that holds no key code ends the reading at once.
         ok = add_key_line(line, number, out, error);
-        if (ok && cut) skip_line(f);
+        if (ok && cut) platform::skip_line(f);
     }
     if (ok && std::ferror(f)) {
-        error = "cannot read " + std::string(name) + ": " + error_text(errno);
+        error = "cannot read " + std::string(name) + ": " + platform::error_text(errno);
         ok = false;
     }
     std::fclose(f);
     return ok;
 }
 
-RunResult run_virtual(VirtualBackend &b, Program program, const std::vector<std::string> &words) {
+RunResult run_virtual(platform::VirtualBackend &b, Program program, const std::vector<std::string> &words) {
     std::vector<std::string> args{"vegu-colour"};
     args.insert(args.end(), words.begin(), words.end());
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    select_backend(&b);
+    platform::select_backend(&b);
     RunResult r{false, 0, {}};
     try {
         program(int(args.size()), argv.data());
-    } catch (const ExitRequest &e) {
+    } catch (const platform::ExitRequest &e) {
         r.code = e.code;
-        r.report = report();
-    } catch (const ScriptEnd &) {
+        r.report = platform::report();
+    } catch (const platform::ScriptEnd &) {
         r.stopped = true;
-        r.report = report();
+        r.report = platform::report();
     }
-    select_backend(nullptr);
+    platform::select_backend(nullptr);
     return r;
 }
 
@@ -328,8 +328,8 @@ constexpr int kInternalError = 70;
 
 // A signal that ends the runner leaves no half-written file of the program behind.
 void on_ending_signal(int sig) {
-    remove_unfinished_file();
-    end_as_signal(sig);
+    platform::remove_unfinished_file();
+    platform::end_as_signal(sig);
 }
 
 int render_run(int argc, char **argv, Program program) {
@@ -433,8 +433,8 @@ int render_run(int argc, char **argv, Program program) {
     if (!o.dir.empty() && chdir(o.dir.c_str()) != 0)
         return usage_error("--dir: cannot enter " + o.dir + ": " + std::strerror(errno));
 
-    catch_ending_signals(on_ending_signal);
-    VirtualBackend b;
+    platform::catch_ending_signals(on_ending_signal);
+    platform::VirtualBackend b;
     b.keys.assign(o.keys.begin(), o.keys.end());
     b.free = o.free;
     b.date = o.date;
@@ -443,12 +443,12 @@ int render_run(int argc, char **argv, Program program) {
     cast.colours = colours;
     if (!o.cast.empty()) {
         cast_begin(cast);
-        b.on_screen_write = [&cast](const VirtualBackend &v) { cast_frame(cast, v.screen, v.now_ms); };
+        b.on_screen_write = [&cast](const platform::VirtualBackend &v) { cast_frame(cast, v.screen, v.now_ms); };
     }
     const RunResult r = run_virtual(b, program, o.words);
 
     int status = r.stopped ? 0 : r.code;
-    if (!o.raw.empty() && !write_file(o.raw, std::string(reinterpret_cast<const char *>(b.screen), kScreenBytes))) {
+    if (!o.raw.empty() && !write_file(o.raw, std::string(reinterpret_cast<const char *>(b.screen), platform::kScreenBytes))) {
         std::fprintf(stderr, "vegu-colour-render: cannot write %s\n", o.raw.c_str());
         status = kOutputError;
     }
@@ -493,4 +493,4 @@ int run_render(int argc, char **argv, Program program) {
     return kInternalError;
 }
 
-}  // namespace platform
+}  // namespace render
