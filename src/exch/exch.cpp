@@ -9,6 +9,7 @@
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/shown_name.h"
 
 char SaveFault[77] = "";
 LoadOutcome LoadNote;

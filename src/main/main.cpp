@@ -8,7 +8,7 @@
 #include "main/translate.h"
 #include "paint/paint.h"
 #include "platform/cp866.h"
-#include "platform/files.h"
+#include "platform/file_errors.h"
 #include "platform/platform.h"
 #include "table/table.h"
 #include "wnd/wnd.h"

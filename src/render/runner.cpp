@@ -17,10 +17,11 @@
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/line_files.h"
 #include "platform/mouse.h"
+#include "platform/signals.h"
 #include "render/picture.h"
 #include "render/psf_font.h"
-#include "platform/signals.h"
 
 namespace render {
 

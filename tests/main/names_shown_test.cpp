@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/shown_name.h"
 #include "support/screen.h"
 
 namespace {
