@@ -8,7 +8,7 @@
 
 #include "fuzz_input.h"
 #include "platform/mouse.h"
-#include "render/runner.h"
+#include "render/key_list.h"
 
 namespace {
 bool same(const std::vector<platform::ScriptKey> &a, const std::vector<platform::ScriptKey> &b) {

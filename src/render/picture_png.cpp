@@ -8,6 +8,12 @@
 
 namespace render {
 
+std::string font_problem(const Font &font) {
+    if (font.width == kCellWidth && font.height == kCellHeight) return {};
+    return "the font's glyphs are " + std::to_string(font.width) + " x " + std::to_string(font.height) + " pixels, not " +
+           std::to_string(kCellWidth) + " x " + std::to_string(kCellHeight);
+}
+
 std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &font) {
     std::vector<std::uint8_t> px(std::size_t(kPictureWidth) * kPictureHeight);
     for (int row = 0; row < 25; ++row)
@@ -25,9 +31,8 @@ std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &fon
 
 bool write_png(const std::string &path, const std::uint8_t *img, const Font &font, std::string &error,
                const Colours16 &rgb) {
-    if (font.width != kCellWidth || font.height != kCellHeight) {
-        error = "the font's glyphs are " + std::to_string(font.width) + " x " + std::to_string(font.height) +
-                " pixels, not 8 x 16";
+    if (std::string problem = font_problem(font); !problem.empty()) {
+        error = problem;
         return false;
     }
     const std::vector<std::uint8_t> px = screen_pixels(img, font);

@@ -16,6 +16,8 @@
 #include "platform/file_faults.h"
 #include "platform/keys.h"
 #include "platform/line_files.h"
+#include "render/key_list.h"
+#include "render/picture.h"
 #include "render/runner.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"

@@ -9,7 +9,7 @@
 #include "edline/edline.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
-#include "render/runner.h"
+#include "render/key_list.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 

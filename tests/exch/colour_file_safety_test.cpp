@@ -21,6 +21,8 @@
 #include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/virtual/virtual_backend.h"
+#include "render/key_list.h"
+#include "render/picture.h"
 #include "render/runner.h"
 #include "support/screen.h"
 

@@ -23,6 +23,8 @@
 #include "platform/cp866.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
+#include "render/key_list.h"
+#include "render/picture.h"
 #include "render/runner.h"
 #include "platform/virtual/virtual_backend.h"
 #include "support/screen.h"

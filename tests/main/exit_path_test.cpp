@@ -11,6 +11,8 @@
 #include "main/main.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
+#include "render/key_list.h"
+#include "render/picture.h"
 #include "render/runner.h"
 #include "support/screen.h"
 

@@ -8,7 +8,7 @@
 #include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/platform.h"
-#include "render/runner.h"
+#include "render/key_list.h"
 #include "support/screen.h"
 
 namespace {
