@@ -18,9 +18,10 @@
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
+#include "platform/terminal/colour_policy.h"
 #include "platform/terminal/decode.h"
-#include "platform/terminal/terminfo.h"
 #include "platform/terminal/frame.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/text_out.h"
 #include "platform/terminal/tty.h"
@@ -104,7 +105,7 @@ bool TerminalBackend::start(vision::Kind seen) {
         back[i + 1] = 0x07;
     }
     const char *term_name = std::getenv("TERM");
-    const bool console = term_name && std::strcmp(term_name, "linux") == 0;
+    const bool console = term::linux_console(term_name);
     signs = colour_signs();
     glyphs = term::glyphs_for(locale_codeset().c_str());
     layout.glyphs = &glyphs;
