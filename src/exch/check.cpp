@@ -97,15 +97,17 @@ void entry_findings(const LineRead &r, bool named, std::vector<Finding> &out) {
             add(Level::Warning, quoted(name) + " is not a colour name: " + who + " gets " + field[k] + " BLACK");
         }
     }
-    // A background of 8-15 sets the attribute's top bit: the PC shows its low three bits, blinking.
-    const int col = r.read.col, gnd = r.read.gnd, shown = gnd & 7;
+    // A background of 8-15 sets the attribute's blink bit: the PC shows its low three bits, blinking.
+    const int col = r.read.col, gnd = r.read.gnd;
+    const std::uint8_t attr = vga::attribute(unsigned(col), unsigned(gnd));
+    const int shown = vga::background(attr);
     const std::string pair = pair_of(col, gnd);
-    const std::string as_shown = gnd > 7 ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
+    const std::string as_shown = vga::blinks(attr) ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
     if (col == shown) {
         add(Level::Warning, who + " is " + pair + as_shown + ": its text cannot be seen");
         return;
     }
-    if (gnd > 7)
+    if (vga::blinks(attr))
         add(Level::Note, who + " has background " + ColourNames[gnd] + ": a PC text screen shows it as " +
                              ColourNames[shown] + ", with the text blinking");
     if (const double ratio = contrast(col, shown); ratio < kLowContrast)
@@ -122,7 +124,7 @@ std::string joined(const std::vector<std::string> &items) {
 // Where a pair of text that reads at 3:1 or more falls below it as one of the visions sees
 // it, a note naming them. A pair below 3:1 for everyone has its note already.
 void vision_findings(const LineRead &r, std::span<const vision::Kind> visions, std::vector<Finding> &out) {
-    const int col = r.read.col, shown = r.read.gnd & 7;
+    const int col = r.read.col, shown = vga::background(vga::attribute(unsigned(col), unsigned(r.read.gnd)));
     if (visions.empty() || !ShownAsText(r.entry) || col == shown || contrast(col, shown) < kLowContrast) return;
     std::vector<std::string> low;
     for (const vision::Kind k : visions) {

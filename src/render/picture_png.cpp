@@ -19,7 +19,7 @@ std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &fon
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {
             const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
-            const std::uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+            const std::uint8_t fg = std::uint8_t(vga::foreground(attr)), bg = std::uint8_t(vga::background(attr));
             const int g = glyph_index(font, cp866::to_unicode[ch], ch);
             for (int y = 0; y < kCellHeight; ++y) {
                 std::uint8_t *line = &px[std::size_t(row * kCellHeight + y) * kPictureWidth + col * kCellWidth];

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/cp866.h"
+#include "platform/vga.h"
 
 // The frame shapes (left edge, four corners, top and bottom edges, right edge) and rule shapes
 // (start, middle, end) the system draws with.
@@ -107,8 +108,7 @@ int height(int num);
 // The cell (x, y) of window num, or nullptr when it lies outside the window's buffer.
 std::uint8_t *cell(int num, int x, int y);
 inline std::uint8_t attr(char col, char gnd) {
-    return static_cast<std::uint8_t>(static_cast<unsigned char>(gnd) * 16 +
-                                     static_cast<unsigned char>(col));
+    return vga::attribute(static_cast<unsigned char>(col), static_cast<unsigned char>(gnd));
 }
 // Writes one cell if it lies inside the window.
 void put(int num, int x, int y, char symb, std::uint8_t attribute);

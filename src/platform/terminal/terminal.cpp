@@ -25,6 +25,7 @@
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/text_out.h"
 #include "platform/terminal/tty.h"
+#include "platform/vga.h"
 #include "platform/write.h"
 
 namespace platform {
@@ -203,7 +204,7 @@ void TerminalBackend::handle_signals() {
 
 bool TerminalBackend::has_blink() const {
     for (int i = 1; i < kScreenBytes; i += 2)
-        if (back[i] & 0x80) return true;
+        if (vga::blinks(back[i])) return true;
     return false;
 }
 
