@@ -217,7 +217,7 @@ void placement_findings(const std::vector<Piece> &pieces, std::vector<Finding> &
 void flush(LineFindings &l, std::vector<Finding> &out) {
     if (l.pieces > 1)
         out.push_back({l.line, Level::Warning, "the line is " + std::to_string(l.bytes) +
-                                                   " bytes long and is read in pieces of 79 bytes, as " +
+                                                   " bytes long and is read in pieces of " + std::to_string(kPieceBytes) + " bytes, as " +
                                                    std::to_string(l.pieces) + " lines (" + entry_list(l.entries) + ")"});
     out.insert(out.end(), l.found.begin(), l.found.end());
     l = LineFindings{};
@@ -246,12 +246,12 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
         ++now.pieces;
         now.bytes += r.text.size();
         if (const std::size_t nul = r.text.find('\0'); nul != std::string_view::npos)
-            now.found.push_back({r.line, Level::Warning, "a NUL byte at byte " + std::to_string(r.piece * 79 + nul + 1) +
+            now.found.push_back({r.line, Level::Warning, "a NUL byte at byte " + std::to_string(r.piece * kPieceBytes + nul + 1) +
                                                              ": the reader takes the line as ending there"});
         if (r.entry >= 0) {
             filled = r.entry + 1;
             now.entries.push_back(r.entry);
-            const bool whole = r.piece == 0 && (r.text.ends_with('\n') || r.text.size() < 79);
+            const bool whole = r.piece == 0 && (r.text.ends_with('\n') || r.text.size() < std::size_t(kPieceBytes));
             const int named = whole ? named_entry(r.text) : -1;
             entry_findings(r, named >= 0, now.found);
             vision_findings(r, visions, now.found);

@@ -110,7 +110,7 @@ int Assmb(int num, char *str) {
     // by the low four bits, so that no value can index past the sixteen names.
     const char *fg = ColourNames[CM[num] & 15];
     const char *bg = ColourNames[GM[num] & 15];
-    const int n = std::snprintf(str, 80, "%s%s%s%s%s\r\n", fg, tabs_after(fg), bg, tabs_after(bg), COMM[num]);
+    const int n = std::snprintf(str, kPieceBytes + 1, "%s%s%s%s%s\r\n", fg, tabs_after(fg), bg, tabs_after(bg), COMM[num]);
     return n < 0 ? 0 : n;
 }
 
@@ -142,21 +142,21 @@ int LoadColours(const char *name, const std::function<void(const LineRead &)> &s
         return 0;
     }
     if (platform::same_file(snap, ColourFileName)) ColourFileRead = snap.bytes;
-    // The first line, read with room for 59 bytes, must be the header line exactly.
-    char str[80];
-    const std::size_t first = read_piece(str, 60, f);
+    // The first line, read in a piece of at most kHeaderBytes, must be the header line exactly.
+    char str[kPieceBytes + 1];
+    const std::size_t first = read_piece(str, kHeaderBytes + 1, f);
     if (first == 0 && std::ferror(f)) LoadNote.err = errno;
     if (LoadNote.err || (LoadNote.header = HeaderProblem(std::string_view(str, first))) != nullptr) {
         std::fclose(f);
         return 0;
     }
-    // Every entry line fills the next entry; a line longer than 79 bytes is read, and
-    // counts, in pieces of 79 bytes. Lines after the last entry are not read, unless someone
+    // Every entry line fills the next entry; a line longer than kPieceBytes is read, and
+    // counts, in pieces of kPieceBytes. Lines after the last entry are not read, unless someone
     // watches: then they are reported, and fill nothing.
     int i = 0;
     int line = 2, piece = 0;
     std::size_t len;
-    while ((i < SIZE || seen) && (len = read_piece(str, 80, f)) > 0) {
+    while ((i < SIZE || seen) && (len = read_piece(str, kPieceBytes + 1, f)) > 0) {
         // The watcher sees the piece before Interpr cuts it, decoded as Interpr decodes it.
         if (seen) {
             const ColourLine read = DecodeColourLine(std::string_view(str, len));
@@ -200,7 +200,7 @@ std::string RecoverColourFile() {
 
 std::string ColourFileText(const platform::Date &d) {
     std::string text;
-    char str[80];
+    char str[kPieceBytes + 1];
 
     // The header, the date line and the column header.
     const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";
