@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/colours.h"
+#include "platform/ascii.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -66,14 +67,8 @@ const char *tabs_after(const char *name) { return std::strlen(name) < 8 ? "\t\t"
 }  // namespace
 
 int ColourOf(std::string_view token) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    for (int n = 0; n < 16; ++n) {
-        const std::string_view name = ColourNames[n];
-        if (name.size() != token.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k) same = upper(token[k]) == name[k];
-        if (same) return n;
-    }
+    for (int n = 0; n < 16; ++n)
+        if (ascii::same_ignoring_case(token, ColourNames[n])) return n;
     return -1;
 }
 
@@ -123,10 +118,7 @@ const char *HeaderProblem(std::string_view line) {
     if (line.size() + 1 == header.size() && line.back() == '\n' &&
         line.substr(0, line.size() - 1) == header.substr(0, header.size() - 2))
         return "saved with Unix line ends, LF without CR";
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    bool same = line.size() == header.size();
-    for (std::size_t i = 0; same && i < line.size(); ++i) same = fold(line[i]) == fold(header[i]);
-    if (same) return "the header in other letter case";
+    if (ascii::same_ignoring_case(line, header)) return "the header in other letter case";
     return "the first line is not the header";
 }
 
