@@ -1,6 +1,7 @@
 #include "platform/file_steps.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -187,6 +188,25 @@ std::FILE *stream_of(int fd, const char *how, int &err) {
 }
 
 }  // namespace file_detail
+
+int follow_links(const char *name, std::string &target) {
+    target = name;
+    // As many links as the system itself follows before it calls a chain a loop.
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode)) return 0;
+        if (links == 40) return ELOOP;
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(target.c_str(), to, sizeof to);
+        if (n < 0) return errno;
+        if (n == 0) return ENOENT;
+        if (std::size_t(n) == sizeof to) return ENAMETOOLONG;
+        target = to[0] == '/' ? std::string(to, std::size_t(n)) : file_detail::directory_of(target) + std::string(to, std::size_t(n));
+    }
+}
+
+int remove_file(const char *name) { return ::unlink(name) == 0 ? 0 : errno; }
 
 void remove_unfinished_file() {
     if (unfinished_set) ::unlink(unfinished);

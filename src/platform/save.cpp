@@ -1,15 +1,14 @@
-#include "platform/files.h"
-
+// The save of a file that must not be lost, from the steps and parts the file layer has for it.
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/backups.h"
 #include "platform/dir_lock.h"
 #include "platform/file_steps.h"
+#include "platform/files.h"
 #include "platform/journal.h"
 
 namespace platform {
@@ -30,61 +29,6 @@ bool replacing_keeps_the_old_file(const NewFile &f, const char *backup) {
 }
 
 }  // namespace
-
-std::FILE *open_for_reading(const char *name, Snapshot *snap) {
-    if (!snap) {
-        const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return nullptr;
-        int err = 0;
-        return stream_of(fd, "rb", err);
-    }
-    // Read whole under the lock of the directory that a save of the file writes in.
-    *snap = Snapshot{};
-    std::string target;
-    if (follow_links(name, target) != 0) target = name;
-    DirLock lock({target}, LOCK_SH);
-    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, snap->bytes, kLargestSnapshot)) {
-        snap->taken = true;
-        snap->dev = st.st_dev;
-        snap->ino = st.st_ino;
-        // An empty file reads as empty from its own descriptor too.
-        if (!snap->bytes.empty()) {
-            if (std::FILE *m = ::fmemopen(snap->bytes.data(), snap->bytes.size(), "rb")) {
-                ::close(fd);
-                return m;
-            }
-        }
-    } else {
-        snap->bytes.clear();
-    }
-    int err = 0;
-    return stream_of(fd, "rb", err);
-}
-
-bool same_file(const Snapshot &snap, const char *name) {
-    struct stat st;
-    return snap.taken && ::stat(name, &st) == 0 && st.st_dev == snap.dev && st.st_ino == snap.ino;
-}
-
-int follow_links(const char *name, std::string &target) {
-    target = name;
-    // As many links as the system itself follows before it calls a chain a loop.
-    for (int links = 0;; ++links) {
-        struct stat st;
-        if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(st.st_mode)) return 0;
-        if (links == 40) return ELOOP;
-        char to[PATH_MAX];
-        const ssize_t n = ::readlink(target.c_str(), to, sizeof to);
-        if (n < 0) return errno;
-        if (n == 0) return ENOENT;
-        if (std::size_t(n) == sizeof to) return ENAMETOOLONG;
-        target = to[0] == '/' ? std::string(to, std::size_t(n)) : directory_of(target) + std::string(to, std::size_t(n));
-    }
-}
 
 SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes, const std::string *read) {
     SaveOutcome out;
@@ -136,7 +80,5 @@ SaveOutcome save_file(const char *name, const char *backup, std::string_view byt
     }
     return out;
 }
-
-int remove_file(const char *name) { return ::unlink(name) == 0 ? 0 : errno; }
 
 }  // namespace platform
