@@ -102,7 +102,8 @@ void entry_findings(const LineRead &r, bool named, std::vector<Finding> &out) {
     const std::uint8_t attr = vga::attribute(unsigned(col), unsigned(gnd));
     const int shown = vga::background(attr);
     const std::string pair = pair_of(col, gnd);
-    const std::string as_shown = vga::blinks(attr) ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
+    const std::string as_shown =
+        vga::blinks(attr) ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
     if (col == shown) {
         add(Level::Warning, who + " is " + pair + as_shown + ": its text cannot be seen");
         return;
@@ -217,8 +218,9 @@ void placement_findings(const std::vector<Piece> &pieces, std::vector<Finding> &
 void flush(LineFindings &l, std::vector<Finding> &out) {
     if (l.pieces > 1)
         out.push_back({l.line, Level::Warning, "the line is " + std::to_string(l.bytes) +
-                                                   " bytes long and is read in pieces of " + std::to_string(kPieceBytes) + " bytes, as " +
-                                                   std::to_string(l.pieces) + " lines (" + entry_list(l.entries) + ")"});
+                                                   " bytes long and is read in pieces of " + std::to_string(kPieceBytes) +
+                                                   " bytes, as " + std::to_string(l.pieces) + " lines (" +
+                                                   entry_list(l.entries) + ")"});
     out.insert(out.end(), l.found.begin(), l.found.end());
     l = LineFindings{};
 }

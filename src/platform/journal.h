@@ -18,9 +18,9 @@ namespace platform::file_detail {
 void write_in_place(NewFile &f, const char *name, const char *backup, std::string_view bytes, bool numbered,
                     SaveOutcome &out);
 
-// recover_file, the directories' lock held: the journal of `target` put back, then the temporary files of
-// the target and its journal removed beside the target, and those of the name and its backup
-// (their copies) beside them.
+// recover_file, the directories' lock held: the journal of `target` put back, then the
+// temporary files of the target and its journal removed beside the target, and those of the
+// name and its backup (their copies) beside them.
 Recovery recover_locked(const std::string &target, const char *name, const char *backup);
 
 }  // namespace platform::file_detail

@@ -16,7 +16,8 @@ constexpr int kGapToBridge = 4;
 // The full state of the pen for one attribute, so that no frame depends on what the
 // terminal's pen was before it.
 std::string sgr(std::uint8_t attr, const Colours16 &colours) {
-    const std::uint32_t fg = colours[std::size_t(vga::foreground(attr))], bg = colours[std::size_t(vga::background(attr))];
+    const std::uint32_t fg = colours[std::size_t(vga::foreground(attr))];
+    const std::uint32_t bg = colours[std::size_t(vga::background(attr))];
     char s[64];
     std::snprintf(s, sizeof s, "\x1b[0;38;2;%u;%u;%u;48;2;%u;%u;%u%sm", unsigned(fg >> 16), unsigned(fg >> 8 & 0xFF),
                   unsigned(fg & 0xFF), unsigned(bg >> 16), unsigned(bg >> 8 & 0xFF), unsigned(bg & 0xFF),

@@ -35,8 +35,10 @@ const std::string usage =
     "  --date YYYY-MM-DD  the date the program is given (default: today)\n"
     "  --raw FILE         write the final screen image, " + std::to_string(platform::kScreenBytes) + " bytes\n"
     "  --text FILE        write the final screen as 25 lines of UTF-8 text\n"
-    "  --png FILE         write the final screen as a " + std::to_string(kPictureWidth) + " x " + std::to_string(kPictureHeight) + " PNG picture\n"
-    "  --font FILE        the " + std::to_string(kCellWidth) + " x " + std::to_string(kCellHeight) + " PSF font of the picture (default: the VGA font\n"
+    "  --png FILE         write the final screen as a " + std::to_string(kPictureWidth) + " x " +
+    std::to_string(kPictureHeight) + " PNG picture\n"
+    "  --font FILE        the " + std::to_string(kCellWidth) + " x " + std::to_string(kCellHeight) +
+    " PSF font of the picture (default: the VGA font\n"
     "                     of console-setup-linux,\n"
     "                     " + std::string(kConsoleFont) + ")\n"
     "  --html FILE        write the final screen as a self-contained HTML page\n"
@@ -49,8 +51,10 @@ const std::string usage =
     "\n"
     "Runs vegu-colour on a virtual screen and keyboard. Prints 'stopped: waiting\n"
     "for a key' when the program waits after the keys have run out (status 0), or\n"
-    "'exit N' when it ended with code N (status N). Usage errors give status " + std::to_string(kUsageError) + ", a\n"
-    "--png without a usable font " + std::to_string(kNoFont) + ", an internal failure " + std::to_string(kInternalError) + ", an output file it\n"
+    "'exit N' when it ended with code N (status N). Usage errors give status " + std::to_string(kUsageError) +
+    ", a\n"
+    "--png without a usable font " + std::to_string(kNoFont) + ", an internal failure " +
+    std::to_string(kInternalError) + ", an output file it\n"
     "cannot write " + std::to_string(kOutputError) + ". See vegu-colour-render(1).\n";
 
 bool parse_date(std::string_view s, platform::Date &d) {
@@ -89,7 +93,8 @@ std::optional<int> take_type(const std::string &value, Options &o) {
 
 std::optional<int> take_keys(const std::string &value, Options &o) {
     std::string error;
-    if (!read_key_file(value.c_str(), o.keys, error)) return usage_error("--keys " + platform::shown_name(value) + ": " + error);
+    if (!read_key_file(value.c_str(), o.keys, error))
+        return usage_error("--keys " + platform::shown_name(value) + ": " + error);
     return std::nullopt;
 }
 

@@ -27,7 +27,8 @@ bool write_output(const std::string &name, const std::string &bytes) {
 bool write_picture(const std::string &name, const std::uint8_t *img, const Font &font, const Colours16 &colours) {
     std::string error;
     if (write_png(name, img, font, error, colours)) return true;
-    std::fprintf(stderr, "vegu-colour-render: cannot write %s: %s\n", platform::shown_name(name).c_str(), error.c_str());
+    std::fprintf(stderr, "vegu-colour-render: cannot write %s: %s\n", platform::shown_name(name).c_str(),
+                 error.c_str());
     return false;
 }
 
@@ -48,7 +49,8 @@ bool load_picture_font(const std::string &name, Font &font) {
 bool write_outputs(const Options &o, const std::uint8_t *img, const Font &font, const Cast &cast,
                    const Colours16 &colours) {
     bool ok = true;
-    if (!o.raw.empty()) ok = write_output(o.raw, std::string(reinterpret_cast<const char *>(img), platform::kScreenBytes)) && ok;
+    if (!o.raw.empty())
+        ok = write_output(o.raw, std::string(reinterpret_cast<const char *>(img), platform::kScreenBytes)) && ok;
     if (!o.text.empty()) ok = write_output(o.text, screen_text(img)) && ok;
     if (!o.png.empty()) ok = write_picture(o.png, img, font, colours) && ok;
     if (!o.html.empty()) ok = write_output(o.html, screen_html(img, colours)) && ok;

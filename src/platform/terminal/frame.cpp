@@ -271,7 +271,8 @@ SgrSizes sgr_sizes(const Layout &l) {
 // The bytes of cursor move and colour change that bring the terminal from st to segment g.
 std::size_t reach(const Shown &st, const Segment &g, const Layout &l, const SgrSizes &sizes) {
     const int row = l.top + g.first / 80, col0 = l.left + g.first % 80;
-    const std::size_t move = row != st.at_row || col0 != st.at_col ? plan_move(st.at_col, st.at_row, col0, row).size : 0;
+    const bool there = row == st.at_row && col0 == st.at_col;
+    const std::size_t move = there ? 0 : plan_move(st.at_col, st.at_row, col0, row).size;
     const int fg = g.fg >= 0 && g.fg != st.fg ? g.fg : -1, bg = g.bg != st.bg ? g.bg : -1;
     return move + sizes[std::size_t(fg + 1)][std::size_t(bg + 1)];
 }
@@ -366,12 +367,14 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     out += "\x1b[?2026h";
     const std::size_t body = out.size();
     // Nothing is known of the terminal: clear it, borders included, and write every cell.
+    // Otherwise rows whose cells moved a column go first.
     if (!known) {
         out += "\x1b[0m\x1b[2J";
         s.fg = s.bg = -1;
         s.at_col = s.at_row = -1;
+    } else {
+        shift_rows(out, s, f);
     }
-    if (known) shift_rows(out, s, f);
     // The changed cells; where the screen is all one blank colour, the clear does for them.
     int runs = 0;
     std::vector<Segment> segments = changed_segments(s, f, runs);
