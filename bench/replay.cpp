@@ -22,7 +22,7 @@ void BM_Replay10000Keys(benchmark::State &state) {
     for (auto _ : state) {
         platform::VirtualBackend b;
         b.keys.assign(keys.begin(), keys.end());
-        const platform::RunResult r = platform::run_virtual(b, vegu_main, {});
+        const render::RunResult r = render::run_virtual(b, vegu_main, {});
         ended = ended && !r.stopped && r.code == 0 && b.keys.empty();
         writes = b.screen_writes;
     }
@@ -37,7 +37,7 @@ void BM_Replay10000Keys(benchmark::State &state) {
     platform::VirtualBackend b;
     b.keys.assign(keys.begin(), keys.end());
     b.on_screen_write = [&](const platform::VirtualBackend &vb) { ++per_key[keys.size() - vb.keys.size()]; };
-    platform::run_virtual(b, vegu_main, {});
+    render::run_virtual(b, vegu_main, {});
     unsigned most = 0, over_two = 0;
     for (std::size_t k = 1; k < per_key.size(); ++k) {
         most = std::max(most, per_key[k]);

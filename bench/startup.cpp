@@ -18,7 +18,7 @@ void BM_StartToDemoScreen(benchmark::State &state) {
     for (auto _ : state) {
         platform::VirtualBackend b;
         b.on_screen_write = [&windows](const platform::VirtualBackend &) { windows = bench::open_windows(); };
-        platform::run_virtual(b, vegu_main, {});
+        render::run_virtual(b, vegu_main, {});
         virtual_ms = double(b.now_ms);
         writes = b.screen_writes;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/terminal/terminfo_db.h"
 #include "platform/vga.h"
 
 namespace bench {

@@ -112,7 +112,7 @@ const KeyRun &key_run() {
         platform::VirtualBackend b;
         b.keys.assign(script.begin(), script.end());
         b.on_wait = record;
-        const platform::RunResult res = platform::run_virtual(b, vegu_main, {});
+        const render::RunResult res = render::run_virtual(b, vegu_main, {});
         r.ended = !res.stopped && res.code == 0 && b.keys.empty();
         // The screen the program leaves: a terminal is sent it as the program ends.
         const std::size_t before_end = r.frames.size();

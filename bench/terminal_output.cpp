@@ -55,7 +55,7 @@ const Run &reference_run() {
         platform::VirtualBackend b;
         b.keys.assign(script.begin(), script.end());
         b.on_screen_write = [&r](const platform::VirtualBackend &vb) { r.frames.push_back(bench::frame_of(vb)); };
-        const platform::RunResult res = platform::run_virtual(b, vegu_main, {});
+        const render::RunResult res = render::run_virtual(b, vegu_main, {});
         r.ended = !res.stopped && res.code == 0 && b.keys.empty();
         return r;
     }();

@@ -8,7 +8,7 @@
 
 #include "fuzz_input.h"
 #include "platform/mouse.h"
-#include "render/runner.h"
+#include "render/key_list.h"
 
 namespace {
 bool same(const std::vector<platform::ScriptKey> &a, const std::vector<platform::ScriptKey> &b) {
@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::vector<platform::ScriptKey> all, a, b;
     std::string error;
-    const bool ok_all = platform::parse_key_list(first + " " + second, all, error);
-    const bool ok_a = platform::parse_key_list(first, a, error);
-    const bool ok_b = platform::parse_key_list(second, b, error);
+    const bool ok_all = render::parse_key_list(first + " " + second, all, error);
+    const bool ok_a = render::parse_key_list(first, a, error);
+    const bool ok_b = render::parse_key_list(second, b, error);
     FUZZ_CHECK(ok_all == (ok_a && ok_b));
     if (ok_all) {
         check_codes(all);
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     std::vector<platform::ScriptKey> lines;
-    if (platform::parse_key_file(bytes, lines, error)) check_codes(lines);
+    if (render::parse_key_file(bytes, lines, error)) check_codes(lines);
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "exch/check.h"
 #include "exch/exch.h"
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/shown_name.h"
 #include "platform/text/text_out.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "common/colours.h"
 #include "exch/exch.h"
 #include "platform/colour_vision.h"
-#include "platform/files.h"
+#include "platform/file_errors.h"
 #include "platform/vga.h"
 
 namespace {
@@ -97,15 +97,18 @@ void entry_findings(const LineRead &r, bool named, std::vector<Finding> &out) {
             add(Level::Warning, quoted(name) + " is not a colour name: " + who + " gets " + field[k] + " BLACK");
         }
     }
-    // A background of 8-15 sets the attribute's top bit: the PC shows its low three bits, blinking.
-    const int col = r.read.col, gnd = r.read.gnd, shown = gnd & 7;
+    // A background of 8-15 sets the attribute's blink bit: the PC shows its low three bits, blinking.
+    const int col = r.read.col, gnd = r.read.gnd;
+    const std::uint8_t attr = vga::attribute(unsigned(col), unsigned(gnd));
+    const int shown = vga::background(attr);
     const std::string pair = pair_of(col, gnd);
-    const std::string as_shown = gnd > 7 ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
+    const std::string as_shown =
+        vga::blinks(attr) ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
     if (col == shown) {
         add(Level::Warning, who + " is " + pair + as_shown + ": its text cannot be seen");
         return;
     }
-    if (gnd > 7)
+    if (vga::blinks(attr))
         add(Level::Note, who + " has background " + ColourNames[gnd] + ": a PC text screen shows it as " +
                              ColourNames[shown] + ", with the text blinking");
     if (const double ratio = contrast(col, shown); ratio < kLowContrast)
@@ -122,7 +125,7 @@ std::string joined(const std::vector<std::string> &items) {
 // Where a pair of text that reads at 3:1 or more falls below it as one of the visions sees
 // it, a note naming them. A pair below 3:1 for everyone has its note already.
 void vision_findings(const LineRead &r, std::span<const vision::Kind> visions, std::vector<Finding> &out) {
-    const int col = r.read.col, shown = r.read.gnd & 7;
+    const int col = r.read.col, shown = vga::background(vga::attribute(unsigned(col), unsigned(r.read.gnd)));
     if (visions.empty() || !ShownAsText(r.entry) || col == shown || contrast(col, shown) < kLowContrast) return;
     std::vector<std::string> low;
     for (const vision::Kind k : visions) {
@@ -215,8 +218,9 @@ void placement_findings(const std::vector<Piece> &pieces, std::vector<Finding> &
 void flush(LineFindings &l, std::vector<Finding> &out) {
     if (l.pieces > 1)
         out.push_back({l.line, Level::Warning, "the line is " + std::to_string(l.bytes) +
-                                                   " bytes long and is read in pieces of 79 bytes, as " +
-                                                   std::to_string(l.pieces) + " lines (" + entry_list(l.entries) + ")"});
+                                                   " bytes long and is read in pieces of " + std::to_string(kPieceBytes) +
+                                                   " bytes, as " + std::to_string(l.pieces) + " lines (" +
+                                                   entry_list(l.entries) + ")"});
     out.insert(out.end(), l.found.begin(), l.found.end());
     l = LineFindings{};
 }
@@ -244,12 +248,12 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
         ++now.pieces;
         now.bytes += r.text.size();
         if (const std::size_t nul = r.text.find('\0'); nul != std::string_view::npos)
-            now.found.push_back({r.line, Level::Warning, "a NUL byte at byte " + std::to_string(r.piece * 79 + nul + 1) +
+            now.found.push_back({r.line, Level::Warning, "a NUL byte at byte " + std::to_string(r.piece * kPieceBytes + nul + 1) +
                                                              ": the reader takes the line as ending there"});
         if (r.entry >= 0) {
             filled = r.entry + 1;
             now.entries.push_back(r.entry);
-            const bool whole = r.piece == 0 && (r.text.ends_with('\n') || r.text.size() < 79);
+            const bool whole = r.piece == 0 && (r.text.ends_with('\n') || r.text.size() < std::size_t(kPieceBytes));
             const int named = whole ? named_entry(r.text) : -1;
             entry_findings(r, named >= 0, now.found);
             vision_findings(r, visions, now.found);

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "common/colours.h"
+#include "platform/ascii.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/shown_name.h"
 
 char SaveFault[77] = "";
 LoadOutcome LoadNote;
@@ -65,14 +67,8 @@ const char *tabs_after(const char *name) { return std::strlen(name) < 8 ? "\t\t"
 }  // namespace
 
 int ColourOf(std::string_view token) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    for (int n = 0; n < 16; ++n) {
-        const std::string_view name = ColourNames[n];
-        if (name.size() != token.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k) same = upper(token[k]) == name[k];
-        if (same) return n;
-    }
+    for (int n = 0; n < 16; ++n)
+        if (ascii::same_ignoring_case(token, ColourNames[n])) return n;
     return -1;
 }
 
@@ -109,7 +105,7 @@ int Assmb(int num, char *str) {
     // by the low four bits, so that no value can index past the sixteen names.
     const char *fg = ColourNames[CM[num] & 15];
     const char *bg = ColourNames[GM[num] & 15];
-    const int n = std::snprintf(str, 80, "%s%s%s%s%s\r\n", fg, tabs_after(fg), bg, tabs_after(bg), COMM[num]);
+    const int n = std::snprintf(str, kPieceBytes + 1, "%s%s%s%s%s\r\n", fg, tabs_after(fg), bg, tabs_after(bg), COMM[num]);
     return n < 0 ? 0 : n;
 }
 
@@ -122,10 +118,7 @@ const char *HeaderProblem(std::string_view line) {
     if (line.size() + 1 == header.size() && line.back() == '\n' &&
         line.substr(0, line.size() - 1) == header.substr(0, header.size() - 2))
         return "saved with Unix line ends, LF without CR";
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    bool same = line.size() == header.size();
-    for (std::size_t i = 0; same && i < line.size(); ++i) same = fold(line[i]) == fold(header[i]);
-    if (same) return "the header in other letter case";
+    if (ascii::same_ignoring_case(line, header)) return "the header in other letter case";
     return "the first line is not the header";
 }
 
@@ -141,21 +134,21 @@ int LoadColours(const char *name, const std::function<void(const LineRead &)> &s
         return 0;
     }
     if (platform::same_file(snap, ColourFileName)) ColourFileRead = snap.bytes;
-    // The first line, read with room for 59 bytes, must be the header line exactly.
-    char str[80];
-    const std::size_t first = read_piece(str, 60, f);
+    // The first line, read in a piece of at most kHeaderBytes, must be the header line exactly.
+    char str[kPieceBytes + 1];
+    const std::size_t first = read_piece(str, kHeaderBytes + 1, f);
     if (first == 0 && std::ferror(f)) LoadNote.err = errno;
     if (LoadNote.err || (LoadNote.header = HeaderProblem(std::string_view(str, first))) != nullptr) {
         std::fclose(f);
         return 0;
     }
-    // Every entry line fills the next entry; a line longer than 79 bytes is read, and
-    // counts, in pieces of 79 bytes. Lines after the last entry are not read, unless someone
+    // Every entry line fills the next entry; a line longer than kPieceBytes is read, and
+    // counts, in pieces of kPieceBytes. Lines after the last entry are not read, unless someone
     // watches: then they are reported, and fill nothing.
     int i = 0;
     int line = 2, piece = 0;
     std::size_t len;
-    while ((i < SIZE || seen) && (len = read_piece(str, 80, f)) > 0) {
+    while ((i < SIZE || seen) && (len = read_piece(str, kPieceBytes + 1, f)) > 0) {
         // The watcher sees the piece before Interpr cuts it, decoded as Interpr decodes it.
         if (seen) {
             const ColourLine read = DecodeColourLine(std::string_view(str, len));
@@ -199,7 +192,7 @@ std::string RecoverColourFile() {
 
 std::string ColourFileText(const platform::Date &d) {
     std::string text;
-    char str[80];
+    char str[kPieceBytes + 1];
 
     // The header, the date line and the column header.
     const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";

@@ -14,6 +14,12 @@ inline const char *const BackupFileName = "vegu.bak";
 // The first line of every colour file; the reader takes it byte for byte, CR LF and case.
 inline const char *const ColourHeader = "VEGU-V5.0 Colour Configuration File\r\n";
 
+// The reader takes the file in pieces, as VEGU does: a line up to and including its LF, or the
+// first kPieceBytes bytes of a longer one, each piece taken as a line of its own; the header
+// line in one piece of at most kHeaderBytes.
+inline constexpr int kPieceBytes = 79;
+inline constexpr int kHeaderBytes = 59;
+
 // Forgets what the last load and save found, as at start.
 void ResetColourFile();
 
@@ -49,7 +55,7 @@ std::string JournalClause(const std::string &journal, int err);
 // "not read (reason)" or "ignored (why its first line is not the header)"; empty when it did.
 std::string LoadFault(const char *name);
 
-// Why a colour file's first line, as the reader takes it (at most 59 bytes, NUL bytes among
+// Why a colour file's first line, as the reader takes it (at most kHeaderBytes, NUL bytes among
 // them kept), is not the header line, in a few words; null when it is. The whole file is
 // ignored then.
 const char *HeaderProblem(std::string_view line);
@@ -79,7 +85,7 @@ extern char SaveFault[77];
 // returns 0, leaving Col and Gnd alone, when it is not.
 int Interpr(char *str);
 
-// Builds the entry line of entry num, CR LF and NUL included, in str (at least 80 bytes);
+// Builds the entry line of entry num, CR LF and NUL included, in str (at least kPieceBytes + 1);
 // returns its length.
 int Assmb(int num, char *str);
 
@@ -100,11 +106,10 @@ struct ColourLine {
 };
 ColourLine DecodeColourLine(std::string_view line);
 
-// One piece of a colour file as LoadColours read it: a line up to and including its LF, or
-// 79 bytes of a longer one, each piece taken as a line of its own.
+// One piece of a colour file as LoadColours read it (see kPieceBytes).
 struct LineRead {
     int line;               // the line of the file it comes from, counted from 1 (the header)
-    int piece;              // 0 for a line's first piece, 1 for the next 79 bytes, ...
+    int piece;              // 0 for a line's first piece, 1 for the next kPieceBytes, ...
     std::string_view text;  // the bytes read, NUL bytes included, line end kept
     ColourLine read;        // what the reader made of it
     int entry;              // the entry it counts as, or -1; SIZE and above fill nothing

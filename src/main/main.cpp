@@ -8,8 +8,9 @@
 #include "main/history.h"
 #include "main/translate.h"
 #include "paint/paint.h"
+#include "platform/ascii.h"
 #include "platform/cp866.h"
-#include "platform/files.h"
+#include "platform/file_errors.h"
 #include "platform/platform.h"
 #include "table/table.h"
 #include "wnd/wnd.h"
@@ -23,14 +24,6 @@ const char *const SaveQuestion = " Do You Want to Save New Pallet? ( Y to Confir
 const char *const CannotOpen = " Cannot Open Control File insdemo.ins. Hit Key to Continue. ";
 const char *const CannotCreate = " Cannot Create Control File insdemo.ins. Hit Key to Exit. ";
 const char *const NotWritten = " Control File insdemo.ins Not Written: ";
-
-// Compares two words without regard to the case of ASCII letters.
-bool same_word(const char *a, const char *b) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (; *a && *b; ++a, ++b)
-        if (fold(*a) != fold(*b)) return false;
-    return *a == *b;
-}
 
 // Every message box of the program: on rows 12-14, with no blank rows around its one line,
 // light grey on black, without a shadow.
@@ -112,11 +105,11 @@ int vegu_main(int argc, char **argv) {
     if (n == 0) load(ColourFileName, false);
     // The last word may choose playback or recording.
     if (n > 0) {
-        if (same_word(argv[n], "mode=demo")) {
+        if (ascii::same_ignoring_case(argv[n], "mode=demo")) {
             mode = 1;
             res = 0;
         }
-        if (same_word(argv[n], "mode=make")) {
+        if (ascii::same_ignoring_case(argv[n], "mode=make")) {
             mode = 2;
             res = 0;
         }
@@ -160,9 +153,7 @@ void EOP() {
         // could not be written is said so, and the question comes again: the user may have
         // made room or mended a permission meanwhile. Leaving without a save then ends the
         // run with exit code 1.
-        int answer = key & 0xFF;
-        if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
-        if (answer != 'Y') break;
+        if (ascii::upper(key & 0xFF) != 'Y') break;
         SaveAsked = true;
         if (SaveColours() != 0) {
             code = 0;

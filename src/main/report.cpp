@@ -8,6 +8,7 @@
 #include "exch/exch.h"
 #include "main/main.h"
 #include "platform/files.h"
+#include "platform/shown_name.h"
 
 const char *ColourSource = nullptr;
 bool ColourNamed = false;

@@ -1,5 +1,8 @@
 // The registry of the demo windows, and building, repainting, raising and moving them.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/colours.h"
 #include "paint/paint.h"
@@ -154,36 +157,62 @@ int DemoWindowAt(int col, int row) {
     return shadow ? -1 : i;
 }
 
+namespace {
+// What asking a painter changes, put back as it was once the question is answered: the cells
+// and the record of the window it paints, the colour table, and the hold of the composition,
+// which keeps the screen as it is meanwhile.
+class Asking {
+public:
+    explicit Asking(int num)
+        : num_(num), record_(w[num]), cells_(wnd_mass[num], wnd_mass[num] + width(num) * height(num) * 2),
+          held_(CompositionHeld) {
+        std::memcpy(cm_, CM, sizeof cm_);
+        std::memcpy(gm_, GM, sizeof gm_);
+        CompositionHeld = true;
+    }
+    ~Asking() {
+        std::memcpy(CM, cm_, sizeof cm_);
+        std::memcpy(GM, gm_, sizeof gm_);
+        std::copy(cells_.begin(), cells_.end(), wnd_mass[num_]);
+        w[num_] = record_;
+        CompositionHeld = held_;
+    }
+    Asking(const Asking &) = delete;
+    Asking &operator=(const Asking &) = delete;
+
+private:
+    static int width(int num) { return w[num].x1 - w[num].x0 + 1; }
+    static int height(int num) { return w[num].y1 - w[num].y0 + 1; }
+    int num_;
+    wnd record_;
+    std::vector<std::uint8_t> cells_;
+    bool held_;
+    char cm_[SIZE], gm_[SIZE];
+};
+}  // namespace
+
 int EntryAt(int col, int row) {
     bool shadow = false;
     const int i = index_of(ShownAt(col, row, shadow));
     if (i < 0) return -1;
     if (shadow) return 7;  // every demo window's shadow is in entry 7
-    // The painter paints the window again into a scratch window of its size, off the screen:
-    // once as the table is, then once for each entry it uses with that entry's colours changed.
-    // The entry whose change reaches the cell painted it.
-    AllWindows &d = WP[i];
-    const int wd = d.x1 - d.x0 + 1, at = ((row - d.y0) * wd + (col - d.x0)) * 2 + 1;
-    const int scratch = CreatWindow(d.x0, d.y0, d.x1, d.y1, 0, 0, 0);
-    if (scratch == 0) return -1;
-    const int own = W[i];
-    W[i] = scratch;
-    CompositionHeld = true;
+    const AllWindows &d = WP[i];
+    if (col < d.x0 || col > d.x1 || row < d.y0 || row > d.y1) return -1;
+    // The painter paints its window again, the screen held as it is: once as the table is, then
+    // once for each entry it uses with that entry's colours changed. The entry whose change
+    // reaches the cell painted it. What the painting changed is put back before the answer.
+    const Asking asking(W[i]);
+    const std::uint8_t *attr = wnd_mass[W[i]] + ((row - d.y0) * (d.x1 - d.x0 + 1) + (col - d.x0)) * 2 + 1;
     d.func(i);
-    const std::uint8_t as_is = wnd_mass[scratch][at];
-    int found = -1;
-    for (int k = 0; k < 10 && d.cs[k] != -1 && found < 0; ++k) {
+    const std::uint8_t as_is = *attr;
+    for (int k = 0; k < 10 && d.cs[k] != -1; ++k) {
         const int e = d.cs[k];
-        const char col0 = CM[e], gnd0 = GM[e];
-        CM[e] = char(col0 ^ 1);
-        GM[e] = char(gnd0 ^ 1);
+        CM[e] = char(CM[e] ^ 1);
+        GM[e] = char(GM[e] ^ 1);
         d.func(i);
-        if (wnd_mass[scratch][at] != as_is) found = e;
-        CM[e] = col0;
-        GM[e] = gnd0;
+        CM[e] = char(CM[e] ^ 1);
+        GM[e] = char(GM[e] ^ 1);
+        if (*attr != as_is) return e;
     }
-    CompositionHeld = false;
-    W[i] = own;
-    CloseWindow(scratch);
-    return found;
+    return -1;
 }

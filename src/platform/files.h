@@ -6,7 +6,7 @@
 // they were, and a kill at any instant leaves the old or the new contents once the next start
 // has run. Saves, and the start of a recording, hold an advisory lock on the directories they
 // change, so that two runs never write the same files at once. Every operation returns 0 or an
-// error number: the system's, or one of the program's own below, which are negative.
+// error number (file_errors.h).
 #pragma once
 
 #include <cstddef>
@@ -15,18 +15,9 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace platform {
+#include "platform/file_errors.h"
 
-// The file layer's own error numbers, beside the system's (which are all positive).
-// A name that leads to something other than a regular file or a directory: a named pipe, a
-// device or a socket. Such a file is never read, written over or replaced.
-inline constexpr int kNotRegularFile = -1;
-// A name that must not lead elsewhere does: a symbolic link.
-inline constexpr int kSymbolicLink = -2;
-// Another run holds the lock of the directory for longer than a save takes.
-inline constexpr int kLockBusy = -3;
-// Another run records into the control file.
-inline constexpr int kBeingRecorded = -4;
+namespace platform {
 
 // What a file held when it was read: for a later save to tell whether it has changed since.
 struct Snapshot {
@@ -136,46 +127,5 @@ void remove_unfinished_file();
 
 // Removes a file by name.
 int remove_file(const char *name);
-
-// The text for an error number, the system's or the file layer's own, in English.
-const char *error_text(int err);
-
-// A line that tells the user a file was not written and why, at most `room` characters:
-// lead, then the reason (cut where it would not fit), then a full stop.
-std::string failure_line(const char *lead, int err, std::size_t room = 76);
-
-// A file name as a terminal may be shown it: as it is, unless it holds a control character or
-// bytes that are no UTF-8, which could colour or move the terminal or break the line; such a
-// name is quoted as a shell reads it back, those bytes written as $'\n' or $'\033'.
-std::string shown_name(std::string_view name);
-
-// ---- Control files: read or recorded one line at a time.
-
-// Opens a file for playback: a regular file only, opened without waiting (a named pipe would
-// hold the open until someone writes to it). Null, with err set, when it cannot be.
-std::FILE *open_regular_for_reading(const char *name, int &err);
-
-// Creates a file for recording, or empties the regular file of that name; never through a
-// symbolic link, never a named pipe or a device, and never into a file that has other names:
-// a new file takes the name instead. The stream holds the file's lock until it is closed, so
-// that a second recording into it is refused (kBeingRecorded). It is unbuffered: what is
-// written reaches the file at once, and a signal that ends the process loses nothing of it.
-std::FILE *create_for_recording(const char *name, int &err);
-
-// Writes all n bytes at the end of the stream. A write that fails midway is taken back, so
-// that the file never ends in a part of them.
-int append_whole(std::FILE *f, const void *bytes, std::size_t n);
-
-// Closes a stream; 0 or the error the close reported.
-int close_stream(std::FILE *f);
-
-// The longest line a control file is read in: a longer one is cut there, and its rest, up to
-// its LF, is passed over, so that memory stays bounded whatever the file holds.
-inline constexpr std::size_t kLongestLine = 4096;
-
-// Reads the next line, with its LF, into line; false at the end of the file. A line longer
-// than kLongestLine comes cut, its rest not read yet: `cut` tells, and skip_line passes over it.
-bool read_line(std::FILE *f, std::string &line, bool &cut);
-void skip_line(std::FILE *f);
 
 }  // namespace platform

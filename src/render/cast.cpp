@@ -6,7 +6,7 @@
 #include "render/picture.h"
 #include "platform/vga.h"
 
-namespace platform {
+namespace render {
 
 namespace {
 
@@ -16,11 +16,12 @@ constexpr int kGapToBridge = 4;
 // The full state of the pen for one attribute, so that no frame depends on what the
 // terminal's pen was before it.
 std::string sgr(std::uint8_t attr, const Colours16 &colours) {
-    const std::uint32_t fg = colours[attr & 0x0F], bg = colours[(attr >> 4) & 0x07];
+    const std::uint32_t fg = colours[std::size_t(vga::foreground(attr))];
+    const std::uint32_t bg = colours[std::size_t(vga::background(attr))];
     char s[64];
     std::snprintf(s, sizeof s, "\x1b[0;38;2;%u;%u;%u;48;2;%u;%u;%u%sm", unsigned(fg >> 16), unsigned(fg >> 8 & 0xFF),
                   unsigned(fg & 0xFF), unsigned(bg >> 16), unsigned(bg >> 8 & 0xFF), unsigned(bg & 0xFF),
-                  attr & 0x80 ? ";5" : "");
+                  vga::blinks(attr) ? ";5" : "");
     return s;
 }
 
@@ -48,7 +49,7 @@ void append_json_string(std::string &out, const std::string &s) {
 std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, const Colours16 &colours) {
     std::string out = shown ? "" : "\x1b[?25l";  // the recording shows the screen, not the cursor
     const auto changed = [&](int cell) { return differs(shown, img, cell); };
-    for_each_changed_run(changed, kGapToBridge, [&](int row, int first, int end) {
+    platform::for_each_changed_run(changed, kGapToBridge, [&](int row, int first, int end) {
         out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(first + 1) + "H";
         int pen = -1;
         for (int col = first; col < end; ++col) {
@@ -73,8 +74,8 @@ void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms) {
     cast.text += time;
     append_json_string(cast.text, screen_changes(cast.started ? cast.shown : nullptr, img, cast.colours));
     cast.text += "]\n";
-    std::memcpy(cast.shown, img, kScreenBytes);
+    std::memcpy(cast.shown, img, platform::kScreenBytes);
     cast.started = true;
 }
 
-}  // namespace platform
+}  // namespace render

@@ -2,4 +2,4 @@
 #include "main/main.h"
 #include "render/runner.h"
 
-int main(int argc, char **argv) { return platform::run_render(argc, argv, vegu_main); }
+int main(int argc, char **argv) { return render::run_render(argc, argv, vegu_main); }

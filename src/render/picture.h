@@ -1,5 +1,6 @@
-// Pictures of a screen image (25 rows of 80 cells, character then attribute): a PNG drawn
-// with a console font, an HTML page of text, and an asciicast recording of the compositions.
+// Pictures of a screen image (25 rows of 80 cells, character then attribute): its text, a PNG
+// drawn with a console font, an HTML page of text, and an asciicast recording of the
+// compositions.
 //
 // Every picture reads the attribute as the colour text display does: foreground in bits 0-3,
 // background in bits 4-6, bit 7 blink. A still picture shows a blinking cell in its "on"
@@ -16,10 +17,17 @@
 #include "platform/vga.h"
 #include "render/psf_font.h"
 
-namespace platform {
+namespace render {
 
 inline constexpr int kCellWidth = 8, kCellHeight = 16;
 inline constexpr int kPictureWidth = 80 * kCellWidth, kPictureHeight = 25 * kCellHeight;  // 640 x 400
+
+// The screen as 25 lines of UTF-8 text, each ended by a newline.
+std::string screen_text(const std::uint8_t *img);
+
+// Why the font cannot draw the screen, in a few words: its glyphs are not kCellWidth x
+// kCellHeight pixels. Empty when it can.
+std::string font_problem(const Font &font);
 
 // The screen drawn with an 8 x 16 font (kCellWidth x kCellHeight): one byte per pixel, the
 // colour number 0-15 of the VGA palette, rows from the top.
@@ -38,7 +46,7 @@ std::string screen_html(const std::uint8_t *img, const Colours16 &colours = vga:
 // An asciicast v2 recording, built one composition at a time.
 struct Cast {
     std::string text;                    // the header line, then one event line per frame
-    std::uint8_t shown[kScreenBytes]{};  // the screen as the last frame left it
+    std::uint8_t shown[platform::kScreenBytes]{};  // the screen as the last frame left it
     bool started = false;
     Colours16 colours = vga::rgb;        // the colours its frames are drawn in
 };
@@ -50,4 +58,4 @@ void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms);
 // shown is null): cursor moves, true-colour SGR and UTF-8 text.
 std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, const Colours16 &colours = vga::rgb);
 
-}  // namespace platform
+}  // namespace render

@@ -4,7 +4,7 @@
 #include "render/picture.h"
 #include "platform/vga.h"
 
-namespace platform {
+namespace render {
 
 namespace {
 
@@ -53,8 +53,8 @@ std::string screen_html(const std::uint8_t *img, const Colours16 &colours) {
         // One span per run of cells in the same attribute; a run never crosses a row's end.
         for (int col = 0; col < 80;) {
             const std::uint8_t attr = img[(row * 80 + col) * 2 + 1];
-            out += "<span class=\"f" + std::to_string(attr & 0x0F) + " b" + std::to_string((attr >> 4) & 0x07) +
-                   (attr & 0x80 ? " k" : "") + "\">";
+            out += "<span class=\"f" + std::to_string(vga::foreground(attr)) + " b" + std::to_string(vga::background(attr)) +
+                   (vga::blinks(attr) ? " k" : "") + "\">";
             for (; col < 80 && img[(row * 80 + col) * 2 + 1] == attr; ++col)
                 append_escaped(out, cp866::to_unicode[img[(row * 80 + col) * 2]]);
             out += "</span>";
@@ -65,4 +65,4 @@ std::string screen_html(const std::uint8_t *img, const Colours16 &colours) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace render

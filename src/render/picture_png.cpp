@@ -6,14 +6,20 @@
 #include "render/picture.h"
 #include "platform/vga.h"
 
-namespace platform {
+namespace render {
+
+std::string font_problem(const Font &font) {
+    if (font.width == kCellWidth && font.height == kCellHeight) return {};
+    return "the font's glyphs are " + std::to_string(font.width) + " x " + std::to_string(font.height) + " pixels, not " +
+           std::to_string(kCellWidth) + " x " + std::to_string(kCellHeight);
+}
 
 std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &font) {
     std::vector<std::uint8_t> px(std::size_t(kPictureWidth) * kPictureHeight);
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {
             const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
-            const std::uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+            const std::uint8_t fg = std::uint8_t(vga::foreground(attr)), bg = std::uint8_t(vga::background(attr));
             const int g = glyph_index(font, cp866::to_unicode[ch], ch);
             for (int y = 0; y < kCellHeight; ++y) {
                 std::uint8_t *line = &px[std::size_t(row * kCellHeight + y) * kPictureWidth + col * kCellWidth];
@@ -25,9 +31,8 @@ std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &fon
 
 bool write_png(const std::string &path, const std::uint8_t *img, const Font &font, std::string &error,
                const Colours16 &rgb) {
-    if (font.width != kCellWidth || font.height != kCellHeight) {
-        error = "the font's glyphs are " + std::to_string(font.width) + " x " + std::to_string(font.height) +
-                " pixels, not 8 x 16";
+    if (std::string problem = font_problem(font); !problem.empty()) {
+        error = problem;
         return false;
     }
     const std::vector<std::uint8_t> px = screen_pixels(img, font);
@@ -52,4 +57,4 @@ bool write_png(const std::string &path, const std::uint8_t *img, const Font &fon
     return true;
 }
 
-}  // namespace platform
+}  // namespace render

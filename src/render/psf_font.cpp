@@ -7,7 +7,7 @@
 
 #include "platform/cp866.h"
 
-namespace platform {
+namespace render {
 
 namespace {
 
@@ -170,4 +170,4 @@ int glyph_index(const Font &font, char32_t c, std::uint8_t byte) {
     return 0;
 }
 
-}  // namespace platform
+}  // namespace render

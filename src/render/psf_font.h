@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace platform {
+namespace render {
 
 // The VGA typeface of the Linux console in the character set that holds all of code page 866
 // (Latin, Cyrillic, single and double box drawing, blocks, the PC's glyphs), as Debian's
@@ -45,4 +45,4 @@ inline bool glyph_pixel(const Font &font, int g, int x, int y) {
     return (b >> (7 - x % 8)) & 1;
 }
 
-}  // namespace platform
+}  // namespace render

@@ -12,6 +12,7 @@ wnd w[kWindows];
 std::uint8_t *wnd_mass[kWindows];
 int wnd_list[kWindows];
 std::uint8_t mapwnd[2000];
+std::uint8_t mapshown[2000];
 
 namespace {
 // Window 0's buffer: the DOS screen needs no allocation that could fail.
@@ -66,6 +67,7 @@ void ResetWindows() {
         wnd_list[n] = -1;
     }
     std::memset(mapwnd, 0, sizeof mapwnd);
+    std::memset(mapshown, 0, sizeof mapshown);
     readout[0] = '\0';
     shown_free = 0;
 }
@@ -176,23 +178,9 @@ void wnd_detail::shadow_offsets(const wnd &r, int &dx, int &dy) {
 int ShownAt(int col, int row, bool &shadow) {
     shadow = false;
     if (col < 1 || col > 80 || row < 1 || row > 25) return 0;
-    int top = 0;
-    for (int i = 1; i < kWindows && wnd_list[i] != -1; ++i) {
-        const int n = wnd_list[i];
-        if (!drawable(n)) continue;
-        const wnd &r = w[n];
-        int dx = 0, dy = 0;
-        shadow_offsets(r, dx, dy);
-        // Each window lies over those listed before it: the last one that reaches the cell.
-        if (col >= r.x0 && col <= r.x1 && row >= r.y0 && row <= r.y1) {
-            top = n;
-            shadow = false;
-        } else if ((dx || dy) && col >= r.x0 + dx && col <= r.x1 + dx && row >= r.y0 + dy && row <= r.y1 + dy) {
-            top = n;
-            shadow = true;
-        }
-    }
-    return top;
+    const std::uint8_t shown = mapshown[(row - 1) * 80 + col - 1];
+    shadow = (shown & kShadowCell) != 0;
+    return shown & ~kShadowCell;
 }
 
 int VewScreen() {
@@ -200,8 +188,9 @@ int VewScreen() {
     // The cursor is hidden while the picture changes.
     NoneMode();
     int c_on = 0;
-    // A black working image.
+    // A black working image, showing no window yet.
     std::memset(screen, 0, sizeof screen);
+    std::memset(mapshown, 0, sizeof mapshown);
     // The listed windows from the bottom up, window 0 skipped.
     for (int i = 1; i < kWindows && wnd_list[i] != -1; ++i) {
         const int n = wnd_list[i];
@@ -216,17 +205,21 @@ int VewScreen() {
             const std::uint8_t a = attr(r.scol, r.sgnd);
             for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
                 const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
-                for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
+                for (int x = from; x <= r.x1 + dx; ++x) {
+                    screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
+                    mapshown[(y - 1) * 80 + (x - 1)] = std::uint8_t(n | kShadowCell);
+                }
             }
         }
-        // The body into the image and its number into the map; a window as wide as the screen is
-        // one run of cells in both.
+        // The body into the image and its number into the maps; a window as wide as the screen is
+        // one run of cells in each.
         const int wd = width(n);
         const int rows = wd == 80 ? 1 : height(n), run = wd == 80 ? 80 * height(n) : wd;
         for (int k = 0; k < rows; ++k) {
             const int y = r.y0 + k;
             std::memcpy(screen + ((y - 1) * 80 + (r.x0 - 1)) * 2, wnd_mass[n] + k * wd * 2, run * 2);
             std::memset(mapwnd + (y - 1) * 80 + (r.x0 - 1), n, run);
+            std::memset(mapshown + (y - 1) * 80 + (r.x0 - 1), n, run);
         }
         // The highest window with a cursor shows it.
         if (r.csize != 0) c_on = n;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/cp866.h"
+#include "platform/vga.h"
 
 // The frame shapes (left edge, four corners, top and bottom edges, right edge) and rule shapes
 // (start, middle, end) the system draws with.
@@ -38,6 +39,10 @@ extern wnd w[kWindows];                  // the window records, by window number
 extern std::uint8_t *wnd_mass[kWindows];  // each open window's cells, rows from the top
 extern int wnd_list[kWindows];           // stacking order from the bottom; 0 first, ended by -1
 extern std::uint8_t mapwnd[2000];        // topmost listed window over each screen cell
+// What each screen cell shows as last composed: the topmost listed window whose body covers it
+// or, with kShadowCell added, whose shadow falls on it; 0 where none does.
+extern std::uint8_t mapshown[2000];
+inline constexpr std::uint8_t kShadowCell = 0x80;
 
 // Window table and composition.
 // Puts the window table back as the program finds it when loaded: no window open or listed,
@@ -107,8 +112,7 @@ int height(int num);
 // The cell (x, y) of window num, or nullptr when it lies outside the window's buffer.
 std::uint8_t *cell(int num, int x, int y);
 inline std::uint8_t attr(char col, char gnd) {
-    return static_cast<std::uint8_t>(static_cast<unsigned char>(gnd) * 16 +
-                                     static_cast<unsigned char>(col));
+    return vga::attribute(static_cast<unsigned char>(col), static_cast<unsigned char>(gnd));
 }
 // Writes one cell if it lies inside the window.
 void put(int num, int x, int y, char symb, std::uint8_t attribute);

@@ -14,8 +14,10 @@
 #include "control/control.h"
 #include "main/main.h"
 #include "platform/file_faults.h"
-#include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/line_files.h"
+#include "render/key_list.h"
+#include "render/picture.h"
 #include "render/runner.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
@@ -25,7 +27,7 @@ namespace {
 std::vector<platform::ScriptKey> typed(const char *list) {
     std::vector<platform::ScriptKey> keys;
     std::string error;
-    EXPECT_TRUE(platform::parse_key_list(list, keys, error)) << error;
+    EXPECT_TRUE(render::parse_key_list(list, keys, error)) << error;
     return keys;
 }
 
@@ -439,14 +441,14 @@ class RecordingRun : public ::testing::Test {
 protected:
     void SetUp() override { platform::clear_file_faults(); }
     void TearDown() override { platform::clear_file_faults(); }
-    platform::RunResult run(const char *keys, std::vector<std::string> words = {"mode=make"}) {
+    render::RunResult run(const char *keys, std::vector<std::string> words = {"mode=make"}) {
         const std::vector<platform::ScriptKey> script = typed(keys);
         v.keys.assign(script.begin(), script.end());
         v.on_screen_write = [this](const platform::VirtualBackend &b) {
-            const std::string text = platform::screen_text(b.screen);
+            const std::string text = render::screen_text(b.screen);
             if (text.find("Not Written") != std::string::npos) box = text;
         };
-        return platform::run_virtual(v, vegu_main, words);
+        return render::run_virtual(v, vegu_main, words);
     }
     InFreshDirectory here;
     const vt::TempDir &dir = here.dir;
@@ -457,7 +459,7 @@ protected:
 TEST_F(RecordingRun, AFailedWriteIsShownTakesAKeyAndEndsWithCode1) {
     // The disk fills up in the middle of the third line: the file keeps the two whole lines.
     platform::fail_file_step(platform::FileStep::Append, ENOSPC, 2 * 12 + 5);
-    const platform::RunResult r = run("Right Left Down x");
+    const render::RunResult r = run("Right Left Down x");
     EXPECT_FALSE(r.stopped) << "the box takes the last x";
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(v.keys.empty());
@@ -470,7 +472,7 @@ TEST_F(RecordingRun, AFailedWriteIsShownTakesAKeyAndEndsWithCode1) {
 
 TEST_F(RecordingRun, AFailedCloseEndsWithCode1AndKeepsTheLines) {
     platform::fail_file_step(platform::FileStep::Close, EIO);
-    const platform::RunResult r = run("Alt-X n");
+    const render::RunResult r = run("Alt-X n");
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(vt::printable(dir.read("insdemo.ins")), vt::printable("2D00\t500\t;\r\n316E\t500\t;\r\n"));

@@ -9,7 +9,7 @@
 #include "edline/edline.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
-#include "render/runner.h"
+#include "render/key_list.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 
@@ -37,7 +37,7 @@ struct Edited {
 Edited edit(vt::Machine &m, const char *text, int len, int vlen, int step, int vew, const char *typed) {
     std::vector<platform::ScriptKey> keys;
     std::string error;
-    EXPECT_TRUE(platform::parse_key_list(typed, keys, error)) << error;
+    EXPECT_TRUE(render::parse_key_list(typed, keys, error)) << error;
     m.b.keys.assign(keys.begin(), keys.end());
     const int num = CreatWindow(10, 5, 49, 7, 0, 0, 0);
     SetWindow(num, 1, 1, 40, 3, '.', 7, 0);

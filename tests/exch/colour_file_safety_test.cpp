@@ -21,6 +21,8 @@
 #include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/virtual/virtual_backend.h"
+#include "render/key_list.h"
+#include "render/picture.h"
 #include "render/runner.h"
 #include "support/screen.h"
 
@@ -245,15 +247,15 @@ TEST_F(SafeSave, ASyncFailedAfterTheRenameIsShownAndSaid) {
     platform::VirtualBackend v;
     std::vector<platform::ScriptKey> script;
     std::string error;
-    ASSERT_TRUE(platform::parse_key_list("Alt-X y x n", script, error)) << error;
+    ASSERT_TRUE(render::parse_key_list("Alt-X y x n", script, error)) << error;
     v.keys.assign(script.begin(), script.end());
     std::string box;
     v.on_screen_write = [&box](const platform::VirtualBackend &s) {
-        const std::string text = platform::screen_text(s.screen);
+        const std::string text = render::screen_text(s.screen);
         if (text.find("Not Safe") != std::string::npos) box = text;
     };
     platform::fail_file_step(platform::FileStep::SyncDir, EIO, 1);
-    const platform::RunResult r = platform::run_virtual(v, vegu_main, {});
+    const render::RunResult r = render::run_virtual(v, vegu_main, {});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(box.find("║ New Pallet in vegu.col, Not Safe on Disk: Input/output error. ║"), std::string::npos) << box;
     EXPECT_EQ(r.report, "vegu.col holds the new palette, but it was not made safe on disk: Input/output error, "

@@ -23,6 +23,8 @@
 #include "platform/cp866.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
+#include "render/key_list.h"
+#include "render/picture.h"
 #include "render/runner.h"
 #include "platform/virtual/virtual_backend.h"
 #include "support/screen.h"
@@ -913,7 +915,7 @@ TEST(SaveFaultText, ALongReasonIsCutToOneLineOfTheBox) {
 struct Watch {
     std::string needle, seen;
     void operator()(const platform::VirtualBackend &v) {
-        const std::string text = platform::screen_text(v.screen);
+        const std::string text = render::screen_text(v.screen);
         if (text.find(needle) != std::string::npos) seen = text;
     }
 };
@@ -921,7 +923,7 @@ struct Watch {
 std::vector<platform::ScriptKey> keys(const char *list) {
     std::vector<platform::ScriptKey> out;
     std::string error;
-    EXPECT_TRUE(platform::parse_key_list(list, out, error)) << error;
+    EXPECT_TRUE(render::parse_key_list(list, out, error)) << error;
     return out;
 }
 
@@ -935,7 +937,7 @@ TEST_F(ColourFile, FailedSaveIsShownAndEndsWithExitCode1) {
     Watch watch{"Not Written", ""};
     v.on_screen_write = std::ref(watch);
     platform::fail_file_step(platform::FileStep::Write, ENOSPC, 900);
-    const platform::RunResult r = platform::run_virtual(v, vegu_main, {});
+    const render::RunResult r = render::run_virtual(v, vegu_main, {});
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(files(), old);
@@ -950,7 +952,7 @@ TEST_F(ColourFile, SuccessfulSaveEndsWithExitCode0) {
     platform::VirtualBackend v;
     const auto script = keys("Alt-X Y");
     v.keys.assign(script.begin(), script.end());
-    const platform::RunResult r = platform::run_virtual(v, vegu_main, {});
+    const render::RunResult r = render::run_virtual(v, vegu_main, {});
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(dir.exists("vegu.col"));
@@ -971,7 +973,7 @@ TEST_F(ColourFile, HandMadeFileLoadsThroughTheCommandLine) {
     };
     for (const Case &c : cases) {
         platform::VirtualBackend v;
-        const platform::RunResult r = platform::run_virtual(v, vegu_main, c.words);
+        const render::RunResult r = render::run_virtual(v, vegu_main, c.words);
         EXPECT_TRUE(r.stopped) << "the editing loop waits for a key";
         // A run that stops in the loop leaves its windows and control file open.
         platform::select_backend(&v);

@@ -45,9 +45,9 @@ protected:
         ResetProgramState();
     }
     // Runs the program with the built-in palette (the colour file named does not exist).
-    platform::RunResult run(const std::vector<int> &codes) {
+    render::RunResult run(const std::vector<int> &codes) {
         for (int c : codes) b.keys.push_back({c});
-        return platform::run_virtual(b, vegu_main, {"/nonexistent/vegu.col"});
+        return render::run_virtual(b, vegu_main, {"/nonexistent/vegu.col"});
     }
     platform::VirtualBackend b;
 };
@@ -252,7 +252,7 @@ TEST_F(Loop, ArrowsMoveTheMarkerWithWrapAroundAndStoreNothing) {
     };
     for (const Case &c : cases) {
         b.keys.clear();
-        const platform::RunResult r = run(c.keys);
+        const render::RunResult r = run(c.keys);
         EXPECT_TRUE(r.stopped);
         EXPECT_TRUE(grid_shows(c.grid)) << "after " << c.keys.size() << " keys";
         EXPECT_EQ(CM[0], 15);
@@ -456,7 +456,7 @@ TEST_F(Loop, F1ShowsTheHelpBoxUntilTheNextKey) {
 
     // Alt-X only closes the box; the program goes on, the box leaves the screen.
     b.keys.clear();
-    const platform::RunResult r = run({F1, AltX});
+    const render::RunResult r = run({F1, AltX});
     EXPECT_TRUE(r.stopped);
     EXPECT_NE(screen_row(b.screen, 27, 11, 26), "Alt-X - выход из программы");
     const std::vector<int> order = vt::stacking();
@@ -534,7 +534,7 @@ TEST(FullWindowTable, ControlWorksWithoutGridInfoBarAndHelpBox) {
 }
 
 TEST_F(Loop, AltXEndsThroughTheSaveQuestion) {
-    const platform::RunResult r = run({AltX, digit('n')});
+    const render::RunResult r = run({AltX, digit('n')});
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.code, 0);
 }

@@ -11,6 +11,8 @@
 #include "main/main.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
+#include "render/key_list.h"
+#include "render/picture.h"
 #include "render/runner.h"
 #include "support/screen.h"
 
@@ -38,17 +40,17 @@ TEST(ExitPath, AFailedSaveAsksAgain) {
         platform::VirtualBackend v;
         std::vector<platform::ScriptKey> script;
         std::string error;
-        ASSERT_TRUE(platform::parse_key_list(c.keys, script, error)) << error;
+        ASSERT_TRUE(render::parse_key_list(c.keys, script, error)) << error;
         v.keys.assign(script.begin(), script.end());
         int questions = 0;
         v.on_screen_write = [&questions, was = false](const platform::VirtualBackend &b) mutable {
-            const bool now = platform::screen_text(b.screen).find("Do You Want to Save") != std::string::npos;
+            const bool now = render::screen_text(b.screen).find("Do You Want to Save") != std::string::npos;
             if (now && !was) ++questions;
             was = now;
         };
         // The disk is full for the first try only.
         platform::fail_file_step(platform::FileStep::Write, ENOSPC, 100);
-        const platform::RunResult r = platform::run_virtual(v, vegu_main, {});
+        const render::RunResult r = render::run_virtual(v, vegu_main, {});
         platform::clear_file_faults();
         ASSERT_EQ(chdir(here), 0);
         EXPECT_FALSE(r.stopped) << c.keys;

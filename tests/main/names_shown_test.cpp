@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "platform/files.h"
+#include "platform/shown_name.h"
 #include "support/screen.h"
 
 namespace {
@@ -48,6 +49,30 @@ TEST(ShownName, TheCommandsAndTheLineOnStandardErrorShowNamesEscaped) {
         vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "no\nsuch.col"}, vt::Capture::Err);
     EXPECT_EQ(run.output,
               "vegu-colour-render: 'no'$'\\n''such.col' not read (No such file or directory): the built-in palette was shown\n");
+}
+
+TEST(ShownName, TheRunnersOwnMessagesShowNamesEscaped) {
+    // A name that does not exist: no directory to enter, no file to read, none to write in it.
+    vt::TempDir d;
+    const std::string odd = d.file("no\x1b[31m\nsuch"), shown = "'" + d.path() + "/no'$'\\033''[31m'$'\\n''such'";
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--dir", odd}, "vegu-colour-render: --dir: cannot enter " + shown + ": No such file or directory\n"},
+        {{"--keys", odd}, "vegu-colour-render: --keys " + shown + ": cannot read " + shown + ": No such file or directory\n"},
+        {{"--png", d.file("s.png"), "--font", odd}, "vegu-colour-render: --png needs an 8 x 16 PSF console font; " + shown + ": "},
+        {{"--dir", d.path(), "--raw", odd + "/s.raw"}, "vegu-colour-render: cannot write " + shown.substr(0, shown.size() - 1) + "/s.raw'\n"},
+        {{"--dir", d.path(), "--png", odd + "/s.png"}, "vegu-colour-render: cannot write " + shown.substr(0, shown.size() - 1) + "/s.png': "},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> argv = {VEGU_RENDER_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const vt::Render r = vt::run_process(argv, vt::Capture::Err);
+        EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << vt::printable(r.output);
+        EXPECT_EQ(r.output.rfind(c.said, 0), 0u) << vt::printable(r.output);
+    }
 }
 
 }  // namespace

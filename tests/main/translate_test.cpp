@@ -57,7 +57,7 @@ Outcome run(const std::vector<int> &codes, const std::vector<int> &ahead = {}, v
     platform::VirtualBackend b;
     for (int c : ahead) b.keys.push_back({c, true});
     for (int c : codes) b.keys.push_back({c});
-    platform::run_virtual(b, vegu_main, {"/nonexistent/vegu.col"});
+    render::run_virtual(b, vegu_main, {"/nonexistent/vegu.col"});
     if (look) {
         platform::select_backend(&b);
         look();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -281,6 +283,88 @@ TEST_F(Registry, EveryCellIsSaidToBePaintedByTheEntryWhoseChangeRecoloursIt) {
     EXPECT_EQ(EntryAt(70, 20), -1);
     EXPECT_EQ(EntryAt(10, 24), -1);
     EXPECT_EQ(DemoWindowAt(70, 20), -1);
+}
+
+// Redraw repaints a window only for the entries its registry list holds, so a painter that
+// reads an entry its list leaves out keeps that entry's old colours on the screen. Each entry's
+// colours changed in turn and every demo window painted again: the windows that change are
+// exactly those that list the entry. Entry 7, the shadows' colours, is listed by the windows
+// that have a shadow; and both menus list all six menu entries, so that stepping to the menu
+// title raises the pull-down menu, though only the main menu has a title and only the
+// pull-down menu a caption.
+TEST_F(Registry, EachWindowListsExactlyTheEntriesItsPainterReads) {
+    const std::map<int, std::set<int>> menu_entries_unpainted = {{1, {6}}, {3, {5}}};
+    for (int i = 0; i < kDemoWindows; ++i) {
+        const int num = vt::paint_demo_window(i);
+        ASSERT_NE(num, 0) << i;
+        const int bytes = (WP[i].x1 - WP[i].x0 + 1) * (WP[i].y1 - WP[i].y0 + 1) * 2;
+        const std::vector<std::uint8_t> as_is(wnd_mass[num], wnd_mass[num] + bytes);
+        std::set<int> read;
+        for (int e = 0; e < SIZE; ++e) {
+            const char col = CM[e], gnd = GM[e];
+            CM[e] = char(col ^ 1);
+            GM[e] = char(gnd ^ 1);
+            WP[i].func(i);
+            if (!std::equal(as_is.begin(), as_is.end(), wnd_mass[num])) read.insert(e);
+            CM[e] = col;
+            GM[e] = gnd;
+            WP[i].func(i);
+        }
+        if (WP[i].shd > 0) read.insert(7);
+        if (const auto unpainted = menu_entries_unpainted.find(i); unpainted != menu_entries_unpainted.end())
+            read.insert(unpainted->second.begin(), unpainted->second.end());
+        std::set<int> listed;
+        for (int k = 0; k < 10 && WP[i].cs[k] != -1; ++k) listed.insert(WP[i].cs[k]);
+        EXPECT_EQ(listed, read) << "demo window " << i;
+    }
+}
+
+// Everything the window manager and the registry hold, to show that a question changes none
+// of it.
+struct Tables {
+    std::vector<int> ints;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const Tables &) const = default;
+};
+Tables tables_now(const vt::Machine &m) {
+    Tables t;
+    for (int e = 0; e < SIZE; ++e) t.ints.insert(t.ints.end(), {CM[e], GM[e]});
+    for (const AllWindows &d : WP) {
+        t.ints.insert(t.ints.end(), {d.x0, d.y0, d.x1, d.y1, d.shd, d.sw, d.func == WP[0].func});
+        t.ints.insert(t.ints.end(), std::begin(d.cs), std::end(d.cs));
+    }
+    t.ints.insert(t.ints.end(), std::begin(W), std::end(W));
+    t.ints.insert(t.ints.end(), {O_TOP, SelW, InfoW, CompositionHeld, int(m.b.screen_writes)});
+    for (int n = 0; n < kWindows; ++n) {
+        const wnd &r = w[n];
+        t.ints.insert(t.ints.end(), {r.act, r.x0, r.y0, r.x1, r.y1, r.shadow, r.scol, r.sgnd, r.cx, r.cy, r.csize, wnd_list[n]});
+        if (r.act == 1 && n > 0) t.bytes.insert(t.bytes.end(), wnd_mass[n], wnd_mass[n] + (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * 2);
+    }
+    t.bytes.insert(t.bytes.end(), std::begin(mapwnd), std::end(mapwnd));
+    t.bytes.insert(t.bytes.end(), std::begin(mapshown), std::end(mapshown));
+    t.bytes.insert(t.bytes.end(), m.b.screen, m.b.screen + platform::kScreenBytes);
+    return t;
+}
+
+// The painters are asked by painting again; the asking leaves every table as it found it, the
+// screen unwritten, whichever cell is asked about and whatever lies on top.
+TEST_F(Registry, AskingWhichEntryPaintedACellChangesNothing) {
+    CreatMain();
+    CreatSelector();
+    SelObject(14);
+    for (int k = 0; k < 3; ++k) WindowRight();
+    VewScreen();
+    const Tables before = tables_now(m);
+    for (int i = 0; i < 2000; ++i) {
+        EntryAt(i % 80 + 1, i / 80 + 1);
+        DemoWindowAt(i % 80 + 1, i / 80 + 1);
+    }
+    EXPECT_TRUE(tables_now(m) == before);
+    // Asked while the composition is held already, the hold stays.
+    CompositionHeld = true;
+    EntryAt(40, 12);
+    EXPECT_TRUE(CompositionHeld);
+    CompositionHeld = false;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/platform.h"
-#include "render/runner.h"
+#include "render/key_list.h"
 #include "support/screen.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(KeyList, NamesCharactersAndCodes) {
     for (const Case &c : cases) {
         std::vector<platform::ScriptKey> keys;
         std::string error;
-        ASSERT_TRUE(platform::parse_key_list(c.list, keys, error)) << c.list << ": " << error;
+        ASSERT_TRUE(render::parse_key_list(c.list, keys, error)) << c.list << ": " << error;
         ASSERT_EQ(keys.size(), 1u) << c.list;
         EXPECT_EQ(keys[0].code, c.code) << c.list;
         EXPECT_EQ(keys[0].ahead, c.ahead) << c.list;
@@ -43,7 +43,7 @@ TEST(KeyList, NamesCharactersAndCodes) {
 TEST(KeyList, BlanksSeparateAndBreakIsAKeyOfItsOwn) {
     std::vector<platform::ScriptKey> keys;
     std::string error;
-    ASSERT_TRUE(platform::parse_key_list("  Right\tBreak  +Enter ", keys, error));
+    ASSERT_TRUE(render::parse_key_list("  Right\tBreak  +Enter ", keys, error));
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[0].code, 0x4D00);
     EXPECT_TRUE(keys[1].brk);
@@ -54,7 +54,7 @@ TEST(KeyList, UnknownKeysAreNamed) {
     for (const char *bad : {"Upp", "0x12345", "0xZZ", "ab", "€"}) {
         std::vector<platform::ScriptKey> keys;
         std::string error;
-        EXPECT_FALSE(platform::parse_key_list(std::string("Up ") + bad, keys, error)) << bad;
+        EXPECT_FALSE(render::parse_key_list(std::string("Up ") + bad, keys, error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
 }
@@ -81,7 +81,7 @@ TEST(KeyList, MouseEventsAtTheirPlaces) {
     for (const MouseCase &c : cases) {
         std::vector<platform::ScriptKey> keys;
         std::string error;
-        ASSERT_TRUE(platform::parse_key_list(c.list, keys, error)) << c.list << ": " << error;
+        ASSERT_TRUE(render::parse_key_list(c.list, keys, error)) << c.list << ": " << error;
         std::vector<Mouse> events;
         for (const platform::ScriptKey &k : keys) {
             const auto m = platform::mouse_of(k.code);
@@ -96,7 +96,7 @@ TEST(KeyList, MouseEventsAtTheirPlaces) {
     // Between keys, in order; '@' alone is still the key that types it.
     std::vector<platform::ScriptKey> keys;
     std::string error;
-    ASSERT_TRUE(platform::parse_key_list("Up WheelDown@1,1 @ Enter", keys, error)) << error;
+    ASSERT_TRUE(render::parse_key_list("Up WheelDown@1,1 @ Enter", keys, error)) << error;
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0].code, 0x4800);
     EXPECT_TRUE(platform::mouse_of(keys[1].code));
@@ -126,7 +126,7 @@ TEST(KeyList, MouseEventsOffTheScreenAreRefused) {
     for (const Bad &b : bad) {
         std::vector<platform::ScriptKey> keys;
         std::string error;
-        EXPECT_FALSE(platform::parse_key_list(std::string("Up ") + b.token, keys, error)) << b.token;
+        EXPECT_FALSE(render::parse_key_list(std::string("Up ") + b.token, keys, error)) << b.token;
         const std::string token = b.token[0] == '+' ? b.token + 1 : b.token;
         EXPECT_NE(error.find("'" + token + "'"), std::string::npos) << error;
         EXPECT_NE(error.find(b.form), std::string::npos) << error;
@@ -135,7 +135,7 @@ TEST(KeyList, MouseEventsOffTheScreenAreRefused) {
     // Other spellings are no mouse events at all.
     std::vector<platform::ScriptKey> keys;
     std::string error;
-    EXPECT_FALSE(platform::parse_key_list("click@1,1", keys, error));
+    EXPECT_FALSE(render::parse_key_list("click@1,1", keys, error));
     EXPECT_EQ(error, "unknown key 'click@1,1'");
 }
 
@@ -167,7 +167,7 @@ TEST(VirtualKeyboard, KeyCodesAreSixteenBits) {
     vt::Machine m;
     std::vector<platform::ScriptKey> keys;
     std::string error;
-    ASSERT_TRUE(platform::parse_key_list("Enter 0xFFFF 0x0000 Break +0xFFFF 0x8000", keys, error)) << error;
+    ASSERT_TRUE(render::parse_key_list("Enter 0xFFFF 0x0000 Break +0xFFFF 0x8000", keys, error)) << error;
     m.b.keys.assign(keys.begin(), keys.end());
     for (int expected : {0x1C0D, -1, -1, -1}) EXPECT_EQ(platform::bioskey(0), expected);
     EXPECT_EQ(platform::bioskey(1), -1);

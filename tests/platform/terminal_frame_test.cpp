@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/cp866.h"
+#include "platform/terminal/colour_policy.h"
 #include "platform/terminal/frame.h"
 #include "platform/vga.h"
 #include "platform/terminal_vterm.h"

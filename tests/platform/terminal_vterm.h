@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cp866.h"
+
 namespace vt {
 
 class Emulator {
@@ -76,7 +78,7 @@ public:
         for (int col = 0; col < cols_; ++col) {
             char32_t ch = cell(col, row).ch;
             if (ch == 0) ch = U' ';
-            append_utf8(s, ch);
+            cp866::append_utf8(s, ch);
         }
         return s;
     }
@@ -98,18 +100,6 @@ private:
     std::uint32_t rgb(VTermColor c) const {
         vterm_screen_convert_color_to_rgb(screen_, &c);
         return std::uint32_t(c.rgb.red) << 16 | std::uint32_t(c.rgb.green) << 8 | c.rgb.blue;
-    }
-    static void append_utf8(std::string &out, char32_t c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
     }
     static int on_prop(VTermProp prop, VTermValue *val, void *user) {
         auto *e = static_cast<Emulator *>(user);

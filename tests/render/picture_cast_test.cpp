@@ -145,10 +145,10 @@ TEST(Cast, ADemoReplayKeepsItsPace) {
 
 // Compositions on a machine of the test, recorded the way the runner records them.
 struct Recorded : vt::Machine {
-    platform::Cast cast;
+    render::Cast cast;
     Recorded() {
-        platform::cast_begin(cast);
-        b.on_screen_write = [this](const platform::VirtualBackend &v) { platform::cast_frame(cast, v.screen, v.now_ms); };
+        render::cast_begin(cast);
+        b.on_screen_write = [this](const platform::VirtualBackend &v) { render::cast_frame(cast, v.screen, v.now_ms); };
     }
     ~Recorded() { b.on_screen_write = nullptr; }  // the machine writes the screen once more as it ends
     std::vector<vt::CastEvent> events() const {
@@ -200,9 +200,9 @@ TEST(Cast, FramesFollowTheVirtualClockAndCarryOnlyTheChanges) {
 TEST(Cast, EscapesWhatJsonMustEscape) {
     std::uint8_t img[platform::kScreenBytes];
     vt::known_screen(img);  // holds '"' and '\' besides ESC
-    platform::Cast cast;
-    platform::cast_begin(cast);
-    platform::cast_frame(cast, img, 2);
+    render::Cast cast;
+    render::cast_begin(cast);
+    render::cast_frame(cast, img, 2);
     std::string header, error;
     std::vector<vt::CastEvent> events;
     ASSERT_TRUE(vt::parse_cast(cast.text, header, events, error)) << error << "\n" << cast.text;

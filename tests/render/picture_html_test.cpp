@@ -26,7 +26,7 @@ const char kChromium[] = "/usr/bin/chromium";
 std::string known_page() {
     std::uint8_t img[platform::kScreenBytes];
     vt::known_screen(img);
-    return platform::screen_html(img);
+    return render::screen_html(img);
 }
 
 TEST(Html, PageIsSelfContainedAndEscaped) {
@@ -46,7 +46,7 @@ TEST(Html, RunnerPageIsTheRawScreenOfTheSameRun) {
     ASSERT_EQ(r.output, "stopped: waiting for a key\n");
     const std::string raw = d.read("s.raw"), page = d.read("s.html");
     ASSERT_EQ(raw.size(), 4000u);
-    EXPECT_EQ(page, platform::screen_html(reinterpret_cast<const std::uint8_t *>(raw.data())));
+    EXPECT_EQ(page, render::screen_html(reinterpret_cast<const std::uint8_t *>(raw.data())));
     EXPECT_NE(page.find("Wrong Command Line. Hit Key to Exit."), std::string::npos);
     EXPECT_NE(page.find("╔═══"), std::string::npos);
 }

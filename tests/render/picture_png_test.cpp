@@ -18,14 +18,14 @@
 
 namespace {
 
-using platform::kCellHeight;
-using platform::kCellWidth;
+using render::kCellHeight;
+using render::kCellWidth;
 
-platform::Font console_font() {
-    platform::Font f;
+render::Font console_font() {
+    render::Font f;
     std::string error;
-    EXPECT_TRUE(platform::load_psf(platform::kConsoleFont, f, error))
-        << platform::kConsoleFont << ": " << error << " (Debian package " << platform::kConsoleFontPackage << ")";
+    EXPECT_TRUE(render::load_psf(render::kConsoleFont, f, error))
+        << render::kConsoleFont << ": " << error << " (Debian package " << render::kConsoleFontPackage << ")";
     return f;
 }
 
@@ -45,27 +45,27 @@ std::string cell_pattern(const vt::Rgb &p, int col, int row, std::uint32_t ink) 
     }
     return s;
 }
-std::string glyph_pattern(const platform::Font &f, int g) {
+std::string glyph_pattern(const render::Font &f, int g) {
     std::string s;
     for (int y = 0; y < f.height; ++y) {
-        for (int x = 0; x < f.width; ++x) s += platform::glyph_pixel(f, g, x, y) ? '#' : '.';
+        for (int x = 0; x < f.width; ++x) s += render::glyph_pixel(f, g, x, y) ? '#' : '.';
         s += '\n';
     }
     return s;
 }
-int glyph_of(const platform::Font &f, const char *utf8) {
+int glyph_of(const render::Font &f, const char *utf8) {
     std::size_t i = 0;
     const char32_t c = cp866::next_utf8(utf8, std::strlen(utf8), i);
-    return platform::glyph_index(f, c, std::uint8_t(cp866::from_unicode(c)));
+    return render::glyph_index(f, c, std::uint8_t(cp866::from_unicode(c)));
 }
 
 TEST(Png, KnownScreenInVgaColoursWithTheConsoleFont) {
     std::uint8_t img[platform::kScreenBytes];
     vt::known_screen(img);
-    const platform::Font font = console_font();
+    const render::Font font = console_font();
     vt::TempDir d;
     std::string error;
-    ASSERT_TRUE(platform::write_png(d.file("s.png"), img, font, error)) << error;
+    ASSERT_TRUE(render::write_png(d.file("s.png"), img, font, error)) << error;
     vt::Rgb p;
     ASSERT_TRUE(vt::read_png(d.file("s.png"), p));
     ASSERT_EQ(p.width, 640);
@@ -110,14 +110,14 @@ TEST(Png, KnownScreenInVgaColoursWithTheConsoleFont) {
 }
 
 TEST(Png, ConsoleFontGivesEveryCharacterOfTheCodePageAGlyphOfItsOwn) {
-    const platform::Font font = console_font();
+    const render::Font font = console_font();
     ASSERT_EQ(font.width, 8);
     ASSERT_EQ(font.height, 16);
-    const int question = platform::glyph_index(font, U'?', '?');
+    const int question = render::glyph_index(font, U'?', '?');
     std::map<int, int> byte_of_glyph;
     for (int b = 1; b < 256; ++b) {
         if (b == 0x20 || b == 0xFF) continue;  // the blank and the no-break space look alike
-        const int g = platform::glyph_index(font, cp866::to_unicode[b], std::uint8_t(b));
+        const int g = render::glyph_index(font, cp866::to_unicode[b], std::uint8_t(b));
         if (b != '?') {
             EXPECT_NE(g, question) << "byte 0x" << std::hex << b << " has no glyph";
         }
@@ -138,7 +138,7 @@ TEST(Png, RunnerPictureIsTheRawScreenOfTheSameRun) {
     ASSERT_EQ(p.height, 400);
 
     const std::vector<std::uint8_t> want =
-        platform::screen_pixels(reinterpret_cast<const std::uint8_t *>(raw.data()), console_font());
+        render::screen_pixels(reinterpret_cast<const std::uint8_t *>(raw.data()), console_font());
     int wrong = 0;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 640; ++x) wrong += p.at(x, y) != vga::rgb[want[std::size_t(y) * 640 + std::size_t(x)]];
@@ -203,10 +203,10 @@ TEST(Png, FontFromFontOptionInEitherPsfVersionPlainOrCompressed) {
     for (const Case c : {Case{1, false}, Case{1, true}, Case{2, false}, Case{2, true}}) {
         vt::TempDir d;
         d.write("font", small_font(c.version, c.gzip));
-        platform::Font f;
+        render::Font f;
         std::string error;
-        ASSERT_TRUE(platform::load_psf(d.file("font"), f, error)) << error;
-        ASSERT_TRUE(platform::write_png(d.file("s.png"), img, f, error)) << error;
+        ASSERT_TRUE(render::load_psf(d.file("font"), f, error)) << error;
+        ASSERT_TRUE(render::write_png(d.file("s.png"), img, f, error)) << error;
         vt::Rgb p;
         ASSERT_TRUE(vt::read_png(d.file("s.png"), p));
         const std::string label = "PSF" + std::to_string(c.version) + (c.gzip ? ".gz" : "");

@@ -140,7 +140,7 @@ void announce(unsigned long seed, unsigned long count) {
 }
 
 // Runs the program with the words on the keys, watching the window table at every composition.
-platform::RunResult watched_run(platform::VirtualBackend &b, const std::vector<std::string> &words,
+render::RunResult watched_run(platform::VirtualBackend &b, const std::vector<std::string> &words,
                                 Watch &watch) {
     b.on_screen_write = [&watch](const platform::VirtualBackend &vb) {
         ++watch.compositions;
@@ -152,7 +152,7 @@ platform::RunResult watched_run(platform::VirtualBackend &b, const std::vector<s
         }
     };
     const auto start = std::chrono::steady_clock::now();
-    const platform::RunResult r = platform::run_virtual(b, vegu_main, words);
+    const render::RunResult r = render::run_virtual(b, vegu_main, words);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak %s: %u compositions, at most %d windows open, %.1f s\n",
                 words.empty() ? "keyboard" : words.back().c_str(), watch.compositions, watch.most_open, s);
@@ -166,7 +166,7 @@ void expect_whole_run(const std::vector<ScriptKey> &keys, const std::vector<std:
     platform::VirtualBackend b;
     b.keys.assign(keys.begin(), keys.end());
     Watch watch;
-    const platform::RunResult r = watched_run(b, words, watch);
+    const render::RunResult r = watched_run(b, words, watch);
     EXPECT_FALSE(r.stopped) << "the run waited for a key with " << b.keys.size() << " left";
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(b.keys.empty()) << "the run ended with " << b.keys.size() << " keys left";

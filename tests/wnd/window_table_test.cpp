@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -153,6 +154,52 @@ TEST(VewScreen, OnlyTheHighestCursorCountsAndOnlyWhereItIsSeen) {
     SetCursor(low, 3, 1, 0);
     VewScreen();
     EXPECT_EQ(m.b.cursor_shape(), C::Hidden);
+}
+
+// Each window's body in an attribute of its own (foreground its number on blue), its shadow
+// in another (its number on green): the composed screen tells at every cell which window shows
+// there and whether as its shadow. ShownAt must say the same.
+TEST(ShownAt, SaysWhatTheLastCompositionShowsAtEveryCell) {
+    vt::Machine m;
+    struct Rect {
+        int x0, y0, x1, y1, shd;
+    };
+    // Overlapping, shadows on other windows and on the empty screen, clipped at the right and
+    // bottom edges, a shadow of 3 and none.
+    const Rect rects[] = {{1, 2, 40, 12, 1}, {30, 8, 60, 15, 2}, {55, 5, 79, 9, 3},
+                          {10, 14, 35, 25, 1}, {70, 20, 80, 24, 1}, {5, 4, 12, 6, 0}};
+    int nums[std::size(rects)];
+    for (std::size_t k = 0; k < std::size(rects); ++k) {
+        const Rect &r = rects[k];
+        const int n = nums[k] = CreatWindow(r.x0, r.y0, r.x1, r.y1, r.shd, 0, 2);
+        ASSERT_GT(n, 0);
+        w[n].scol = char(n);
+        SetWindow(n, 1, 1, 80, 25, 'x', char(n), 1);
+        AddWindow(n);
+    }
+    RemoveWindow(nums[1]);  // raised over the others
+    AddWindow(nums[1]);
+
+    const auto check = [&](const char *when) {
+        for (int row = 1; row <= 25; ++row)
+            for (int col = 1; col <= 80; ++col) {
+                const std::uint8_t a = attr_at(m.b, col, row);
+                const int want = a == 0 ? 0 : a & 0x0F;
+                bool shadow = false;
+                EXPECT_EQ(ShownAt(col, row, shadow), want) << when << ", cell " << col << "," << row;
+                EXPECT_EQ(shadow, a >> 4 == 2) << when << ", cell " << col << "," << row;
+            }
+    };
+    check("composed");
+    // A closed window stays on the screen until the next composition, and so in the answer.
+    CloseWindow(nums[1]);
+    check("closed, not composed yet");
+    VewScreen();
+    check("composed again");
+    bool shadow = true;
+    EXPECT_EQ(ShownAt(0, 5, shadow), 0);
+    EXPECT_FALSE(shadow);
+    EXPECT_EQ(ShownAt(81, 5, shadow), 0);
 }
 
 TEST(WindowList, RemoveAndCloseAndAdd) {

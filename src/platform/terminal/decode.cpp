@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/backend.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
@@ -27,8 +28,7 @@ int scan_of(char32_t c) {
 
 // Alt held with the key of character c: the BIOS reports the scan code and no character.
 int alt_key(char32_t c) {
-    if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
-    const int scan = scan_of(c);
+    const int scan = scan_of(ascii::lower(c));
     return scan ? scan << 8 : 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace term {
 
 std::string locale_codeset() {
     locale_t loc = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
@@ -15,15 +15,15 @@ std::string locale_codeset() {
     return cs;
 }
 
-term::ColourSigns colour_signs() {
-    term::ColourSigns s;
+ColourSigns colour_signs() {
+    ColourSigns s;
     s.term = std::getenv("TERM");
     s.colorterm = std::getenv("COLORTERM");
-    s.in_screen = term::in_gnu_screen(std::getenv("STY"), s.term, std::getenv("TMUX"));
+    s.in_screen = in_gnu_screen(std::getenv("STY"), s.term, std::getenv("TMUX"));
     const char *tmux = std::getenv("TMUX");
     s.in_tmux = !s.in_screen && tmux && *tmux;
     s.info = terminfo::lookup(s.term);
     return s;
 }
 
-}  // namespace platform
+}  // namespace term

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "platform/terminal/frame.h"
+#include "platform/terminal/colour_policy.h"
 
-namespace platform {
+namespace term {
 
 // The codeset of the user's locale, read without changing the program's own locale.
 std::string locale_codeset();
 
 // What the environment says of the terminal's colours: TERM, COLORTERM, STY, TMUX and TERM's
 // terminfo entry. The terminal is not asked.
-term::ColourSigns colour_signs();
+ColourSigns colour_signs();
 
-}  // namespace platform
+}  // namespace term

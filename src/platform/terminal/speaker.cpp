@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
-#include "platform/terminal/tty.h"
 #include "platform/write.h"
 
 namespace term {
@@ -17,7 +16,8 @@ namespace {
 
 enum class Speaker { Console, InputDevice, Bell };
 Speaker speaker_kind = Speaker::Bell;
-int speaker_fd = -1;
+int terminal_fd = -1;  // the terminal: the console's tone generator, or where the bell rings
+int speaker_fd = -1;   // the PC-speaker input device
 std::uint64_t last_bell = 0;
 
 constexpr unsigned kBellGapMs = 200;  // the bell stands in for the speaker at most this often
@@ -26,7 +26,7 @@ constexpr unsigned kBellGapMs = 200;  // the bell stands in for the speaker at m
 void speaker_tone(unsigned hz) {
     switch (speaker_kind) {
     case Speaker::Console:
-        ::ioctl(kOut, KIOCSOUND, hz ? int(1193182 / hz) : 0);
+        ::ioctl(terminal_fd, KIOCSOUND, hz ? int(1193182 / hz) : 0);
         break;
     case Speaker::InputDevice: {
         input_event ev{};
@@ -43,8 +43,9 @@ void speaker_tone(unsigned hz) {
 
 }  // namespace
 
-void open_speaker() {
-    if (::ioctl(kOut, KIOCSOUND, 0) == 0) {
+void open_speaker(int terminal) {
+    terminal_fd = terminal;
+    if (::ioctl(terminal_fd, KIOCSOUND, 0) == 0) {
         speaker_kind = Speaker::Console;
     } else if ((speaker_fd = ::open("/dev/input/by-path/platform-pcspkr-event-spkr",
                                     O_WRONLY | O_CLOEXEC | O_NONBLOCK)) >= 0) {
@@ -64,7 +65,7 @@ void sound(unsigned hz) {
     const std::uint64_t now = platform::monotonic_ms();
     if (last_bell && now - last_bell < kBellGapMs) return;
     last_bell = now;
-    platform::write_all(kOut, "\a", 1);
+    platform::write_all(terminal_fd, "\a", 1);
 }
 
 void speaker_off() { speaker_tone(0); }

@@ -4,8 +4,9 @@
 
 namespace term {
 
-// Chooses the speaker; the bell when neither tone generator can be had.
-void open_speaker();
+// Chooses the speaker of the terminal open as file descriptor `terminal`; its bell when
+// neither tone generator can be had.
+void open_speaker(int terminal);
 void close_speaker();
 
 // A tone of hz (0: silence). The bell rings for a tone at most every 200 ms.

@@ -18,12 +18,14 @@
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
+#include "platform/terminal/colour_policy.h"
 #include "platform/terminal/decode.h"
 #include "platform/terminal/environment.h"
-#include "platform/terminal/terminfo.h"
 #include "platform/terminal/frame.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/tty.h"
+#include "platform/vga.h"
 #include "platform/write.h"
 
 namespace platform {
@@ -104,9 +106,9 @@ bool TerminalBackend::start(vision::Kind seen) {
         back[i + 1] = 0x07;
     }
     const char *term_name = std::getenv("TERM");
-    const bool console = term_name && std::strcmp(term_name, "linux") == 0;
-    signs = colour_signs();
-    glyphs = term::glyphs_for(locale_codeset().c_str());
+    const bool console = term::linux_console(term_name);
+    signs = term::colour_signs();
+    glyphs = term::glyphs_for(term::locale_codeset().c_str());
     layout.glyphs = &glyphs;
 
     if (!term::take_terminal(console)) return false;
@@ -202,7 +204,7 @@ void TerminalBackend::handle_signals() {
 
 bool TerminalBackend::has_blink() const {
     for (int i = 1; i < kScreenBytes; i += 2)
-        if (back[i] & 0x80) return true;
+        if (vga::blinks(back[i])) return true;
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/terminal/terminfo.h"
 
+#include <cstring>
+
 namespace term {
 
 std::string refusal(const char *term, const terminfo::Entry &info) {
@@ -10,5 +12,7 @@ std::string refusal(const char *term, const terminfo::Entry &info) {
         return "the terminal type TERM=" + t + " cannot place the cursor; " + need + " (such as xterm-256color)";
     return {};
 }
+
+bool linux_console(const char *term) { return term && std::strcmp(term, "linux") == 0; }
 
 }  // namespace term

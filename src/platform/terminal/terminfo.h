@@ -1,4 +1,5 @@
-// Whether the program can run on the terminal at all, from its type and terminfo entry.
+// The terminal's type: whether the program can run on it at all, from the type and its terminfo
+// entry, and whether it is the Linux console.
 #pragma once
 
 #include <string>
@@ -11,5 +12,9 @@ namespace term {
 // can. A type missing from the database is given the benefit of the doubt: most terminals speak
 // the common sequences.
 std::string refusal(const char *term, const terminfo::Entry &info);
+
+// Whether the terminal type term (TERM; null when not set) is the Linux console, which has
+// colours of its own and no window title, meta setting, keyboard protocol or mouse reports.
+bool linux_console(const char *term);
 
 }  // namespace term

@@ -160,7 +160,7 @@ bool take_terminal(bool console) {
     raw_termios.c_cc[VTIME] = 0;
 
     if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    open_speaker();
+    open_speaker(kOut);
 
     // Entering: the alternate screen, no autowrap, no cursor, Alt as Esc + key (its old
     // setting saved), mouse reporting, colours reset. Leaving puts back what entering changed,

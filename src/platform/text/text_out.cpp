@@ -18,8 +18,8 @@ std::optional<term::Colours> text_colours(bool terminal, const char *no_color, c
 TextOut text_out(std::FILE *f) {
     TextOut o;
     const bool terminal = ::isatty(::fileno(f)) == 1;
-    o.colours = text_colours(terminal, std::getenv("NO_COLOR"), terminal ? colour_signs() : term::ColourSigns{});
-    o.glyphs = term::glyphs_for(locale_codeset().c_str());
+    o.colours = text_colours(terminal, std::getenv("NO_COLOR"), terminal ? term::colour_signs() : term::ColourSigns{});
+    o.glyphs = term::glyphs_for(term::locale_codeset().c_str());
     return o;
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/frame.h"
+#include "platform/terminal/colour_policy.h"
+#include "platform/terminal/glyphs.h"
 
 namespace platform {
 

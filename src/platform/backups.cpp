@@ -1,0 +1,109 @@
+#include "platform/backups.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/file_steps.h"
+
+namespace platform {
+
+namespace file_detail {
+
+int backup_file(const std::string &name, const char *backup, bool copy, Backup &done) {
+    done = Backup::None;
+    if (const int err = take_fault(FileStep::Backup)) return err;
+    // Whether there is a file to keep, from its status alone: another name of it needs no
+    // permission to read it.
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return kNotRegularFile;
+    struct stat older;
+    if (::lstat(backup, &older) == 0) {
+        done = Backup::Kept;
+        return 0;
+    }
+    if (!copy) {
+        int err = take_fault(FileStep::Link);
+        if (!err && ::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, backup, AT_SYMLINK_FOLLOW) != 0) err = errno;
+        if (err == EEXIST) {
+            done = Backup::Kept;
+            return 0;
+        }
+        if (!err) {
+            err = sync_directory(backup);
+            if (err) ::unlink(backup);
+            else done = Backup::Made;
+            return err;
+        }
+    }
+    // A copy where no other name can be made: of a regular file only, checked on the file opened.
+    const int in = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return errno;
+    int err = ::fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? copy_to_new(in, st, backup) : kNotRegularFile;
+    ::close(in);
+    if (err == EEXIST) {
+        done = Backup::Kept;
+        return 0;
+    }
+    if (!err) done = Backup::Made;
+    return err;
+}
+
+int keep_numbered(const std::string &file, int in, const struct stat &st, const std::string &stem, bool copy,
+                  std::string &made) {
+    for (int n = 1; n < 100000; ++n) {
+        const std::string to = stem + ".~" + std::to_string(n) + "~";
+        struct stat there;
+        if (::lstat(to.c_str(), &there) == 0) continue;
+        if (!copy) {
+            int err = take_fault(FileStep::Link);
+            if (!err && ::link(file.c_str(), to.c_str()) != 0) err = errno;
+            if (err == EEXIST) continue;
+            if (!err) {
+                err = sync_directory(to);
+                if (err) ::unlink(to.c_str());
+                else made = to;
+                return err;
+            }
+        }
+        if (in < 0) return EACCES;
+        const int err = copy_to_new(in, st, to);
+        if (err == EEXIST) continue;
+        if (!err) made = to;
+        return err;
+    }
+    return EEXIST;
+}
+
+bool holds_unread_bytes(const NewFile &f, const char *backup, std::string_view bytes, const std::string *read) {
+    struct stat b;
+    if (::lstat(backup, &b) != 0) return false;  // the backup will be made of them
+    std::string now;
+    if (!contents_of(f.name, now)) return true;
+    if ((read && now == *read) || now == bytes) return false;
+    std::string kept;
+    return !(contents_of(backup, kept) && kept == now);
+}
+
+void drop_backups_made(const char *backup, SaveOutcome &out) {
+    if (out.backup == Backup::Made) {
+        ::unlink(backup);
+        sync_directory(backup);
+        out.backup = Backup::None;
+    }
+    if (!out.numbered.empty()) {
+        ::unlink(out.numbered.c_str());
+        sync_directory(out.numbered);
+        out.numbered.clear();
+    }
+}
+
+}  // namespace file_detail
+
+int make_backup(const char *name, const char *backup, Backup &done, bool copy) {
+    return file_detail::backup_file(name, backup, copy, done);
+}
+
+}  // namespace platform

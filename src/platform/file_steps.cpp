@@ -1,0 +1,223 @@
+#include "platform/file_steps.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/write.h"
+
+namespace platform {
+
+namespace {
+
+// Faults the tests arm, one per step.
+struct Fault {
+    bool armed = false;
+    int err = 0;
+    std::size_t after = 0;
+};
+Fault faults[int(FileStep::CloseNew) + 1];
+
+// The name of the temporary file being written, for a signal handler to remove: fixed storage,
+// set while no handler may read it half-written (unfinished_set is 0 meanwhile).
+char unfinished[4096];
+volatile std::sig_atomic_t unfinished_set = 0;
+
+}  // namespace
+
+namespace file_detail {
+
+void set_unfinished(const std::string &temp) {
+    clear_unfinished();
+    if (temp.size() >= sizeof unfinished) return;
+    std::memcpy(unfinished, temp.c_str(), temp.size() + 1);
+    unfinished_set = 1;
+}
+
+void clear_unfinished() { unfinished_set = 0; }
+
+int take_fault(FileStep step) {
+    Fault &f = faults[int(step)];
+    if (!f.armed) return 0;
+    f.armed = false;
+    return f.err;
+}
+
+int take_counted_fault(FileStep step) {
+    Fault &f = faults[int(step)];
+    if (!f.armed) return 0;
+    if (f.after > 0) {
+        --f.after;
+        return 0;
+    }
+    f.armed = false;
+    return f.err;
+}
+
+std::string directory_of(const std::string &name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string base_of(const std::string &name) { return name.substr(directory_of(name).size()); }
+
+std::string directory_name(const std::string &name) {
+    const std::string dir = directory_of(name);
+    return dir.empty() ? "." : dir;
+}
+
+int sync_file(int fd) {
+    if (const int err = take_counted_fault(FileStep::Sync)) return err;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int sync_directory(const std::string &name) {
+    if (const int err = take_counted_fault(FileStep::SyncDir)) return err;
+    const int fd = ::open(directory_name(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+int write_contents(FileStep step, int fd, const char *p, std::size_t n, std::size_t &at) {
+    const Fault &fault = faults[int(step)];
+    if (fault.armed && at + n > fault.after) {
+        const std::size_t part = fault.after > at ? fault.after - at : 0;
+        if (const int err = write_all_at(fd, p, part, off_t(at))) return err;
+        at += part;
+        return take_fault(step);
+    }
+    if (const int err = write_all_at(fd, p, n, off_t(at))) return err;
+    at += n;
+    return 0;
+}
+
+int copy_contents(int in, int out) {
+    char buf[8192];
+    off_t off = 0;
+    for (;;) {
+        const ssize_t n = ::pread(in, buf, sizeof buf, off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if (const int err = write_all_at(out, buf, std::size_t(n), off)) return err;
+        off += n;
+    }
+}
+
+bool read_all(int fd, std::string &bytes, std::size_t most) {
+    bytes.clear();
+    char buf[8192];
+    for (off_t off = 0;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (bytes.size() + std::size_t(n) > most) return false;
+        bytes.append(buf, std::size_t(n));
+        off += n;
+    }
+}
+
+bool contents_of(const std::string &name, std::string &bytes) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, bytes, kLargestSnapshot);
+    ::close(fd);
+    return ok;
+}
+
+bool take_owner(int fd, const struct stat &st) {
+    struct stat own;
+    if (::fstat(fd, &own) != 0) return false;
+    const uid_t uid = own.st_uid == st.st_uid ? uid_t(-1) : st.st_uid;
+    const gid_t gid = own.st_gid == st.st_gid ? gid_t(-1) : st.st_gid;
+    if (uid == uid_t(-1) && gid == gid_t(-1)) return true;
+    if (::fchown(fd, uid, gid) == 0) return true;
+    if (uid != uid_t(-1) && gid != gid_t(-1)) ::fchown(fd, uid_t(-1), gid);
+    return false;
+}
+
+int link_or_move(const std::string &from, const std::string &to) {
+    if (::link(from.c_str(), to.c_str()) == 0) return 0;
+    const int err = errno;
+    if (err != EPERM && err != EOPNOTSUPP) return err;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int copy_to_new(int in, const struct stat &st, const std::string &to) {
+    const std::string temp = temporary_name(to);
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    set_unfinished(temp);
+    int err = copy_contents(in, fd);
+    // The owner before the permission bits: a change of owner clears the set-id bits.
+    if (!err) take_owner(fd, st);
+    if (!err && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (!err) err = sync_file(fd);
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err) err = link_or_move(temp, to);
+    // The temporary name goes: after the link the copy has its own, after a failure it is gone.
+    clear_unfinished();
+    ::unlink(temp.c_str());
+    if (!err) {
+        err = sync_directory(to);
+        if (err) ::unlink(to.c_str());
+    }
+    return err;
+}
+
+std::FILE *stream_of(int fd, const char *how, int &err) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!err && flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE *f = err ? nullptr : ::fdopen(fd, how);
+    if (!f) {
+        if (!err) err = errno;
+        ::close(fd);
+    }
+    return f;
+}
+
+}  // namespace file_detail
+
+int follow_links(const char *name, std::string &target) {
+    target = name;
+    // As many links as the system itself follows before it calls a chain a loop.
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode)) return 0;
+        if (links == 40) return ELOOP;
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(target.c_str(), to, sizeof to);
+        if (n < 0) return errno;
+        if (n == 0) return ENOENT;
+        if (std::size_t(n) == sizeof to) return ENAMETOOLONG;
+        target = to[0] == '/' ? std::string(to, std::size_t(n)) : file_detail::directory_of(target) + std::string(to, std::size_t(n));
+    }
+}
+
+int remove_file(const char *name) { return ::unlink(name) == 0 ? 0 : errno; }
+
+void remove_unfinished_file() {
+    if (unfinished_set) ::unlink(unfinished);
+}
+
+void fail_file_step(FileStep step, int err, std::size_t after) {
+    faults[int(step)] = Fault{true, err, after};
+}
+
+void clear_file_faults() {
+    for (Fault &f : faults) f = Fault{};
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// The steps the file layer's operations are built of, shared by its parts (the save, the
+// backups, the journal, the control-file streams) and used nowhere else. Each step that a save
+// rests on is checked against the faults the tests arm (file_faults.h); every one returns 0 or
+// an error number, as the operations built of them do.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/file_faults.h"
+
+namespace platform::file_detail {
+
+// Takes the armed fault of a step: its error number, or 0 when none is armed.
+int take_fault(FileStep step);
+// The same for a step whose fault lets `after` of them pass first.
+int take_counted_fault(FileStep step);
+
+// The temporary file being written, for remove_unfinished_file to remove should a signal end
+// the process meanwhile; cleared once the file has its own name or is gone.
+void set_unfinished(const std::string &temp);
+void clear_unfinished();
+
+// The directory part of a name, with its slash; empty for a name in the current directory.
+std::string directory_of(const std::string &name);
+std::string base_of(const std::string &name);
+// The directory of a name, as a name of its own.
+std::string directory_name(const std::string &name);
+
+// Makes a file's contents last. Every sync a save rests on is checked: its error is the save's.
+int sync_file(int fd);
+// Makes a change of names in the directory of `name` last. A directory that cannot be opened
+// or that its file system does not sync (EINVAL) keeps its changes as that file system does.
+int sync_directory(const std::string &name);
+
+// Writes n bytes of a file's contents at offset `at`, advancing it by what reached the file.
+// The fault armed for `step` lets the bytes before its point through and then fails, as a disk
+// that fills up midway.
+int write_contents(FileStep step, int fd, const char *p, std::size_t n, std::size_t &at);
+// Copies the whole of the open file `in` to the start of `out`.
+int copy_contents(int in, int out);
+// Reads the open file whole, up to `most` bytes; false when it cannot be read or is longer.
+bool read_all(int fd, std::string &bytes, std::size_t most);
+// The bytes of the regular file `name`, when it can be read whole (at most kLargestSnapshot).
+bool contents_of(const std::string &name, std::string &bytes);
+
+// Gives the open file the owner and group in st, changing only what differs; false when the
+// system refuses (a user may give a file of theirs a group they belong to; only root an owner).
+// Where the owner is refused, the group alone may still be given.
+bool take_owner(int fd, const struct stat &st);
+// Gives the file `from` the further name `to`, never replacing a file there (EEXIST). Where the
+// file system has no links, the file moves to `to` when that name is free: the lock keeps
+// other runs from taking it meanwhile.
+int link_or_move(const std::string &from, const std::string &to);
+// A new file `to` holding a copy of the regular file open as `in`, whose status is st: its
+// bytes, its permission bits and, where the system allows, its owner and group. It is written
+// under its temporary name and synced there, so that `to` never names a part of it; EEXIST
+// when `to` exists, which then stays as it is.
+int copy_to_new(int in, const struct stat &st, const std::string &to);
+
+// The stream of a file opened without waiting, once it has been found fit (err 0): a regular
+// file never makes a read or a write wait, so the flag that kept the open from waiting goes.
+// With err set, or when no stream can be made, the file is closed and null comes back.
+std::FILE *stream_of(int fd, const char *how, int &err);
+
+}  // namespace platform::file_detail

@@ -1,0 +1,84 @@
+// The save of a file that must not be lost, from the steps and parts the file layer has for it.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/backups.h"
+#include "platform/dir_lock.h"
+#include "platform/file_steps.h"
+#include "platform/files.h"
+#include "platform/journal.h"
+
+namespace platform {
+
+using namespace file_detail;
+
+namespace {
+
+// Whether the new file in the old one's place keeps what belongs to the old one: its owner and
+// group, and its other names. A backup that is another name of it does not count: it is there
+// to keep the old contents.
+bool replacing_keeps_the_old_file(const NewFile &f, const char *backup) {
+    if (!f.owner_kept) return false;
+    nlink_t names = f.old.st_nlink;
+    struct stat b;
+    if (names > 1 && ::lstat(backup, &b) == 0 && b.st_dev == f.old.st_dev && b.st_ino == f.old.st_ino) --names;
+    return names <= 1;
+}
+
+}  // namespace
+
+SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes, const std::string *read) {
+    SaveOutcome out;
+    // Where the name leads, and the lock of every directory the save changes: the target's,
+    // and the name's and the backup's, where the backups go.
+    if ((out.err = follow_links(name, out.target))) return out;
+    DirLock lock({out.target, std::string(backup), std::string(name)}, LOCK_EX);
+    if ((out.err = lock.err)) return out;
+    // A save that did not finish is put right first: its journal holds the old contents.
+    const Recovery found = recover_locked(out.target, name, backup);
+    if ((out.err = found.err)) {
+        out.journal = found.journal;
+        return out;
+    }
+    out.restored = found.journal;
+
+    NewFile f;
+    out.err = create_new_file(f, name);
+    if (out.err) return out;
+    out.target = f.name;
+    // Old contents that nobody read are kept first, where the backup does not keep them.
+    const bool numbered = f.exists && holds_unread_bytes(f, backup, bytes, read);
+    if (f.exists && !replacing_keeps_the_old_file(f, backup)) {
+        out.in_place = true;
+        write_in_place(f, name, backup, bytes, numbered, out);
+        return out;
+    }
+
+    // The new file complete on disk, then the old one kept, then the new one in its place in
+    // one step: the name is never missing or part-written.
+    if (!out.err) out.err = write_new_file(f, bytes.data(), bytes.size());
+    if (!out.err) out.err = sync_new_file(f);
+    if (!out.err && numbered) {
+        const int in = ::open(f.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        out.err = keep_numbered(f.name, in, f.old, name, false, out.numbered);
+        if (in >= 0) ::close(in);
+    }
+    if (!out.err) out.err = make_backup(f.name.c_str(), backup, out.backup);
+    if (!out.err) {
+        out.err = place_new_file(f);
+        // Once the new file has the name, a failure is that of making it last: what keeps the
+        // old contents stays, for the file holds the new ones.
+        out.placed = out.err != 0 && f.temp.empty();
+        if (out.placed) return out;
+    }
+    if (out.err) {
+        discard_new_file(f);
+        drop_backups_made(backup, out);
+    }
+    return out;
+}
+
+}  // namespace platform
