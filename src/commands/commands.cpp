@@ -50,7 +50,8 @@ const char *const Help =
     "grid, see every window that uses it repainted, and save.\n"
     "\n"
     "Words:\n"
-    "  FILE         the colour file the palette is read from (default: ./vegu.col);\n"
+    "  FILE         the colour file the palette is read from (default: ./vegu.col,\n"
+    "               but none beside a mode word alone: the built-in palette);\n"
     "               the palette is always saved to ./vegu.col\n"
     "  mode=make    record every key, and comments typed after Alt-C, into\n"
     "               ./insdemo.ins\n"
@@ -114,7 +115,8 @@ const char *const Help =
     "Exit codes:\n"
     "  0            a normal end\n"
     "  1            a bad command line; a palette or recording that could not be\n"
-    "               written; a terminal that cannot show the screen or was lost\n"
+    "               written; a terminal that cannot show the screen or was lost,\n"
+    "               or one too small, left at its notice\n"
     "  64           an unknown option, or one out of its place\n"
     "  128+N        ended by signal N\n"
     "  --check: 0 nothing above a note, 1 warnings, 2 the file gives nothing;\n"
@@ -155,6 +157,11 @@ bool answer_colour_command(int argc, char **argv, std::span<const vision::Kind> 
         return true;
     }
     if (std::strcmp(word, "--palettes") == 0) {
+        if (files > 0) {
+            std::fprintf(err, "vegu-colour: --palettes takes no word after it\nusage: vegu-colour --palettes\n");
+            code = UsageError;
+            return true;
+        }
         code = PalettesCommand(out);
         return true;
     }

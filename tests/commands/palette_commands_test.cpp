@@ -79,6 +79,7 @@ TEST(PaletteCommands, UnknownNamesAreUsageErrors) {
         {{"--palette", "pastel"}, "no palette named \"pastel\"\nusage: vegu-colour --palette NAME, NAME one of builtin, bw, mono, contrast and safe\n"},
         {{"--palette"}, "usage: vegu-colour --palette NAME, NAME one of builtin, bw, mono, contrast and safe\n"},
         {{"--palette", "bw", "mono"}, "NAME one of builtin"},
+        {{"--palettes", "extra"}, "--palettes takes no word after it\nusage: vegu-colour --palettes\n"},
         {{"--vision", "red", "--check"}, "no vision named \"red\"\nusage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"},
         {{"--check", "--vision"}, "usage: vegu-colour --vision KIND"},
         {{"--vision", "all"}, "--vision all goes with --check"},
