@@ -7,12 +7,13 @@
 #pragma once
 
 #include <cstdio>
+#include <sysexits.h>
 #include <vector>
 
 #include "platform/colour_vision.h"
 
-// The exit code of a usage error.
-inline constexpr int UsageError = 64;
+// The exit code of a usage error, the standard one of <sysexits.h>.
+inline constexpr int UsageError = EX_USAGE;
 
 // When one of the words is such a command, or a usage error: writes its answer to out (and
 // what goes wrong to err), sets code and returns true. Otherwise returns false and writes

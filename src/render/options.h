@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sysexits.h>
 #include <vector>
 
 #include "platform/clock.h"
@@ -14,11 +15,12 @@
 
 namespace render {
 
-// The runner's own exit statuses, beside the program's exit codes, which it passes on.
-inline constexpr int kUsageError = 64;     // a command line it cannot follow
-inline constexpr int kNoFont = 69;         // --png without a usable font
-inline constexpr int kInternalError = 70;  // a failure inside that nothing foresaw
-inline constexpr int kOutputError = 73;    // an output file it cannot write
+// The runner's own exit statuses, beside the program's exit codes, which it passes on:
+// the standard codes of <sysexits.h>.
+inline constexpr int kUsageError = EX_USAGE;        // a command line it cannot follow
+inline constexpr int kNoFont = EX_UNAVAILABLE;      // --png without a usable font
+inline constexpr int kInternalError = EX_SOFTWARE;  // a failure inside that nothing foresaw
+inline constexpr int kOutputError = EX_CANTCREAT;   // an output file it cannot write
 
 // The figure of free memory the program is shown unless --free-memory says otherwise.
 inline constexpr std::uint64_t kDefaultFreeMemory = 524288;
