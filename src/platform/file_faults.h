@@ -15,7 +15,8 @@ namespace platform {
 //            a restore), once `after` of them have passed
 //   SyncDir  the sync of a directory after a change of names, once `after` of them have passed
 //   CloseNew the close of the new file once it is synced
-enum class FileStep { Create, Write, Sync, Place, Backup, Link, Record, Append, Close, SyncDir, CloseNew };
+//   TakeBack the cut that takes back an append that failed midway
+enum class FileStep { Create, Write, Sync, Place, Backup, Link, Record, Append, Close, SyncDir, CloseNew, TakeBack };
 void fail_file_step(FileStep step, int err, std::size_t after = 0);
 void clear_file_faults();
 

@@ -20,7 +20,7 @@ struct Fault {
     int err = 0;
     std::size_t after = 0;
 };
-Fault faults[int(FileStep::CloseNew) + 1];
+Fault faults[int(FileStep::TakeBack) + 1];
 
 // The name of the temporary file being written, for a signal handler to remove: fixed storage,
 // set while no handler may read it half-written (unfinished_set is 0 meanwhile).

@@ -83,7 +83,11 @@ int append_whole(std::FILE *f, const void *bytes, std::size_t n) {
     if (start < 0) return errno;
     std::size_t at = std::size_t(start);
     const int err = write_contents(FileStep::Append, fd, static_cast<const char *>(bytes), n, at);
-    if (err) ::ftruncate(fd, start);
+    if (!err) return 0;
+    // Where the write is not taken back, the file ends in a part of a line, which playback would
+    // read as a key: that error is the one to report.
+    if (const int fault = take_fault(FileStep::TakeBack)) return fault;
+    if (::ftruncate(fd, start) != 0) return errno;
     return err;
 }
 

@@ -22,7 +22,8 @@ std::FILE *open_regular_for_reading(const char *name, int &err);
 std::FILE *create_for_recording(const char *name, int &err);
 
 // Writes all n bytes at the end of the stream. A write that fails midway is taken back, so
-// that the file never ends in a part of them.
+// that the file never ends in a part of them; where it cannot be, the error is that of taking
+// it back.
 int append_whole(std::FILE *f, const void *bytes, std::size_t n);
 
 // Closes a stream; 0 or the error the close reported.

@@ -470,6 +470,17 @@ TEST_F(RecordingRun, AFailedWriteIsShownTakesAKeyAndEndsWithCode1) {
     EXPECT_FALSE(dir.exists("vegu.col"));
 }
 
+TEST_F(RecordingRun, AWriteThatCannotBeTakenBackIsReportedByTheErrorOfTakingItBack) {
+    // The file then ends in a part of the third line, which playback would read as a key.
+    platform::fail_file_step(platform::FileStep::Append, ENOSPC, 2 * 12 + 5);
+    platform::fail_file_step(platform::FileStep::TakeBack, EIO);
+    const render::RunResult r = run("Right Left Down x");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(vt::printable(dir.read("insdemo.ins")), vt::printable("4D00\t500\t;\r\n4B00\t500\t;\r\n5000\t"));
+    EXPECT_EQ(ControlFault, EIO);
+    EXPECT_NE(box.find("Not Written: Input/output error."), std::string::npos) << box;
+}
+
 TEST_F(RecordingRun, AFailedCloseEndsWithCode1AndKeepsTheLines) {
     platform::fail_file_step(platform::FileStep::Close, EIO);
     const render::RunResult r = run("Alt-X n");
