@@ -45,7 +45,7 @@ void draw(const Frame &f, bool blink_on, const wchar_t *chars) {
     for (int row = 0; row < 25; ++row) {
         cchar_t line[80];
         for (int col = 0; col < 80; ++col) {
-            const int i = row * 80 + col;
+            const std::size_t i = std::size_t(row * 80 + col);
             const term::Cell c = term::shown_cell(f.img[2 * i], f.img[2 * i + 1], blink_on);
             const wchar_t text[2] = {chars[c.ch], 0};
             setcchar(&line[col], text, A_NORMAL, pair_of(c.fg, c.bg), nullptr);
@@ -75,7 +75,7 @@ NcursesRun draw_with_ncurses(const std::vector<Frame> &frames, bool blink_on, te
     }
     // Each code page 866 byte as the frame writer shows it in UTF-8.
     wchar_t chars[256];
-    for (int b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
         const std::string &g = utf8_glyphs()[b];
         std::size_t at = 0;
         chars[b] = wchar_t(cp866::next_utf8(g.data(), g.size(), at));

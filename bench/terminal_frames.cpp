@@ -50,11 +50,11 @@ std::size_t LowerBound::frame(const std::uint8_t *img, bool blink_on) {
     for (int i = 0; i < 2000; ++i) {
         const term::Cell want = term::shown_cell(img[2 * i], img[2 * i + 1], blink_on);
         if (i % 80 == 0) in_run = false;
-        if (valid_ && shown_[i] == want) {
+        if (valid_ && shown_[std::size_t(i)] == want) {
             in_run = false;
             continue;
         }
-        shown_[i] = want;
+        shown_[std::size_t(i)] = want;
         if (!in_run) bytes += move_bytes(i % 80, i / 80);
         in_run = true;
         const bool blank = want.ch == 0x20 || want.ch == 0x00 || want.ch == 0xFF;

@@ -282,8 +282,9 @@ void BM_TerminalKeys(benchmark::State &state) {
         }
     }
     double keys = 0, ours = 0, theirs = 0, bound = 0;
-    for (int p = 0; p < kKinds; ++p) {
-        if (!is_key(Kind(p))) continue;
+    for (int k = 0; k < kKinds; ++k) {
+        const Kind p = Kind(k);
+        if (!is_key(p)) continue;
         keys += run.keys[p];
         ours += m.ours[p];
         theirs += m.theirs[p];

@@ -77,7 +77,7 @@ void run_one(fuzz::Input &in, const platform::VirtualBackend &b) {
     case 12: {
         // Ready-made cells: exactly len of them, so that reading one more is a finding.
         const int n = in.window(), x = in.small(), y = in.small(), len = in.small();
-        std::vector<char> cells(len > 0 ? 2 * len : 1);
+        std::vector<char> cells(std::size_t(len > 0 ? 2 * len : 1));
         for (char &c : cells) c = char(in.byte());
         WiString(n, x, y, len, cells.data());
         break;

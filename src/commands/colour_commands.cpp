@@ -61,7 +61,7 @@ int ListCommand(const char *name, bool named, std::FILE *out) {
     else std::fprintf(out, "%s: %d %s, %d-39 built in\n", platform::shown_name(name).c_str(), n, n == 1 ? "entry" : "entries", n);
     // Number, names, a sample drawn in the pair (on a terminal that shows colour), comment.
     for (int i = 0; i < SIZE; ++i) {
-        std::string line = (i < 10 ? " " : "") + std::to_string(i) + "  " + padded(CM[i]) + " on " + padded(GM[i]) + "  ";
+        std::string line = std::string(i < 10 ? " " : "") + std::to_string(i) + "  " + padded(CM[i]) + " on " + padded(GM[i]) + "  ";
         if (o.colours) line += platform::painted(o, " Sample ", CM[i], GM[i]) + "  ";
         line += platform::shown(o, EntryComment(i));
         std::fprintf(out, "%s\n", line.c_str());

@@ -14,7 +14,7 @@
 namespace {
 
 // The contrast ratio of two of the sixteen colours, as WCAG 2 measures it.
-double contrast(int a, int b) { return vision::contrast(vga::rgb[a], vga::rgb[b]); }
+double contrast(int a, int b) { return vision::contrast(vga::rgb[std::size_t(a)], vga::rgb[std::size_t(b)]); }
 
 // Below this ratio a pair is hard to read.
 constexpr double kLowContrast = 3.0;
@@ -31,7 +31,7 @@ std::string ratio_text(double ratio) {
     return figure;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) { return std::string("\"").append(s) + "\""; }
 
 std::string_view without_line_end(std::string_view s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
@@ -129,7 +129,7 @@ void vision_findings(const LineRead &r, std::span<const vision::Kind> visions, s
     if (visions.empty() || !ShownAsText(r.entry) || col == shown || contrast(col, shown) < kLowContrast) return;
     std::vector<std::string> low;
     for (const vision::Kind k : visions) {
-        const double ratio = vision::contrast(vision::seen(vga::rgb[col], k), vision::seen(vga::rgb[shown], k));
+        const double ratio = vision::contrast(vision::seen(vga::rgb[std::size_t(col)], k), vision::seen(vga::rgb[std::size_t(shown)], k));
         if (ratio < kLowContrast) low.push_back(std::string(vision::condition(k)) + " (" + ratio_text(ratio) + ":1)");
     }
     if (low.empty()) return;
@@ -248,7 +248,7 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
         ++now.pieces;
         now.bytes += r.text.size();
         if (const std::size_t nul = r.text.find('\0'); nul != std::string_view::npos)
-            now.found.push_back({r.line, Level::Warning, "a NUL byte at byte " + std::to_string(r.piece * kPieceBytes + nul + 1) +
+            now.found.push_back({r.line, Level::Warning, "a NUL byte at byte " + std::to_string(std::size_t(r.piece) * kPieceBytes + nul + 1) +
                                                              ": the reader takes the line as ending there"});
         if (r.entry >= 0) {
             filled = r.entry + 1;

@@ -28,20 +28,20 @@ inline constexpr std::array<char32_t, 256> to_unicode = [] {
     constexpr char32_t last[16] = {
         U'\u0401', U'\u0451', U'\u0404', U'\u0454', U'\u0407', U'\u0457', U'\u040E', U'\u045E',
         U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u2116', U'\u00A4', U'\u25A0', U'\u00A0'};
-    for (int i = 0; i < 32; ++i) t[i] = low[i];
-    for (int i = 32; i < 127; ++i) t[i] = char32_t(i);
+    for (std::size_t i = 0; i < 32; ++i) t[i] = low[i];
+    for (std::size_t i = 32; i < 127; ++i) t[i] = char32_t(i);
     t[0x7F] = U'\u2302';
-    for (int i = 0; i < 48; ++i) t[0x80 + i] = U'\u0410' + i;  // А-Я, а-п
-    for (int i = 0; i < 48; ++i) t[0xB0 + i] = box[i];
-    for (int i = 0; i < 16; ++i) t[0xE0 + i] = U'\u0440' + i;  // р-я
-    for (int i = 0; i < 16; ++i) t[0xF0 + i] = last[i];
+    for (std::size_t i = 0; i < 48; ++i) t[0x80 + i] = char32_t(U'\u0410' + i);  // А-Я, а-п
+    for (std::size_t i = 0; i < 48; ++i) t[0xB0 + i] = box[i];
+    for (std::size_t i = 0; i < 16; ++i) t[0xE0 + i] = char32_t(U'\u0440' + i);  // р-я
+    for (std::size_t i = 0; i < 16; ++i) t[0xF0 + i] = last[i];
     return t;
 }();
 
 // The byte that shows character c, or -1 when code page 866 has none. A blank is 0x20.
 constexpr int from_unicode(char32_t c) {
     for (int i = 1; i < 256; ++i)
-        if (to_unicode[i] == c) return i;
+        if (to_unicode[std::size_t(i)] == c) return i;
     return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -140,7 +141,9 @@ bool take_owner(int fd, const struct stat &st) {
     const gid_t gid = own.st_gid == st.st_gid ? gid_t(-1) : st.st_gid;
     if (uid == uid_t(-1) && gid == gid_t(-1)) return true;
     if (::fchown(fd, uid, gid) == 0) return true;
-    if (uid != uid_t(-1) && gid != gid_t(-1)) ::fchown(fd, uid_t(-1), gid);
+    // The owner refused, the group alone, so that a copy keeps at least that. Whether the system
+    // gives it changes nothing: the owner is not kept either way.
+    if (uid != uid_t(-1) && gid != gid_t(-1)) std::ignore = ::fchown(fd, uid_t(-1), gid);
     return false;
 }
 

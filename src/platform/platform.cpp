@@ -42,7 +42,7 @@ void gettext(int x0, int y0, int x1, int y1, std::uint8_t *img) {
     backend->read_screen(screen);
     const int width = (x1 - x0 + 1) * 2;
     for (int y = y0; y <= y1; ++y)
-        std::memcpy(img + (y - y0) * width, screen + ((y - 1) * 80 + (x0 - 1)) * 2, width);
+        std::memcpy(img + (y - y0) * width, screen + ((y - 1) * 80 + (x0 - 1)) * 2, std::size_t(width));
 }
 
 void puttext(int x0, int y0, int x1, int y1, const std::uint8_t *img) {
@@ -56,7 +56,7 @@ void puttext(int x0, int y0, int x1, int y1, const std::uint8_t *img) {
     backend->read_screen(screen);
     const int width = (x1 - x0 + 1) * 2;
     for (int y = y0; y <= y1; ++y)
-        std::memcpy(screen + ((y - 1) * 80 + (x0 - 1)) * 2, img + (y - y0) * width, width);
+        std::memcpy(screen + ((y - 1) * 80 + (x0 - 1)) * 2, img + (y - y0) * width, std::size_t(width));
     backend->write_screen(screen);
 }
 

@@ -42,7 +42,7 @@ void catch_ending_signals(void (*handler)(int)) {
     struct sigaction sa{};
     sa.sa_handler = handler;
     sigfillset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
+    sa.sa_flags = int(SA_RESETHAND);
     for (const int s : ending_signals()) ::sigaction(s, &sa, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -124,8 +124,8 @@ bool parse_one_key(std::string_view token, std::vector<ScriptKey> &out, std::str
         k.brk = true;
     } else if (auto code = keys::by_name(token)) {
         k.code = *code;
-    } else if (auto code = hex_token(token)) {
-        k.code = *code;
+    } else if (auto hex = hex_token(token)) {
+        k.code = *hex;
     } else if (auto c = single_char(token); c && keys::for_char(*c)) {
         k.code = *keys::for_char(*c);
     } else {

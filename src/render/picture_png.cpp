@@ -22,7 +22,7 @@ std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &fon
             const std::uint8_t fg = std::uint8_t(vga::foreground(attr)), bg = std::uint8_t(vga::background(attr));
             const int g = glyph_index(font, cp866::to_unicode[ch], ch);
             for (int y = 0; y < kCellHeight; ++y) {
-                std::uint8_t *line = &px[std::size_t(row * kCellHeight + y) * kPictureWidth + col * kCellWidth];
+                std::uint8_t *line = &px[std::size_t(row * kCellHeight + y) * kPictureWidth + std::size_t(col * kCellWidth)];
                 for (int x = 0; x < kCellWidth; ++x) line[x] = glyph_pixel(font, g, x, y) ? fg : bg;
             }
         }

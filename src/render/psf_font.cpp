@@ -42,7 +42,7 @@ bool parse_psf1(std::span<const std::uint8_t> b, Font &f, std::string &error) {
                 error = "the Unicode table is cut short";
                 return false;
             }
-            const unsigned u = b[at] | b[at + 1] << 8;
+            const unsigned u = unsigned(b[at] | b[at + 1] << 8);
             at += 2;
             if (u == 0xFFFF) break;
             if (u == 0xFFFE) in_sequence = true;

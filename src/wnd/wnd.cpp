@@ -101,7 +101,7 @@ int CreatWindow(int x0, int y0, int x1, int y1, int shd, char col, char gnd) {
     // The rectangle lies on the screen.
     if (!(1 <= x0 && x0 <= x1 && x1 <= 80 && 1 <= y0 && y0 <= y1 && y1 <= 25)) return 0;
     if (shd > 3) shd = 3;
-    auto *buffer = new (std::nothrow) std::uint8_t[(x1 - x0 + 1) * (y1 - y0 + 1) * 2];
+    auto *buffer = new (std::nothrow) std::uint8_t[std::size_t((x1 - x0 + 1) * (y1 - y0 + 1) * 2)];
     if (!buffer) return 0;
     // Open but not listed yet, with the cursor in the top-left cell and hidden.
     wnd_mass[num] = buffer;
@@ -217,9 +217,9 @@ int VewScreen() {
         const int rows = wd == 80 ? 1 : height(n), run = wd == 80 ? 80 * height(n) : wd;
         for (int k = 0; k < rows; ++k) {
             const int y = r.y0 + k;
-            std::memcpy(screen + ((y - 1) * 80 + (r.x0 - 1)) * 2, wnd_mass[n] + k * wd * 2, run * 2);
-            std::memset(mapwnd + (y - 1) * 80 + (r.x0 - 1), n, run);
-            std::memset(mapshown + (y - 1) * 80 + (r.x0 - 1), n, run);
+            std::memcpy(screen + ((y - 1) * 80 + (r.x0 - 1)) * 2, wnd_mass[n] + k * wd * 2, std::size_t(run * 2));
+            std::memset(mapwnd + (y - 1) * 80 + (r.x0 - 1), n, std::size_t(run));
+            std::memset(mapshown + (y - 1) * 80 + (r.x0 - 1), n, std::size_t(run));
         }
         // The highest window with a cursor shows it.
         if (r.csize != 0) c_on = n;

@@ -91,10 +91,10 @@ int RollWindow(int num, int x0, int y0, int x1, int y1, int xn, int yn) {
     yn += cy0 - y0;
     // A separate area, so that source and destination may overlap.
     const int sizex = cx1 - cx0 + 1, sizey = cy1 - cy0 + 1;
-    auto *tmp = new (std::nothrow) std::uint8_t[sizex * sizey * 2];
+    auto *tmp = new (std::nothrow) std::uint8_t[std::size_t(sizex) * std::size_t(sizey) * 2];
     if (!tmp) return 0;
     // The block's rows into the area.
-    for (int k = 0; k < sizey; ++k) std::memcpy(tmp + k * sizex * 2, cell(num, cx0, cy0 + k), sizex * 2);
+    for (int k = 0; k < sizey; ++k) std::memcpy(tmp + k * sizex * 2, cell(num, cx0, cy0 + k), std::size_t(sizex * 2));
     // The rows back into the window at (xn, yn); cells falling outside it are dropped.
     for (int k = 0; k < sizey; ++k)
         for (int i = 0; i < sizex; ++i)

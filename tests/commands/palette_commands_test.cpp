@@ -28,7 +28,7 @@ TEST(PaletteCommands, PalettesListsEachNameWithWhatItIsFor) {
     for (const Palette &p : Palettes) want += (std::string(p.name) + "          ").substr(0, 10) + p.purpose + "\n";
     EXPECT_EQ(r.output, want);
     for (const char *name : {"builtin   the built-in", "bw        ", "mono      ", "contrast  ", "safe      "})
-        EXPECT_NE(("\n" + r.output).find("\n" + std::string(name)), std::string::npos) << name;
+        EXPECT_NE((std::string("\n") + r.output).find(std::string("\n") + name), std::string::npos) << name;
 }
 
 // The built-in palette is written byte for byte as a save of it, on the same day.

@@ -459,9 +459,9 @@ TEST(WriteInPlace, TheCopiesAreSyncedBeforeTheFirstWriteInPlace) {
     const std::size_t written = first("pwrite64", "<" + run_dir + "/vegu.col>");
     ASSERT_LT(written, calls.size()) << "vegu.col is written in place:\n" << all;
     for (const char *copy : {"vegu.bak", "vegu.col-journal"}) {
-        const std::string temp = "." + std::string(copy) + ".tmp";
+        const std::string temp = std::string(".").append(copy) + ".tmp";
         const std::size_t synced = first("fsync", "/" + temp + ">");
-        const std::size_t named = first("link", "\"" + std::string(copy) + "\")", synced);
+        const std::size_t named = first("link", std::string("\"").append(copy) + "\")", synced);
         const std::size_t dir_synced = first("fsync", "<" + run_dir + ">)", named);
         EXPECT_LT(synced, named) << copy << ": synced before it takes its name\n" << all;
         EXPECT_LT(named, written) << copy << "\n" << all;
@@ -495,10 +495,10 @@ std::vector<std::string> delayed_at_random(std::mt19937 &rng) {
         if (std::find(picked.begin(), picked.end(), i) != picked.end()) continue;
         picked.push_back(i);
         const Site &site = sites[i];
-        traced += (traced.empty() ? "" : ",") + std::string(site.call);
+        traced.append(traced.empty() ? "" : ",").append(site.call);
         argv.push_back("-e");
         argv.push_back(std::string("inject=") + site.call + ":delay_enter=" + std::to_string(200 + rng() % 6000) +
-                       "us:when=" + std::to_string(1 + rng() % site.most));
+                       "us:when=" + std::to_string(1 + rng() % unsigned(site.most)));
     }
     // A call is delayed only where it is traced.
     argv.push_back("-e");

@@ -338,7 +338,7 @@ TEST_F(ColourFile, SavedFileHasTheLayoutTheReaderExpects) {
     for (int num = 0; num < SIZE; ++num) {
         char str[80];
         Assmb(num, str);
-        EXPECT_EQ(lines[5 + num], str) << "entry " << num;
+        EXPECT_EQ(lines[std::size_t(5 + num)], str) << "entry " << num;
     }
     EXPECT_EQ(files().size(), 1u) << "a save leaves vegu.col and nothing else";
 }
@@ -599,10 +599,10 @@ TEST_F(ColourFile, SaveThroughASymbolicLinkWritesTheFileItLeadsTo) {
             EXPECT_FALSE(LastSave.in_place) << what;
             EXPECT_EQ(entries(elsewhere.path()), (std::map<std::string, std::string>{{c.old ? "real.col" : "new.col", palette}}))
                 << what << ": the target has the new palette, and no temporary file is left beside it";
-            std::map<std::string, std::string> here;
-            for (const auto &[name, to] : c.links) here[name] = "-> " + to;
-            if (c.old) here["vegu.bak"] = "old palette\r\n";
-            EXPECT_EQ(files(), here) << what << ": the links stay links";
+            std::map<std::string, std::string> beside;
+            for (const auto &[name, to] : c.links) beside[name] = "-> " + to;
+            if (c.old) beside["vegu.bak"] = "old palette\r\n";
+            EXPECT_EQ(files(), beside) << what << ": the links stay links";
             if (!c.old) continue;
             EXPECT_EQ(LastSave.backup, platform::Backup::Made) << what;
             const struct stat bak = status_of("vegu.bak");

@@ -10,7 +10,7 @@ namespace {
 
 std::string row(const std::string &raw, int r) {
     std::string s;
-    for (int c = 0; c < 80; ++c) s += raw[((r - 1) * 80 + c) * 2];
+    for (int c = 0; c < 80; ++c) s += raw[std::size_t(((r - 1) * 80 + c) * 2)];
     return s;
 }
 

@@ -390,7 +390,7 @@ TEST_F(Loop, EnterStoresThePairAndRecoloursBothMenus) {
 }
 
 TEST_F(Loop, EscUndoesEveryEnterSinceTheEntryBecameCurrent) {
-    const std::uint8_t shade = "▒"_866[0];
+    const std::uint8_t shade = std::uint8_t("▒"_866[0]);
     run({Right, Enter, Down, Enter});
     EXPECT_EQ(CM[0], 0);
     EXPECT_EQ(GM[0], 2);

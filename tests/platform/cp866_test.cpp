@@ -17,7 +17,7 @@ TEST(Cp866, UpperHalfAgreesWithTheSystemIconv) {
         char *ip = in, *op = reinterpret_cast<char *>(&out);
         std::size_t il = 1, ol = sizeof out;
         ASSERT_NE(iconv(cd, &ip, &il, &op, &ol), std::size_t(-1)) << std::hex << b;
-        EXPECT_EQ(cp866::to_unicode[b], out) << "byte 0x" << std::hex << b;
+        EXPECT_EQ(cp866::to_unicode[std::size_t(b)], out) << "byte 0x" << std::hex << b;
     }
     iconv_close(cd);
 }

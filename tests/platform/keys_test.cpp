@@ -13,14 +13,14 @@
 
 namespace {
 
-struct Case {
+struct KeyCase {
     const char *list;
     int code;
     bool ahead;
 };
 
 TEST(KeyList, NamesCharactersAndCodes) {
-    const Case cases[] = {
+    const KeyCase cases[] = {
         {"Up", 0x4800, false},     {"PgDn", 0x5100, false},   {"Enter", 0x1C0D, false},
         {"Esc", 0x011B, false},    {"Backspace", 0x0E08, false}, {"Tab", 0x0F09, false},
         {"F1", 0x3B00, false},     {"Alt-X", 0x2D00, false},  {"Alt-C", 0x2E00, false},
@@ -30,7 +30,7 @@ TEST(KeyList, NamesCharactersAndCodes) {
         {"0x0", 0x0000, false},    {"й", 0x10A9, false},      {"Ж", 0x2786, false},
         {"ё", 0x29F1, false},      {"я", 0x2CEF, false},
     };
-    for (const Case &c : cases) {
+    for (const KeyCase &c : cases) {
         std::vector<platform::ScriptKey> keys;
         std::string error;
         ASSERT_TRUE(render::parse_key_list(c.list, keys, error)) << c.list << ": " << error;

@@ -67,19 +67,19 @@ std::vector<std::string> events_of(const std::vector<std::string> &reads) {
 
 std::string describe(const std::vector<std::string> &reads) {
     std::string s;
-    for (const std::string &r : reads) s += "[" + vt::printable(r) + "]";
+    for (const std::string &r : reads) s.append("[").append(vt::printable(r)).append("]");
     return s;
 }
 
 constexpr int Break = platform::kBreakKey;
 constexpr int Suspend = term::kSuspendKey;
 
-struct Case {
+struct KeyCase {
     std::vector<std::string> reads;
     std::vector<int> keys;
 };
 
-const Case cases[] = {
+const KeyCase key_cases[] = {
     // Cursor keys, normal and application mode, with and without modifiers.
     {{"\x1b[A"}, {0x4800}},      {{"\x1bOA"}, {0x4800}},  {{"\x1b[B"}, {0x5000}},
     {{"\x1b[C"}, {0x4D00}},      {{"\x1b[D"}, {0x4B00}},  {{"\x1bOD"}, {0x4B00}},
@@ -130,7 +130,7 @@ const Case cases[] = {
 };
 
 TEST(TerminalDecode, BytesGiveTheirKeys) {
-    for (const Case &c : cases)
+    for (const KeyCase &c : key_cases)
         EXPECT_EQ(keys_of(c.reads), c.keys) << "reads: " << describe(c.reads);
 }
 

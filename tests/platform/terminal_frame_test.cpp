@@ -338,9 +338,11 @@ TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
             w.layout.colours = mode;
             w.cursor = {term::Shape::High, 5, 7};
             std::string out = w.frame(img, true) + w.frame(img, false);
-            for (unsigned char b : out)
+            for (const char ch : out) {
+                const std::uint8_t b = std::uint8_t(ch);
                 ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\b') << "byte " << int(b) << " in mode " << int(mode)
                                                     << ", codeset " << codeset;
+            }
         }
     }
 }
@@ -523,7 +525,7 @@ TEST(TerminalFrame, CyrillicIsTransliteratedWhereTheCodesetHasNone) {
         const term::Glyphs g = term::glyphs_for(c.codeset);
         std::string shown;
         const std::string text = c.text;
-        for (std::size_t i = 0; i < text.size();) shown += g[cp866::from_unicode(cp866::next_utf8(text.data(), text.size(), i))];
+        for (std::size_t i = 0; i < text.size();) shown += g[std::size_t(cp866::from_unicode(cp866::next_utf8(text.data(), text.size(), i)))];
         EXPECT_EQ(shown, c.shown) << c.codeset << ": " << c.text;
     }
 }

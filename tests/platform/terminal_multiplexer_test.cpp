@@ -167,7 +167,7 @@ std::string raw_screen(const std::string &keys) {
         bool ok = got == want || (blank && got == U' ') || (row == 0 && col >= 1 && col < 34);
         if ((attr & 0x80) && got == U' ') ok = true;  // blinking: its off phase
         if (exact) {
-            ok = ok && c.bg == vga::rgb[bg] && (blank || got == U' ' || c.fg == vga::rgb[fg]);
+            ok = ok && c.bg == vga::rgb[std::size_t(bg)] && (blank || got == U' ' || c.fg == vga::rgb[std::size_t(fg)]);
         } else {
             const auto [b, new_bg] = bg_of.emplace(bg, c.bg);
             const auto [v, new_shown] = vga_of_bg.emplace(c.bg, bg);

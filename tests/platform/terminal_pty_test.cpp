@@ -435,7 +435,7 @@ TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {
     const std::string after = raw_screen(keys);
     ASSERT_TRUE(comes_to(s, after));
     int changed = 0;
-    for (int i = 0; i < 2000; ++i)
+    for (std::size_t i = 0; i < 2000; ++i)
         if (i >= 34 && (before[2 * i] != after[2 * i] || before[2 * i + 1] != after[2 * i + 1])) ++changed;
     const std::size_t step_bytes = s.output.size() - mark;
     std::printf("bytes written for one marker step (%d cells changed, readout aside): %zu\n", changed,
@@ -447,7 +447,8 @@ TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {
     // Cells with the blink bit alternate between their character and their background.
     int blink = -1;
     for (int i = 0; i < 2000 && blink < 0; ++i)
-        if ((after[2 * i + 1] & 0x80) && cp866::to_unicode[std::uint8_t(after[2 * i])] != U' ') blink = i;
+        if ((after[std::size_t(2 * i + 1)] & 0x80) && cp866::to_unicode[std::uint8_t(after[std::size_t(2 * i)])] != U' ')
+            blink = i;
     ASSERT_GE(blink, 0) << "no blinking cell on this screen: the test needs one";
     bool seen_on = false, seen_off = false;
     const auto until = Clock::now() + std::chrono::milliseconds(15000);
@@ -708,7 +709,7 @@ TEST(TerminalPty, TheCLocaleShowsTheEntryCommentsInLatinLetters) {
     for (int row = 0; row < 25; ++row) rows += s.e.row_text(row) + "\n";
     EXPECT_NE(rows.find("|  <  L"), std::string::npos) << rows;
     EXPECT_NE(rows.find("|#######.......|"), std::string::npos) << rows;
-    for (unsigned char b : s.output) ASSERT_LT(b, 0x80) << "only ASCII is written";
+    for (const char ch : s.output) ASSERT_LT(std::uint8_t(ch), 0x80) << "only ASCII is written";
 }
 
 // A terminal that cannot place the cursor is told so in one line, before a byte of the screen.
@@ -1002,7 +1003,8 @@ TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
     EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
     EXPECT_TRUE(s.running());
     std::size_t bytes = 0;
-    for (unsigned char b : s.output) {
+    for (const char ch : s.output) {
+        const std::uint8_t b = std::uint8_t(ch);
         ++bytes;
         ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == 0x07 || b == '\r' || b == '\b')
             << "control byte " << int(b) << " at offset " << bytes - 1;
@@ -1039,7 +1041,7 @@ TEST(TerminalPty, ListDrawsEachSampleInItsPair) {
         const int row = 1 + entry;
         const std::string text = s.e.row_text(row);
         SCOPED_TRACE(text);
-        ASSERT_EQ(text.substr(0, 2), (entry < 10 ? " " : "") + std::to_string(entry));
+        ASSERT_EQ(text.substr(0, 2), std::string(entry < 10 ? " " : "") + std::to_string(entry));
         const int fg = colour_named(text.substr(4, text.find(' ', 4) - 4));
         const int bg = colour_named(text.substr(20, text.find(' ', 20) - 20));
         ASSERT_GE(fg, 0);
@@ -1050,7 +1052,7 @@ TEST(TerminalPty, ListDrawsEachSampleInItsPair) {
             const auto c = s.e.cell(col, row);
             EXPECT_EQ(c.bg, vga::rgb[bg & 7]) << "column " << col;
             if (c.ch != U' ' && c.ch != 0) {
-                EXPECT_EQ(c.fg, vga::rgb[fg]) << "column " << col;
+                EXPECT_EQ(c.fg, vga::rgb[std::size_t(fg)]) << "column " << col;
             }
             EXPECT_EQ(c.blink, bg > 7) << "column " << col;
         }

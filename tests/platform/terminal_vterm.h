@@ -13,13 +13,13 @@ namespace vt {
 
 class Emulator {
 public:
-    // altscreen false: a terminal that keeps no alternate screen apart (GNU screen without
+    // keeps_altscreen false: a terminal that keeps no alternate screen apart (GNU screen without
     // altscreen on), where switching to it changes nothing.
-    Emulator(int rows, int cols, bool altscreen = true) : rows_(rows), cols_(cols) {
+    Emulator(int rows, int cols, bool keeps_altscreen = true) : rows_(rows), cols_(cols) {
         vt_ = vterm_new(rows, cols);
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_enable_altscreen(screen_, altscreen ? 1 : 0);
+        vterm_screen_enable_altscreen(screen_, keeps_altscreen ? 1 : 0);
         callbacks_.settermprop = &Emulator::on_prop;
         callbacks_.bell = &Emulator::on_bell;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);

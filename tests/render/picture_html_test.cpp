@@ -189,9 +189,9 @@ TEST_F(HtmlInChromium, ShowsTheCellsInTheirColoursWithJoinedBoxLines) {
     ASSERT_GT(g.cw, 7.0);
 
     for (int i = 0; i < 16; ++i)
-        EXPECT_TRUE(near(p.at(g.x(2 + i), g.y(vt::kBarRow)), vga::rgb[i], 8)) << "foreground " << i;
+        EXPECT_TRUE(near(p.at(g.x(2 + i), g.y(vt::kBarRow)), vga::rgb[std::size_t(i)], 8)) << "foreground " << i;
     for (int j = 0; j < 8; ++j)
-        EXPECT_TRUE(near(p.at(g.x(2 + j), g.y(vt::kBackRow)), vga::rgb[j], 8)) << "background " << j;
+        EXPECT_TRUE(near(p.at(g.x(2 + j), g.y(vt::kBackRow)), vga::rgb[std::size_t(j)], 8)) << "background " << j;
     EXPECT_TRUE(near(p.at(g.x(70), g.y(24)), vga::rgb[1], 8));
     EXPECT_TRUE(any_in_cell(p, g, vt::kTextCol, vt::kTextRow, [](std::uint32_t c) { return near(c, vga::rgb[14]); }));
 

@@ -73,9 +73,9 @@ TEST(Png, KnownScreenInVgaColoursWithTheConsoleFont) {
 
     // A full block shows its foreground alone, a blank its background alone.
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(cell_colours(p, 2 + i, vt::kBarRow), std::set<std::uint32_t>{vga::rgb[i]}) << "foreground " << i;
+        EXPECT_EQ(cell_colours(p, 2 + i, vt::kBarRow), std::set<std::uint32_t>{vga::rgb[std::size_t(i)]}) << "foreground " << i;
     for (int j = 0; j < 8; ++j)
-        EXPECT_EQ(cell_colours(p, 2 + j, vt::kBackRow), std::set<std::uint32_t>{vga::rgb[j]}) << "background " << j;
+        EXPECT_EQ(cell_colours(p, 2 + j, vt::kBackRow), std::set<std::uint32_t>{vga::rgb[std::size_t(j)]}) << "background " << j;
     EXPECT_EQ(cell_colours(p, 1, 25), std::set<std::uint32_t>{vga::rgb[1]});
 
     // Blink: the background is bits 4-6 (blue, not light blue) and the character is shown.
@@ -103,8 +103,8 @@ TEST(Png, KnownScreenInVgaColoursWithTheConsoleFont) {
         for (int k = 0; k < n; ++k) count += through(k) && (k == 0 || !through(k - 1));
         return count;
     };
-    const int across = strokes([&](int y) { return top[y * 9] == '#' && top[y * 9 + 7] == '#'; }, kCellHeight);
-    const int down = strokes([&](int x) { return side[x] == '#' && side[15 * 9 + x] == '#'; }, kCellWidth);
+    const int across = strokes([&](int y) { return top[std::size_t(y * 9)] == '#' && top[std::size_t(y * 9 + 7)] == '#'; }, kCellHeight);
+    const int down = strokes([&](int x) { return side[std::size_t(x)] == '#' && side[std::size_t(15 * 9 + x)] == '#'; }, kCellWidth);
     EXPECT_EQ(across, 2) << "═ as drawn:\n" << top;
     EXPECT_EQ(down, 2) << "║ as drawn:\n" << side;
 }
@@ -117,7 +117,7 @@ TEST(Png, ConsoleFontGivesEveryCharacterOfTheCodePageAGlyphOfItsOwn) {
     std::map<int, int> byte_of_glyph;
     for (int b = 1; b < 256; ++b) {
         if (b == 0x20 || b == 0xFF) continue;  // the blank and the no-break space look alike
-        const int g = render::glyph_index(font, cp866::to_unicode[b], std::uint8_t(b));
+        const int g = render::glyph_index(font, cp866::to_unicode[std::size_t(b)], std::uint8_t(b));
         if (b != '?') {
             EXPECT_NE(g, question) << "byte 0x" << std::hex << b << " has no glyph";
         }

@@ -84,10 +84,10 @@ struct JsonReader {
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
-                unsigned v;
+                unsigned v = 0;
                 if (!hex4(v)) return false;
                 if (v >= 0xD800 && v < 0xDC00) {
-                    unsigned low;
+                    unsigned low = 0;
                     if (i + 2 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return fail("lone surrogate");
                     i += 2;
                     if (!hex4(low) || low < 0xDC00 || low >= 0xE000) return fail("bad surrogate pair");

@@ -27,7 +27,8 @@ Machine::~Machine() {
 
 std::string printable(std::string_view bytes) {
     std::string out;
-    for (const unsigned char c : bytes) {
+    for (const char ch : bytes) {
+        const std::uint8_t c = std::uint8_t(ch);
         if (c == 0x1B) out += "\\e";
         else if (c == '\r') out += "\\r";
         else if (c == '\n') out += "\\n";
@@ -78,7 +79,7 @@ char letter_for(std::uint8_t a, const std::map<char, std::uint8_t> &legend) {
     std::ostringstream want, got, marks;
     for (std::size_t r = 0; r < p.chars.size(); ++r) {
         const std::vector<int> row = to_bytes(p.chars[r]);
-        const std::uint8_t *line = cells + r * stride * 2;
+        const std::uint8_t *line = cells + r * std::size_t(stride) * 2;
         std::string mark(row.size(), ' ');
         std::string got_colours;
         for (std::size_t c = 0; c < row.size(); ++c) {

@@ -35,7 +35,7 @@ constexpr int kCols = 80, kRows = 25;
 struct Dump {
     int width = 0, height = 0, cell_width = 0, cell_height = 0;
     std::vector<std::uint32_t> px;
-    std::uint32_t at(int x, int y) const { return px[std::size_t(y) * width + x]; }
+    std::uint32_t at(int x, int y) const { return px[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
 [[noreturn]] void fail(const std::string &message) {
@@ -93,7 +93,7 @@ Dump read_dump(const char *name) {
     const int bytes = int(bits_per_pixel / 8);
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint8_t *p = &file[data + std::size_t(y) * bytes_per_line + std::size_t(x) * bytes];
+            const std::uint8_t *p = &file[data + std::size_t(y) * bytes_per_line + std::size_t(x) * std::size_t(bytes)];
             std::uint32_t pixel = 0;
             for (int i = 0; i < bytes; ++i)
                 pixel |= std::uint32_t(p[i]) << (byte_order == 0 ? 8 * i : 8 * (bytes - 1 - i));
@@ -194,7 +194,7 @@ int match(const Dump &d, const std::vector<std::uint8_t> &img) {
         for (const auto &[rgb, n] : colours[i]) {
             strange += (rgb | kKnown) != fg && (rgb | kKnown) != bg;
             exact = exact && (rgb == vga::rgb[std::size_t(fg_of(i))] || rgb == vga::rgb[std::size_t(bg_of(i))]);
-            found += " " + hex(rgb);
+            found.append(" ").append(hex(rgb));
         }
         disagree += strange > unknown;
         if (!exact && ++wrong <= 3)
@@ -259,7 +259,7 @@ int main(int argc, char **argv) {
         const Dump d = read_dump(argv[2]);
         std::string out;
         for (const auto &[rgb, n] : cell_colours(d, number(argv[3], 1, kCols) - 1, number(argv[4], 1, kRows) - 1))
-            out += (out.empty() ? "" : " ") + hex(rgb);
+            out.append(out.empty() ? "" : " ").append(hex(rgb));
         std::printf("%s\n", out.c_str());
         return 0;
     }

@@ -65,8 +65,8 @@ void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &
         // most gainful stretch by the largest sum of gains.
         int sum = 0, first = dir < 0 ? 0 : 1;
         for (int i = dir < 0 ? 0 : 1; i < (dir < 0 ? 79 : 80); ++i) {
-            const Cell &from = on[i - dir];
-            const int gain = (from == want[i] ? weight(want[i]) : 0) - (on[i] == want[i] ? weight(want[i]) : 0);
+            const Cell &from = on[i - dir], &w = want[std::size_t(i)];
+            const int gain = (from == w ? weight(w) : 0) - (on[i] == w ? weight(w) : 0);
             if (sum <= 0) {
                 sum = 0;
                 first = i;
@@ -74,7 +74,8 @@ void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &
             sum += gain;
             // The cell made unknown: after the stretch going left, before it going right.
             const int lost = dir < 0 ? i + 1 : first - 1;
-            const int net = sum - (on[lost] == want[lost] ? weight(want[lost]) : 0);
+            const Cell &w_lost = want[std::size_t(lost)];
+            const int net = sum - (on[lost] == w_lost ? weight(w_lost) : 0);
             if (net > best_gain) {
                 best_gain = net;
                 best_first = first;
@@ -111,7 +112,7 @@ void shift_rows(std::string &out, Shown &s, const Frame &f) {
         int differ = 0;
         for (int col = 0; col < 80; ++col) {
             want[std::size_t(col)] = f.wanted(row * 80 + col);
-            differ += want[std::size_t(col)] != s.cells[std::size_t(row) * 80 + col];
+            differ += want[std::size_t(col)] != s.cells[std::size_t(row * 80 + col)];
         }
         if (differ > 2) shift_row(out, s, row, want, l);
     }

@@ -49,8 +49,8 @@ Latin latin_of(char32_t c) {
 
 // What the terminal shows as it is: something, and no control character.
 bool printable(const std::string &s) {
-    for (unsigned char b : s)
-        if (b < 0x20 || b == 0x7F) return false;
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return !s.empty();
 }
 
@@ -73,7 +73,7 @@ Glyphs glyphs_for(const char *codeset) {
         const bool ok = iconv(cd, &ip, &il, &op, &ol) != std::size_t(-1) && il == 0;
         return ok ? std::string(outbuf, op) : std::string();
     };
-    for (int b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
         const char32_t c = cp866::to_unicode[b];
         g[b] = convert(c);
         if (printable(g[b])) continue;

@@ -11,7 +11,7 @@ namespace {
 
 std::uint32_t xterm_rgb(int i) {
     if (i >= 232) {
-        const std::uint32_t g = 8 + 10 * (i - 232);
+        const std::uint32_t g = std::uint32_t(8 + 10 * (i - 232));
         return g << 16 | g << 8 | g;
     }
     constexpr std::uint32_t level[6] = {0, 95, 135, 175, 215, 255};
@@ -102,15 +102,15 @@ void append_colour(std::string &out, Colours mode, int vga, bool background, vis
     switch (mode) {
     case Colours::True:
         out += background ? "48;2;" : "38;2;";
-        append_rgb(out, vga::rgb[vga]);
+        append_rgb(out, vga::rgb[std::size_t(vga)]);
         return;
     case Colours::X256:
         out += background ? "48;5;" : "38;5;";
-        append_number(out, xterm256_of(vga));
+        append_number(out, unsigned(xterm256_of(vga)));
         return;
     case Colours::Ansi16:
     case Colours::Console: {
-        const int a = ansi_of(vga);
+        const unsigned a = unsigned(ansi_of(vga));
         if (background) append_number(out, 40 + a);
         else if (mode == Colours::Ansi16) append_number(out, a < 8 ? 30 + a : 90 + a - 8);
         else {
