@@ -4,6 +4,7 @@
 # Fails when any target finds a fault; the input that found it is left in build-fuzz/findings.
 #   VEGU_FUZZ_SECONDS  seconds per target (default 30)
 #   VEGU_FUZZ_TARGETS  names of the targets to run, blank-separated (default: all)
+#   VEGU_WERROR        OFF: a compiler warning does not fail the build (default ON)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -11,7 +12,7 @@ dir="$top/build-fuzz"
 seconds=${VEGU_FUZZ_SECONDS:-30}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVEGU_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  -DVEGU_FUZZ=ON -DBUILD_TESTING=OFF -DVEGU_WERROR="${VEGU_WERROR:-ON}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 
 targets=${VEGU_FUZZ_TARGETS:-$(cd "$top/fuzz/corpus" && ls)}

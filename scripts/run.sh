@@ -30,13 +30,22 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 fi
 quietly cmake -S "$top" -B "$dir" "${configure[@]}"
 # The line is said once something is compiled or linked, none when nothing is to be built.
-if ! cmake --build "$dir" --target vegu-colour vegu-colour-render 2>&1 | tee "$log" |
+build() {
+  cmake --build "$dir" --target vegu-colour vegu-colour-render 2>&1 | tee "$log" |
     while IFS= read -r line; do
       if [ -z "$said" ] && [[ $line == *" CXX "* ]]; then
         echo "$building ..." >&2
         said=1
       fi
-    done; then
-  failed "the build"
+    done
+}
+# The tests' build fails on warnings; where it does here (a compiler newer than the code), it is
+# built again without, so that warnings never keep the program from running.
+if ! build; then
+  grep -q '^VEGU_WERROR:BOOL=ON$' "$dir/CMakeCache.txt" || failed "the build"
+  echo "scripts/run.sh: the build stopped at a warning; building again with warnings let pass ..." >&2
+  said=1
+  quietly cmake -S "$top" -B "$dir" -DVEGU_WERROR=OFF
+  build || failed "the build"
 fi
 exec "$dir/vegu-colour" "$@"

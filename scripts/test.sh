@@ -3,6 +3,8 @@
 # and UndefinedBehaviorSanitizer (all but the xterm test); then the soak in both builds, and the fuzz targets for a
 # bounded time each (scripts/fuzz.sh; VEGU_FUZZ_SECONDS sets the time).
 # With --quick: the plain build's tests only, for everyday work.
+# Every build fails on a compiler warning; VEGU_WERROR=OFF in the environment lets one pass, for a
+# compiler newer than the code.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -11,7 +13,7 @@ jobs=$(nproc)
 # build_and_test DIR LABELS-LEFT-OUT CMAKE-ARGS...
 build_and_test() {
   local dir=$1 skip=$2; shift 2
-  cmake -S "$top" -B "$dir" -G Ninja -DBUILD_TESTING=ON "$@" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DBUILD_TESTING=ON -DVEGU_WERROR="${VEGU_WERROR:-ON}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE "$skip"
 }
