@@ -18,19 +18,28 @@ std::string to_866(const std::string &utf8) {
     return out;
 }
 
-// A strict reader of the JSON that a recording holds.
+// A strict reader of the JSON that a recording holds. An object's members are a struct of their
+// own, not a std::pair, which clang cannot weigh while Json is still incomplete.
+struct JsonMember;
 struct Json {
     enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
     double number = 0;
     std::string text;
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
-    const Json *member(const std::string &name) const {
-        for (const auto &[k, v] : members)
-            if (k == name) return &v;
-        return nullptr;
-    }
+    std::vector<JsonMember> members;
+    const Json *member(const std::string &name) const;
 };
+
+struct JsonMember {
+    std::string name;
+    Json value;
+};
+
+const Json *Json::member(const std::string &name) const {
+    for (const auto &[k, v] : members)
+        if (k == name) return &v;
+    return nullptr;
+}
 
 struct JsonReader {
     const std::string &s;
@@ -160,8 +169,8 @@ struct JsonReader {
                 blanks();
                 if (i >= s.size() || s[i] != ':') return fail("':' expected");
                 ++i;
-                v.members.emplace_back(key, Json{});
-                if (!value(v.members.back().second)) return false;
+                v.members.push_back({key, Json{}});
+                if (!value(v.members.back().value)) return false;
                 blanks();
                 if (i < s.size() && s[i] == ',') {
                     ++i;
