@@ -37,12 +37,14 @@ void take_down_demo_screen() {
 }
 
 std::vector<platform::ScriptKey> editing_keys(unsigned seed, int count) {
+    // clang-format off
     static const int table[] = {
         keys::Up, keys::Down, keys::Left, keys::Right, keys::Home, keys::End, keys::PgUp, keys::PgDn,
         keys::Ins, keys::Del, keys::Enter, keys::Esc, keys::Backspace, keys::Tab, keys::F1,
         *keys::for_char(U'2'), *keys::for_char(U'4'), *keys::for_char(U'6'), *keys::for_char(U'8'),
         *keys::for_char(U'a'), *keys::for_char(U'z'), keys::Space,
     };
+    // clang-format on
     std::mt19937 rng(seed);
     std::vector<platform::ScriptKey> out;
     for (int i = 0; i < count; ++i) out.push_back({table[rng() % std::size(table)]});

@@ -17,6 +17,7 @@ struct Option {
     bool first;  // only as the first word, followed by its files
     bool value;  // takes the next word as its value
 };
+// clang-format off
 const Option Options[] = {
     {"--help", false, false},
     {"--version", false, false},
@@ -27,6 +28,7 @@ const Option Options[] = {
     {"--palette", true, false},
     {"--vision", false, true},
 };
+// clang-format on
 
 const Option *option_named(const char *word) {
     for (const Option &o : Options)

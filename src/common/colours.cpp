@@ -64,11 +64,13 @@ const char *const COMM[SIZE] = {
     "; Diff : поле, рамка, текст"_866,
 };
 
+// clang-format off
 const char *const ColourNames[16] = {
     "BLACK", "BLUE",     "GREEN",     "CYAN",      "RED",        "MAGENTA",
     "BROWN", "LIGHTGRAY", "DARKGRAY", "LIGHTBLUE", "LIGHTGREEN", "LIGHTCYAN",
     "LIGHTRED", "LIGHTMAGENTA", "YELLOW", "WHITE",
 };
+// clang-format on
 
 std::string_view EntryComment(int num) {
     std::string_view comment = COMM[num];

@@ -2,6 +2,7 @@
 
 namespace {
 
+// clang-format off
 enum : char {
     BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
     DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE,
@@ -191,6 +192,7 @@ const Pair safe[SIZE] = {
     {BLACK, LIGHTGRAY},        // 38 Process : поле, рамка, текст
     {BLACK, LIGHTGRAY},        // 39 Diff : поле, рамка, текст
 };
+// clang-format on
 }  // namespace
 
 const Palette Palettes[kPalettes] = {

@@ -37,6 +37,7 @@ void ResetEditor() {
 
 namespace {
 // The help box's ten lines, rows 2-11.
+// clang-format off
 const char *const HelpLines[10] = {
     "Alt-X - выход из программы"_866,
     "PgDn  - следующий  цвет   "_866,
@@ -49,6 +50,7 @@ const char *const HelpLines[10] = {
     "   4  - влево             "_866,
     "   6  - вправо            "_866,
 };
+// clang-format on
 
 // A grid cell in its own colours.
 void star(int i, int j) { WString(SelW, i + 1, j + 1, char(i), char(j), "*"); }

@@ -13,6 +13,7 @@ namespace cp866 {
 // glyphs for 0x01-0x1F and 0x7F (0x10 ►, 0x11 ◄, 0x1E ▲, ...).
 inline constexpr std::array<char32_t, 256> to_unicode = [] {
     std::array<char32_t, 256> t{};
+    // clang-format off
     constexpr char32_t low[32] = {
         U' ',     U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
         U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -28,6 +29,7 @@ inline constexpr std::array<char32_t, 256> to_unicode = [] {
     constexpr char32_t last[16] = {
         U'\u0401', U'\u0451', U'\u0404', U'\u0454', U'\u0407', U'\u0457', U'\u040E', U'\u045E',
         U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u2116', U'\u00A4', U'\u25A0', U'\u00A0'};
+    // clang-format on
     for (std::size_t i = 0; i < 32; ++i) t[i] = low[i];
     for (std::size_t i = 32; i < 127; ++i) t[i] = char32_t(i);
     t[0x7F] = U'\u2302';

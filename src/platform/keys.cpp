@@ -10,6 +10,7 @@ struct Named {
     std::string_view name;
     int code;
 };
+// clang-format off
 constexpr Named named[] = {
     {"Up", Up},       {"Down", Down},   {"Left", Left},   {"Right", Right},
     {"Home", Home},   {"End", End},     {"PgUp", PgUp},   {"PgDn", PgDn},
@@ -17,12 +18,14 @@ constexpr Named named[] = {
     {"Backspace", Backspace},           {"Tab", Tab},     {"F1", F1},
     {"Alt-X", AltX},  {"Alt-C", AltC},  {"Space", Space},
 };
+// clang-format on
 
 // US layout: the characters of each key, unshifted then shifted, by scan code.
 struct UsKey {
     int scan;
     char plain, shifted;
 };
+// clang-format off
 constexpr UsKey us[] = {
     {0x29, '`', '~'},  {0x02, '1', '!'},  {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'},
     {0x06, '5', '%'},  {0x07, '6', '^'},  {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('},
@@ -35,12 +38,14 @@ constexpr UsKey us[] = {
     {0x2F, 'v', 'V'},  {0x30, 'b', 'B'},  {0x31, 'n', 'N'},  {0x32, 'm', 'M'}, {0x33, ',', '<'},
     {0x34, '.', '>'},  {0x35, '/', '?'},  {0x39, ' ', ' '},
 };
+// clang-format on
 
 // Standard Russian layout: the lower-case letter on each key, by scan code.
 struct RuKey {
     int scan;
     char32_t lower, upper;
 };
+// clang-format off
 constexpr RuKey ru[] = {
     {0x29, U'ё', U'Ё'}, {0x10, U'й', U'Й'}, {0x11, U'ц', U'Ц'}, {0x12, U'у', U'У'},
     {0x13, U'к', U'К'}, {0x14, U'е', U'Е'}, {0x15, U'н', U'Н'}, {0x16, U'г', U'Г'},
@@ -52,6 +57,7 @@ constexpr RuKey ru[] = {
     {0x30, U'и', U'И'}, {0x31, U'т', U'Т'}, {0x32, U'ь', U'Ь'}, {0x33, U'б', U'Б'},
     {0x34, U'ю', U'Ю'},
 };
+// clang-format on
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 int hex_digit(char c) {

@@ -147,6 +147,7 @@ TEST_F(KeySource, RecordingACommentShowsTheBoxWithTheFieldAndTheIndicator) {
     EXPECT_EQ(Bioskey(0), 0);
     // The box is closed but, until the next composition, shows as last drawn.
     EXPECT_EQ(wnd_list[1], -1);
+    // clang-format off
     EXPECT_TRUE(vt::screen_matches(m.b.screen, 29, 20, {
         {"                                  ",
          " ╔══════════════════════════════╗ ",
@@ -159,6 +160,7 @@ TEST_F(KeySource, RecordingACommentShowsTheBoxWithTheFieldAndTheIndicator) {
          "kggggggggggggggggggggggggggggggggk",
          "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
         {{'g', 0x07}, {'k', 0x00}}}));
+    // clang-format on
     EXPECT_TRUE(vt::screen_matches(m.b.screen, 72, 25, {{" Insert  "}, {"kgggggggk"}, {{'g', 0x07}, {'k', 0x00}}}));
 }
 
@@ -207,10 +209,12 @@ TEST_F(KeySource, PlaybackShowsACommentInABoxTwoColumnsWiderAtTheTopLeft) {
     EXPECT_EQ(Bioskey(0), keys::AltC);
     ASSERT_EQ(screens.size(), 1u) << "one composition: the box shown";
     EXPECT_EQ(screens[0].first, 0u) << "shown at once, then three seconds";
+    // clang-format off
     EXPECT_TRUE(vt::screen_matches(reinterpret_cast<const std::uint8_t *>(screens[0].second.data()), 1, 2, {
         {"╔════╗ ", "║Demo║ ", "╚════╝ ", "       "},
         {"ggggggk", "ggggggk", "ggggggk", "kkkkkkk"},
         {{'g', 0x07}, {'k', 0x00}}}));
+    // clang-format on
     EXPECT_EQ(wnd_list[1], -1) << "the box is closed";
 }
 

@@ -145,10 +145,12 @@ TEST(EdLine, TheFieldIsDrawnInItsColoursAndTheRestOfTheWindowIsLeftAlone) {
     AddWindow(num);
     char text[21] = "old";
     EXPECT_EQ(EdLine(EditLine{std::int16_t(num), text, 3, 2, 20, 6, 14, 1, 73, 25, 7, 0, 0, 1}), 1);
+    // clang-format off
     EXPECT_TRUE(vt::window_matches(num, {
         {"............", "..a     ....", "............"},
         {"gggggggggggg", "ggffffffgggg", "gggggggggggg"},
         {{'g', 0x07}, {'f', 0x1E}}}));
+    // clang-format on
     EXPECT_STREQ(text, "a");
 }
 

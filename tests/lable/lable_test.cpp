@@ -59,6 +59,7 @@ TEST(Lable, OpeningScreenIsAWallOfBricksWithTheTitleBoxInTheMiddle) {
     Lable();
     // Both windows are closed, but closing does not compose: the picture stays.
     EXPECT_EQ(wnd_list[1], -1);
+    // clang-format off
     expect_title_screen(m.b.screen, 10, {
         "╔══════════════════════╗",
         "║      VEGU V5.0       ║",
@@ -67,17 +68,20 @@ TEST(Lable, OpeningScreenIsAWallOfBricksWithTheTitleBoxInTheMiddle) {
         "║   for VEGU Windows   ║",
         "║   Press Any Key...   ║",
         "╚══════════════════════╝"});
+    // clang-format on
 }
 
 TEST(Lable, ClosingScreenShowsTheEndInAFiveRowBox) {
     vt::Machine m;
     EndLable();
+    // clang-format off
     expect_title_screen(m.b.screen, 11, {
         "╔══════════════════════╗",
         "║                      ║",
         "║       The End.       ║",
         "║                      ║",
         "╚══════════════════════╝"});
+    // clang-format on
 }
 
 TEST(Lable, EachScreenPlaysTheTuneThenWaitsTwoSeconds) {

@@ -61,6 +61,7 @@ struct Grid {
 };
 
 // The marker white on blinking blue: entry 0's pair at the start.
+// clang-format off
 const Grid kWhiteOnBlue = {{
     "****************",
     "***************X",
@@ -179,6 +180,7 @@ const Grid kYellowOnMagenta = {{
     "****************",
     "****************",
 }, 0xDE};
+// clang-format on
 
 // The grid's cells, `stride` cells to a row, against the picture.
 ::testing::AssertionResult grid_matches(const std::uint8_t *cells, int stride, const Grid &g) {
@@ -439,6 +441,7 @@ TEST_F(Loop, EscAfterPagingPutsBackThePairOfTheNewEntry) {
 TEST_F(Loop, F1ShowsTheHelpBoxUntilTheNextKey) {
     EXPECT_TRUE(run({F1}).stopped);
     const std::string g(28, 'g');
+    // clang-format off
     EXPECT_TRUE(vt::screen_matches(b.screen, 26, 10, {
         {"╔══════════════════════════╗",
          "║Alt-X - выход из программы║",
@@ -453,6 +456,7 @@ TEST_F(Loop, F1ShowsTheHelpBoxUntilTheNextKey) {
          "║   6  - вправо            ║",
          "╚══════════════════════════╝"},
         {g, g, g, g, g, g, g, g, g, g, g, g}, {{'g', 0x07}}}));
+    // clang-format on
 
     // Alt-X only closes the box; the program goes on, the box leaves the screen.
     b.keys.clear();

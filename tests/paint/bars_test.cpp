@@ -30,6 +30,7 @@ const std::map<char, int> letters = {{'o', 0}, {'p', 1}, {'a', 2}, {'c', 3}, {'f
 std::vector<std::string> rows(int n, const std::string &row) { return std::vector<std::string>(std::size_t(n), row); }
 
 std::vector<Case> cases() {
+    // clang-format off
     return {
         {0, {rows(23, "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒"),
              rows(23, "oooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooo")}},
@@ -58,6 +59,7 @@ std::vector<Case> cases() {
         {5, {{"Insert"}, {"iiiiii"}}},
         {10, {{"Invalid"}, {"vvvvvvv"}}},
     };
+    // clang-format on
 }
 
 TEST_F(Bars, EachWindowReadsAsDrawn) {

@@ -33,6 +33,7 @@ struct Case {
 // Names the case in gtest's messages in place of its bytes.
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
+// clang-format off
 const Case cases[] = {
     {"Inp", 2,
      {"╔═══════════════════════╗",
@@ -219,6 +220,7 @@ const Case cases[] = {
       "fffffffffffffffffffffffffffffffff"},
      {{'f', 39}}},
 };
+// clang-format on
 
 // The picture of a case in the colours the palette holds now.
 vt::Picture picture(const Case &c) {

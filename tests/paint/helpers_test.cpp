@@ -22,12 +22,14 @@ TEST_F(Helpers, TitleReplacesOnlyTheFrameUnderIt) {
     Frame(3, DoubleFrame, CM[4], GM[4]);
     Title(3, CM[5], GM[5], " Menu ");
     Subscr(3, CM[6], GM[6], "   Subscript  ");
+    // clang-format off
     EXPECT_TRUE(vt::window_matches(W[3], {
         {"╔════ Menu ════╗", "║..............║", "║..............║", "║..............║",
          "║..............║", "║   Subscript  ║", "╚══════════════╝"},
         {"fffffttttttfffff", "f..............f", "f..............f", "f..............f",
          "f..............f", "fccccccccccccccf", "ffffffffffffffff"},
         vt::entries({{'f', 4}, {'t', 5}, {'c', 6}, {'.', 1}})}));
+    // clang-format on
 }
 
 TEST_F(Helpers, CentringPutsTheOddColumnOnTheRight) {

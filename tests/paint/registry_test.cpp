@@ -184,9 +184,11 @@ TEST_F(Registry, AMovedWindowIsRepaintedAtItsNewPlace) {
     Redraw(4);
     VewScreen();
     const std::map<char, std::uint8_t> legend = vt::entries({{'f', 4}, {'?', 0}});
+    // clang-format off
     EXPECT_TRUE(vt::screen_matches(m.b.screen, 5, 9, {
         {"╔══════════════╗", "║", "║", "║", "║", "║", "╚══════════════╝"},
         {"ffffffffffffffff", "f", "f", "f", "f", "f", "ffffffffffffffff"}, legend}));
+    // clang-format on
 }
 
 TEST_F(Registry, ARaisedWindowCoversTheGrid) {

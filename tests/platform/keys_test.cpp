@@ -20,6 +20,7 @@ struct KeyCase {
 };
 
 TEST(KeyList, NamesCharactersAndCodes) {
+    // clang-format off
     const KeyCase cases[] = {
         {"Up", 0x4800, false},     {"PgDn", 0x5100, false},   {"Enter", 0x1C0D, false},
         {"Esc", 0x011B, false},    {"Backspace", 0x0E08, false}, {"Tab", 0x0F09, false},
@@ -30,6 +31,7 @@ TEST(KeyList, NamesCharactersAndCodes) {
         {"0x0", 0x0000, false},    {"й", 0x10A9, false},      {"Ж", 0x2786, false},
         {"ё", 0x29F1, false},      {"я", 0x2CEF, false},
     };
+    // clang-format on
     for (const KeyCase &c : cases) {
         std::vector<platform::ScriptKey> keys;
         std::string error;
@@ -111,6 +113,7 @@ TEST(KeyList, MouseEventsOffTheScreenAreRefused) {
         const char *token;
         const char *form;
     };
+    // clang-format off
     const Bad bad[] = {
         {"Click", "Click@COL,ROW"},           {"Click@", "Click@COL,ROW"},
         {"Click@0,1", "Click@COL,ROW"},       {"Click@81,1", "Click@COL,ROW"},
@@ -123,6 +126,7 @@ TEST(KeyList, MouseEventsOffTheScreenAreRefused) {
         {"Drag@1,1:", "Drag@COL,ROW:COL,ROW"}, {"Drag@1,1:81,1", "Drag@COL,ROW:COL,ROW"},
         {"Drag@1,1:2,2:3,3", "Drag@COL,ROW:COL,ROW"},
     };
+    // clang-format on
     for (const Bad &b : bad) {
         std::vector<platform::ScriptKey> keys;
         std::string error;

@@ -79,6 +79,7 @@ struct KeyCase {
     std::vector<int> keys;
 };
 
+// clang-format off
 const KeyCase key_cases[] = {
     // Cursor keys, normal and application mode, with and without modifiers.
     {{"\x1b[A"}, {0x4800}},      {{"\x1bOA"}, {0x4800}},  {{"\x1b[B"}, {0x5000}},
@@ -128,6 +129,7 @@ const KeyCase key_cases[] = {
     {{"\xc3\xb8"}, {0x2D00}},     {{"\xc3\x98"}, {0x2D00}},  {{"\xc3\xa3"}, {0x2E00}},
     {{"\xc3", "\xb8"}, {0x2D00}}, {{"\xc3\xb5"}, {0x1600}},
 };
+// clang-format on
 
 TEST(TerminalDecode, BytesGiveTheirKeys) {
     for (const KeyCase &c : key_cases)
@@ -139,6 +141,7 @@ struct MouseCase {
     std::vector<std::string> events;
 };
 
+// clang-format off
 const MouseCase mouse_cases[] = {
     // SGR reports: a press, a release, each button; the place in terminal cells.
     {{"\x1b[<0;10;5M"}, {"Press Left 10,5"}},     {{"\x1b[<0;10;5m"}, {"Release Left 10,5"}},
@@ -174,6 +177,7 @@ const MouseCase mouse_cases[] = {
     {{"\x1b[M", " *%"}, {"Press Left 10,5"}},     {{"\x1b[M ", ""}, {}},
     {{"\x1b[M\xff\xff\xff"}, {}},
 };
+// clang-format on
 
 TEST(TerminalDecode, MouseReportsGiveTheirEvents) {
     for (const MouseCase &c : mouse_cases)
@@ -189,6 +193,7 @@ TEST(TerminalDecode, MouseReportsComeOntoTheScreen) {
         int x, y, left, top;
         int col, row;  // 0: nothing
     };
+    // clang-format off
     const Case cases[] = {
         {MouseKind::Press, 1, 1, 0, 0, 1, 1},        {MouseKind::Press, 80, 25, 0, 0, 80, 25},
         {MouseKind::Press, 11, 4, 10, 3, 1, 1},      {MouseKind::Press, 90, 28, 10, 3, 80, 25},
@@ -199,6 +204,7 @@ TEST(TerminalDecode, MouseReportsComeOntoTheScreen) {
         {MouseKind::Drag, 5, 10, 10, 3, 1, 7},       {MouseKind::Drag, 200, 2, 10, 3, 80, 1},
         {MouseKind::Release, 300, 120, 10, 3, 80, 25}, {MouseKind::Release, 81, 26, 0, 0, 80, 25},
     };
+    // clang-format on
     for (const Case &c : cases) {
         const term::MouseReport r{c.kind, MouseButton::Right, c.x, c.y};
         const auto m = term::on_screen(r, c.left, c.top);
@@ -257,6 +263,7 @@ TEST(TerminalDecode, TheProbesAnswersSayWhatTheTerminalIs) {
         std::vector<std::string> reads;
         bool flags, direct, tmux, screen;
     };
+    // clang-format off
     const Case cases[] = {
         {"xterm 379",
          {"\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
@@ -285,6 +292,7 @@ TEST(TerminalDecode, TheProbesAnswersSayWhatTheTerminalIs) {
          {"\x1bP>|XTe", "rm(379)\x1b\\\x1bP1$r0;48:2", "::1:2:3m\x1b", "\\\x1b[>41;37", "9;0c\x1b[?64;1c"},
          false, true, false, false},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.terminal);
         const Read r = answers_of(c.reads);

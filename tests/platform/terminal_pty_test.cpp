@@ -39,6 +39,7 @@ struct KeyBytes {
     const char *name;
     const char *bytes;
 };
+// clang-format off
 constexpr KeyBytes key_bytes[] = {
     {"Up", "\x1b[A"},    {"Down", "\x1b[B"},  {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
     {"PgUp", "\x1b[5~"}, {"PgDn", "\x1b[6~"}, {"Home", "\x1b[H"},  {"End", "\x1b[F"},
@@ -46,6 +47,7 @@ constexpr KeyBytes key_bytes[] = {
     {"Alt-C", "\x1b" "c"},
     {"Space", " "},      {"Break", "\x03"},   {"Tab", "\t"},       {"Backspace", "\x7f"},
 };
+// clang-format on
 
 std::string bytes_of(const std::string &key) {
     for (const KeyBytes &k : key_bytes)

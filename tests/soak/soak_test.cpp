@@ -44,12 +44,14 @@ unsigned long env_number(const char *name, unsigned long fallback) {
 
 // Every key of the key table but Alt-X, which would end the run.
 const std::vector<int> &table_keys() {
+    // clang-format off
     static const std::vector<int> k = {
         keys::Up, keys::Down, keys::Left, keys::Right, keys::Home, keys::End, keys::PgUp, keys::PgDn,
         keys::Ins, keys::Del, keys::Enter, keys::Esc, keys::Backspace, keys::Tab, keys::F1,
         *keys::for_char(U'2'), *keys::for_char(U'4'), *keys::for_char(U'6'), *keys::for_char(U'8'),
         keys::AltC, keys::Space,
     };
+    // clang-format on
     return k;
 }
 

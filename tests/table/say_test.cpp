@@ -16,6 +16,7 @@ TEST(Say, TheSaveQuestionCoversColumns14To66OnRows12To14) {
     const int num = Say(12, 0, 7, 0, q, 0, 0, 0, 1);
     ASSERT_NE(num, 0);
     EXPECT_EQ((std::vector<int>{w[num].x0, w[num].y0, w[num].x1, w[num].y1}), (std::vector<int>{14, 12, 66, 14}));
+    // clang-format off
     EXPECT_TRUE(vt::screen_matches(m.b.screen, 13, 11, {
         {"                                                       ",
          " ╔═══════════════════════════════════════════════════╗ ",
@@ -28,6 +29,7 @@ TEST(Say, TheSaveQuestionCoversColumns14To66OnRows12To14) {
          "kgggggggggggggggggggggggggggggggggggggggggggggggggggggk",
          "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
         {{'g', 0x07}, {'k', 0x00}}}));
+    // clang-format on
 }
 
 TEST(Say, GeometryOfOddTextsAndBlankRows) {
@@ -67,12 +69,14 @@ TEST(Table, CentresWithTheExtraColumnOnTheLeft) {
     vt::Machine m;
     const int n = Table(box(DoubleFrame, "twelve chars", 0, 1, "cap"));
     ASSERT_NE(n, 0);
+    // clang-format off
     EXPECT_TRUE(vt::window_matches(n, {
         {"╔═══════twelve chars══════╗", "║.........................║", "║.........................║",
          "║           cap           ║", "╚═════════════════════════╝"},
         {"ffffffffttttttttttttfffffff", "f.........................f", "f.........................f",
          "fcccccccccccccccccccccccccf", "fffffffffffffffffffffffffff"},
         {{'f', 0x1E}, {'t', 0x4F}, {'c', 0x70}, {'.', 0x07}}}));
+    // clang-format on
 }
 
 TEST(Table, CaptionOnTheBottomRow) {
