@@ -39,8 +39,7 @@ void BM_ComposeDemoScreen(benchmark::State &state) {
 }
 BENCHMARK(BM_ComposeDemoScreen);
 
-const bool r = bench::ratio("composition / copy of the screen image", "BM_ComposeDemoScreen",
-                            "BM_CopyScreenImage", 0, 20);
+const bool r = bench::ratio("composition / copy of the screen image", "BM_ComposeDemoScreen", "BM_CopyScreenImage", 0, 20);
 const bool f = bench::figure("windows in the composed screen", "BM_ComposeDemoScreen", "windows", 0, 0);
 
 }  // namespace

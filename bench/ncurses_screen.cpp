@@ -65,8 +65,7 @@ void draw(const Frame &f, bool blink_on, const wchar_t *chars) {
 
 }  // namespace
 
-NcursesRun draw_with_ncurses(const std::vector<Frame> &frames, bool blink_on, term::Colours mode,
-                             const char *terminal) {
+NcursesRun draw_with_ncurses(const std::vector<Frame> &frames, bool blink_on, term::Colours mode, const char *terminal) {
     NcursesRun run;
     const Utf8Locale utf8;
     if (!utf8.ok) {

@@ -19,7 +19,6 @@ struct NcursesRun {
 // The frames drawn by ncurses for a terminal of type `terminal` (e.g. xterm-256color, which
 // has 256 colours) of 80 x 25 cells, its output going to a temporary file. Colours as in mode
 // X256 (the xterm-256 colour nearest to each VGA colour) or Ansi16 (the sixteen ANSI colours).
-NcursesRun draw_with_ncurses(const std::vector<Frame> &frames, bool blink_on, term::Colours mode,
-                             const char *terminal);
+NcursesRun draw_with_ncurses(const std::vector<Frame> &frames, bool blink_on, term::Colours mode, const char *terminal);
 
 }  // namespace bench

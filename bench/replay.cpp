@@ -50,9 +50,7 @@ BENCHMARK(BM_Replay10000Keys)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool f1 = bench::figure("keys per second, headless", "BM_Replay10000Keys", "keys_per_s", 10000, 0);
 const bool f2 = bench::figure("compositions per key", "BM_Replay10000Keys", "compositions_per_key", 0, 0);
-const bool f3 = bench::figure("most compositions after one key", "BM_Replay10000Keys",
-                              "most_compositions_one_key", 0, 0);
-const bool f4 = bench::figure("keys followed by more than two", "BM_Replay10000Keys",
-                              "keys_over_two_compositions", 0, 0);
+const bool f3 = bench::figure("most compositions after one key", "BM_Replay10000Keys", "most_compositions_one_key", 0, 0);
+const bool f4 = bench::figure("keys followed by more than two", "BM_Replay10000Keys", "keys_over_two_compositions", 0, 0);
 
 }  // namespace

@@ -14,9 +14,7 @@ namespace {
 std::size_t colour_bytes(term::Colours mode, int f, int b) { return term::colour_sgr(mode, f, b).size(); }
 
 // ESC [ row ; col H, to a 0-based cell.
-std::size_t move_bytes(int col, int row) {
-    return 4 + std::to_string(row + 1).size() + std::to_string(col + 1).size();
-}
+std::size_t move_bytes(int col, int row) { return 4 + std::to_string(row + 1).size() + std::to_string(col + 1).size(); }
 
 }  // namespace
 

@@ -33,8 +33,8 @@ using bench::Frame;
 
 // What a frame belongs to: the start, a key of one kind, or the end.
 enum Kind { Opening, FirstScreen, Marker, Enter, PgDn, Move, HelpOpen, HelpClose, OtherKey, Closing, Dos, kKinds };
-const char *const kKindName[kKinds] = {"opening", "first_screen", "marker", "enter", "pgdn", "move",
-                                       "help_open", "help_close", "other_key", "closing", "dos"};
+const char *const kKindName[kKinds] = {"opening",   "first_screen", "marker",    "enter",   "pgdn", "move",
+                                       "help_open", "help_close",   "other_key", "closing", "dos"};
 constexpr bool is_key(Kind k) { return k >= Marker && k <= OtherKey; }
 
 // Twenty-five rounds of eight marker steps (which leave the marker two columns right of and
@@ -42,10 +42,8 @@ constexpr bool is_key(Kind k) { return k >= Marker && k <= OtherKey; }
 // raised window (6 6 2 2, then 4 4 8 8), F1 and Space to close the help box; then Alt-X and
 // "n" for the save question: 402 keys.
 std::vector<platform::ScriptKey> reference_keys() {
-    const int digit[4] = {*keys::for_char(U'6'), *keys::for_char(U'2'), *keys::for_char(U'4'),
-                          *keys::for_char(U'8')};
-    const int marker[8] = {keys::Right, keys::Down, keys::Right, keys::Up,
-                           keys::Right, keys::Down, keys::Left,  keys::Down};
+    const int digit[4] = {*keys::for_char(U'6'), *keys::for_char(U'2'), *keys::for_char(U'4'), *keys::for_char(U'8')};
+    const int marker[8] = {keys::Right, keys::Down, keys::Right, keys::Up, keys::Right, keys::Down, keys::Left, keys::Down};
     std::vector<platform::ScriptKey> out;
     for (int round = 0; round < 25; ++round) {
         for (int k : marker) out.push_back({k});
@@ -86,10 +84,10 @@ bool same_frame(const Frame &a, const Frame &b) {
 }
 
 struct KeyRun {
-    std::vector<Frame> frames;      // what a terminal is sent, in order
-    std::vector<Kind> kind;         // what each frame belongs to
+    std::vector<Frame> frames;       // what a terminal is sent, in order
+    std::vector<Kind> kind;          // what each frame belongs to
     std::array<int, kKinds> keys{};  // how many keys of each kind
-    std::size_t first_screen = 0;   // the frame of the first key wait: the marker in the grid
+    std::size_t first_screen = 0;    // the frame of the first key wait: the marker in the grid
     bool ended = false;
 };
 
@@ -164,8 +162,8 @@ std::string first_difference(const KeyRun &run, const std::vector<std::string> &
                     if (c->ch == U' ' || c->ch == U'\u00A0') c->fg = 0;
                 }
                 if (x == y) continue;
-                return where + "cell " + std::to_string(col + 1) + "," + std::to_string(row + 1) + " shows " +
-                       describe(x) + " from the writer, " + describe(y) + " from ncurses" +
+                return where + "cell " + std::to_string(col + 1) + "," + std::to_string(row + 1) + " shows " + describe(x) +
+                       " from the writer, " + describe(y) + " from ncurses" +
                        (a.unknown.empty() ? "" : "; the writer's not understood: " + a.unknown) +
                        (b.unknown.empty() ? "" : "; ncurses' not understood: " + b.unknown);
             }
@@ -181,10 +179,10 @@ std::string first_difference(const KeyRun &run, const std::vector<std::string> &
 struct Measured {
     std::string error;
     std::array<double, kKinds> ours{}, theirs{}, bound{};
-    double blink = 0, blink_steps = 0;          // the idle blink's steps after the first
-    double blink_last = 0, blink_lasts = 0;     // the same, with the marker in column 80
-    double blink_first = 0, blink_firsts = 0;   // the first period after a key's frame
-    double blink_all = 0, blink_minimum = 0;    // every step, and the lower bound's for them
+    double blink = 0, blink_steps = 0;         // the idle blink's steps after the first
+    double blink_last = 0, blink_lasts = 0;    // the same, with the marker in column 80
+    double blink_first = 0, blink_firsts = 0;  // the first period after a key's frame
+    double blink_all = 0, blink_minimum = 0;   // every step, and the lower bound's for them
 };
 
 const Measured &measured(term::Colours mode) {

@@ -32,8 +32,7 @@ struct Run {
 
 std::vector<platform::ScriptKey> reference_keys() {
     const int marker[4] = {keys::Right, keys::Down, keys::Right, keys::Up};
-    const int moves[2][2] = {{*keys::for_char(U'6'), *keys::for_char(U'2')},
-                             {*keys::for_char(U'4'), *keys::for_char(U'8')}};
+    const int moves[2][2] = {{*keys::for_char(U'6'), *keys::for_char(U'2')}, {*keys::for_char(U'4'), *keys::for_char(U'8')}};
     std::vector<platform::ScriptKey> out;
     for (int round = 0; round < 10; ++round) {
         for (int k : marker) out.push_back({k});
@@ -104,16 +103,16 @@ void BM_TerminalReferenceRun(benchmark::State &state) {
 }
 BENCHMARK(BM_TerminalReferenceRun)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-const bool f1 = bench::figure("per composition: bytes per key, true colour", "BM_TerminalReferenceRun/0",
-                              "bytes_per_key", 0, 0);
+const bool f1 =
+    bench::figure("per composition: bytes per key, true colour", "BM_TerminalReferenceRun/0", "bytes_per_key", 0, 0);
 const bool f2 = bench::figure("per composition: bytes / lower bound, true colour", "BM_TerminalReferenceRun/0",
                               "to_lower_bound", 0, 1.5);
 const bool f3 = bench::figure("per composition: bytes / full repaint, true colour", "BM_TerminalReferenceRun/0",
                               "to_full_repaint", 0, 0.05);
-const bool f4 = bench::figure("per composition: bytes per key, 16 colours", "BM_TerminalReferenceRun/1",
-                              "bytes_per_key", 0, 0);
-const bool f5 = bench::figure("per composition: bytes / lower bound, 16 colours", "BM_TerminalReferenceRun/1",
-                              "to_lower_bound", 0, 1.5);
+const bool f4 =
+    bench::figure("per composition: bytes per key, 16 colours", "BM_TerminalReferenceRun/1", "bytes_per_key", 0, 0);
+const bool f5 =
+    bench::figure("per composition: bytes / lower bound, 16 colours", "BM_TerminalReferenceRun/1", "to_lower_bound", 0, 1.5);
 const bool f6 = bench::figure("per composition: bytes / full repaint, 16 colours", "BM_TerminalReferenceRun/1",
                               "to_full_repaint", 0, 0.05);
 

@@ -172,8 +172,10 @@ void BM_MarkerStepOnPty(benchmark::State &state) {
 }
 BENCHMARK(BM_MarkerStepOnPty)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-const bool f1 = bench::figure("start to first frame, silent terminal, ms", "BM_FirstFrame/0/iterations:20/manual_time", "", 0, 10);
-const bool f2 = bench::figure("start to first frame, answering terminal, ms", "BM_FirstFrame/1/iterations:20/manual_time", "", 0, 10);
+const bool f1 =
+    bench::figure("start to first frame, silent terminal, ms", "BM_FirstFrame/0/iterations:20/manual_time", "", 0, 10);
+const bool f2 =
+    bench::figure("start to first frame, answering terminal, ms", "BM_FirstFrame/1/iterations:20/manual_time", "", 0, 10);
 const bool f3 = bench::figure("marker step on the pty, bytes", "BM_MarkerStepOnPty", "marker", 0, 0);
 const bool f4 = bench::figure("marker step on the pty / lower bound", "BM_MarkerStepOnPty", "marker_to_lower_bound", 0, 1);
 

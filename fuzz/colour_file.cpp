@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "common/colours.h"
@@ -38,8 +38,8 @@ void remove_own_dir() {
 }
 void make_own_dir() {
     const bool shm = std::filesystem::is_directory("/dev/shm");
-    own_dir = (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
-              "vegu-fuzz-colours-XXXXXX";
+    own_dir =
+        (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) / "vegu-fuzz-colours-XXXXXX";
     if (!::mkdtemp(own_dir.data())) fuzz::fail("no directory of its own");
     std::atexit(remove_own_dir);
 }
@@ -92,7 +92,7 @@ void write_file(const char *name, const std::uint8_t *data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static platform::VirtualBackend machine;  // the calendar of SaveColours
-    static const char *comments[SIZE];  // the fixed comments, which nothing may change
+    static const char *comments[SIZE];        // the fixed comments, which nothing may change
     static bool first = true;
     if (first) {
         make_own_dir();

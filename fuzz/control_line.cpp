@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view line(bytes);
     const ControlLine c = ParseControlLine(line);
     // A comment is one, with or without a key code before it: playback shows it either way.
-    FUZZ_CHECK(c.comment.empty() || (c.comment.data() >= line.data() &&
-                                     c.comment.data() + c.comment.size() <= line.data() + line.size()));
+    FUZZ_CHECK(c.comment.empty() ||
+               (c.comment.data() >= line.data() && c.comment.data() + c.comment.size() <= line.data() + line.size()));
     FUZZ_CHECK(c.comment.find_first_of("\r\n") == std::string_view::npos);
     if (!c.ok) {
         FUZZ_CHECK(c.key == 0 && c.delay == 0);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "window_checks.h"
 #include "platform/backend.h"
 #include "platform/virtual/virtual_backend.h"
+#include "window_checks.h"
 #include "wnd/wnd.h"
 
 namespace {

@@ -14,9 +14,7 @@
 namespace {
 
 // "1 note", "2 notes".
-std::string count(int n, const char *one, const char *more) {
-    return std::to_string(n) + " " + (n == 1 ? one : more);
-}
+std::string count(int n, const char *one, const char *more) { return std::to_string(n) + " " + (n == 1 ? one : more); }
 
 // The end of every answer: what was written reached the stream, or exit code 2.
 int finished(std::FILE *out, int code) { return std::fflush(out) == 0 && !std::ferror(out) ? code : 2; }
@@ -39,7 +37,8 @@ int CheckCommand(const char *name, std::FILE *out, std::span<const vision::Kind>
     int counts[3] = {0, 0, 0};
     for (const Finding &f : c.findings) {
         ++counts[int(f.level)];
-        const std::string where = f.line > 0 ? platform::shown_name(name) + ":" + std::to_string(f.line) : platform::shown_name(name);
+        const std::string where =
+            f.line > 0 ? platform::shown_name(name) + ":" + std::to_string(f.line) : platform::shown_name(name);
         std::fprintf(out, "%s: %s: %s\n", where.c_str(), level_names[int(f.level)], platform::shown(o, f.text).c_str());
     }
     std::string summary = platform::shown_name(name) + ": " + count(c.entries, "entry", "entries");
@@ -57,11 +56,15 @@ int ListCommand(const char *name, bool named, std::FILE *out) {
     if (!fault.empty()) std::fprintf(out, "%s: the built-in palette\n", fault.c_str());
     else if (n == SIZE) std::fprintf(out, "%s: %d entries\n", platform::shown_name(name).c_str(), n);
     else if (n == 0) std::fprintf(out, "%s: no entries, the built-in palette\n", platform::shown_name(name).c_str());
-    else if (n == SIZE - 1) std::fprintf(out, "%s: %d entries, entry %d built in\n", platform::shown_name(name).c_str(), n, n);
-    else std::fprintf(out, "%s: %d %s, %d-39 built in\n", platform::shown_name(name).c_str(), n, n == 1 ? "entry" : "entries", n);
+    else if (n == SIZE - 1)
+        std::fprintf(out, "%s: %d entries, entry %d built in\n", platform::shown_name(name).c_str(), n, n);
+    else
+        std::fprintf(out, "%s: %d %s, %d-39 built in\n", platform::shown_name(name).c_str(), n, n == 1 ? "entry" : "entries",
+                     n);
     // Number, names, a sample drawn in the pair (on a terminal that shows colour), comment.
     for (int i = 0; i < SIZE; ++i) {
-        std::string line = std::string(i < 10 ? " " : "") + std::to_string(i) + "  " + padded(CM[i]) + " on " + padded(GM[i]) + "  ";
+        std::string line =
+            std::string(i < 10 ? " " : "") + std::to_string(i) + "  " + padded(CM[i]) + " on " + padded(GM[i]) + "  ";
         if (o.colours) line += platform::painted(o, " Sample ", CM[i], GM[i]) + "  ";
         line += platform::shown(o, EntryComment(i));
         std::fprintf(out, "%s\n", line.c_str());

@@ -134,7 +134,8 @@ const char *const Help =
 // The names of the ready palettes: "builtin, bw, mono, contrast and safe".
 std::string palette_names() {
     std::string s;
-    for (int k = 0; k < kPalettes; ++k) s += (k == 0 ? "" : k + 1 == kPalettes ? " and " : ", ") + std::string(Palettes[k].name);
+    for (int k = 0; k < kPalettes; ++k)
+        s += (k == 0 ? "" : k + 1 == kPalettes ? " and " : ", ") + std::string(Palettes[k].name);
     return s;
 }
 
@@ -147,8 +148,8 @@ void recover(std::FILE *err) {
 
 // The colour-file commands, each as the first word followed by its files: the words up to
 // argc, a "--" among them and --vision taken out already.
-bool answer_colour_command(int argc, char **argv, std::span<const vision::Kind> visions, std::FILE *out,
-                           std::FILE *err, int &code) {
+bool answer_colour_command(int argc, char **argv, std::span<const vision::Kind> visions, std::FILE *out, std::FILE *err,
+                           int &code) {
     const char *word = argv[1];
     const int files = argc - 2;
     const bool sees_no_vision = std::strcmp(word, "--list") == 0 || std::strcmp(word, "--diff") == 0 ||
@@ -224,9 +225,10 @@ bool take_vision(int &argc, int &end, char **argv, std::vector<vision::Kind> &vi
         else if (const auto k = vision::kind_named(kind)) visions.push_back(*k);
         if (visions.empty()) {
             if (*kind) std::fprintf(err, "vegu-colour: no vision named \"%s\"\n", kind);
-            std::fputs("usage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"
-                       " (or all, with --check)\n",
-                       err);
+            std::fputs(
+                "usage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"
+                " (or all, with --check)\n",
+                err);
             code = UsageError;
             return false;
         }
@@ -241,8 +243,7 @@ bool take_vision(int &argc, int &end, char **argv, std::vector<vision::Kind> &vi
 
 }  // namespace
 
-bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code,
-                   std::vector<vision::Kind> &visions) {
+bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code, std::vector<vision::Kind> &visions) {
     // Options end at the first "--"; the words after it are the program's, whatever they hold.
     int end = 1;
     while (end < argc && std::strcmp(argv[end], "--") != 0) ++end;
@@ -284,7 +285,7 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     if (command) return answer_colour_command(argc, argv, visions, out, err, code);
     // The editor shows one vision at a time.
     if (visions.size() > 1)
-        return usage_error(err, "--vision all goes with --check; the editor takes one of protan, deutan, tritan and achromat",
-                           code);
+        return usage_error(
+            err, "--vision all goes with --check; the editor takes one of protan, deutan, tritan and achromat", code);
     return false;
 }

@@ -20,5 +20,4 @@ inline constexpr int UsageError = EX_USAGE;
 // nothing, argc and argv then holding the program's words, the "--" that ends the options and
 // --vision KIND taken out, and visions the one vision the editor is to show the colours as
 // (none for normal vision).
-bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code,
-                   std::vector<vision::Kind> &visions);
+bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code, std::vector<vision::Kind> &visions);

@@ -6,10 +6,11 @@
 
 // The built-in palette, foreground and background of each entry; the tables start as it and
 // ResetColours puts it back.
-#define BUILTIN_CM 15, 15, 14, 0, 14, 14, 15, 4, 11, 14, 0, 15, 14, 15, 14, 15, 11, 15, 14, 14, \
-                   14, 1, 15, 15, 0, 0, 0, 15, 15, 14, 14, 14, 15, 4, 1, 14, 15, 14, 0, 0
-#define BUILTIN_GM 1, 1, 5, 1, 1, 1, 5, 0, 1, 1, 7, 6, 1, 4, 1, 1, 1, 1, 1, 5, \
-                   5, 7, 4, 1, 7, 7, 7, 1, 1, 1, 1, 1, 1, 7, 7, 5, 4, 5, 7, 7
+#define BUILTIN_CM                                                                                                       \
+    15, 15, 14, 0, 14, 14, 15, 4, 11, 14, 0, 15, 14, 15, 14, 15, 11, 15, 14, 14, 14, 1, 15, 15, 0, 0, 0, 15, 15, 14, 14, \
+        14, 15, 4, 1, 14, 15, 14, 0, 0
+#define BUILTIN_GM \
+    1, 1, 5, 1, 1, 1, 5, 0, 1, 1, 7, 6, 1, 4, 1, 1, 1, 1, 1, 5, 5, 7, 4, 1, 7, 7, 7, 1, 1, 1, 1, 1, 1, 7, 7, 5, 4, 5, 7, 7
 
 namespace {
 constexpr char builtin_cm[SIZE] = {BUILTIN_CM};

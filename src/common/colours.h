@@ -7,11 +7,11 @@
 
 inline constexpr int SIZE = 40;  // number of entries; every loop over the entries stops here
 
-extern char CM[SIZE];                // foreground of each entry, 0-15
-extern char GM[SIZE];                // background of each entry; 0-7, or 8-15 from a colour file
+extern char CM[SIZE];                 // foreground of each entry, 0-15
+extern char GM[SIZE];                 // background of each entry; 0-7, or 8-15 from a colour file
 extern const char *const COMM[SIZE];  // comment of each entry, code page 866, from "; "
-extern char Col;                     // foreground of the colour-file line read last
-extern char Gnd;                     // background of the colour-file line read last
+extern char Col;                      // foreground of the colour-file line read last
+extern char Gnd;                      // background of the colour-file line read last
 
 // The comment of entry num without its leading "; ": the element of VEGU's screen it paints.
 std::string_view EntryComment(int num);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-extern int mode;         // 0 keyboard, 1 playback ("mode=demo"), 2 recording ("mode=make")
-extern std::FILE *hnd;   // the control file while it is open; null otherwise
+extern int mode;        // 0 keyboard, 1 playback ("mode=demo"), 2 recording ("mode=make")
+extern std::FILE *hnd;  // the control file while it is open; null otherwise
 
 inline const char *const ControlFileName = "insdemo.ins";
 

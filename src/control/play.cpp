@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int KeyDelay = 500;    // playback's steady pace, whatever time the presenter took
+constexpr int KeyDelay = 500;  // playback's steady pace, whatever time the presenter took
 constexpr int CommentDelay = 1;
 constexpr std::size_t CommentRoom = 80;  // what the comment field takes
 constexpr std::size_t MostShown = 78;    // the widest comment a box on the screen holds
@@ -81,9 +81,20 @@ int MakeControlFile(int m) {
         AddWindow(num);
         // The field on the middle row, its indicator at column 73 of row 25. Its keys
         // come from the keyboard and are not recorded; Esc leaves the comment empty.
-        EdLine(EditLine{.WNum = std::int16_t(num), .InStr = comment, .x = 2, .y = 2,
-                        .len = std::int16_t(CommentRoom), .Vlen = 30, .col = 7, .gnd = 0,
-                        .xr = 73, .yr = 25, .colr = 7, .gndr = 0, .vew = 0, .step = 1});
+        EdLine(EditLine{.WNum = std::int16_t(num),
+                        .InStr = comment,
+                        .x = 2,
+                        .y = 2,
+                        .len = std::int16_t(CommentRoom),
+                        .Vlen = 30,
+                        .col = 7,
+                        .gnd = 0,
+                        .xr = 73,
+                        .yr = 25,
+                        .colr = 7,
+                        .gndr = 0,
+                        .vew = 0,
+                        .step = 1});
         // Closed, but still seen until the next composition.
         CloseWindow(num);
         // The comment is recorded as a line of its own, under Alt-C's code.

@@ -103,8 +103,7 @@ struct Editor {
             regen = 1;
             break;
         }
-        default:
-            return false;
+        default: return false;
         }
         trigger = 1;
         return true;
@@ -119,10 +118,8 @@ struct Editor {
         }
         if (repl) {
             // Over the character under the cursor, or added behind the last one.
-            if (pnt < length())
-                Hline[std::size_t(pnt)] = symb;
-            else
-                Hline.push_back(symb);
+            if (pnt < length()) Hline[std::size_t(pnt)] = symb;
+            else Hline.push_back(symb);
             ++pnt;
             regen = 1;
         } else if (length() < s.len) {

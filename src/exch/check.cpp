@@ -20,9 +20,7 @@ double contrast(int a, int b) { return vision::contrast(vga::rgb[std::size_t(a)]
 constexpr double kLowContrast = 3.0;
 
 // An entry by number and by the element of VEGU's screen it paints: "entry 4 (меню = рамка)".
-std::string entry_name(int num) {
-    return "entry " + std::to_string(num) + " (" + std::string(EntryComment(num)) + ")";
-}
+std::string entry_name(int num) { return "entry " + std::to_string(num) + " (" + std::string(EntryComment(num)) + ")"; }
 
 // A contrast ratio to one decimal, rounded down, so that a ratio below 3 never shows as 3.0.
 std::string ratio_text(double ratio) {
@@ -57,8 +55,8 @@ int named_entry(std::string_view text) {
     const std::size_t semi = text.find(';');
     if (semi == std::string_view::npos) return -1;
     std::string_view comment = text.substr(semi);
-    while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t' || comment.back() == '\r' ||
-                                comment.back() == '\n'))
+    while (!comment.empty() &&
+           (comment.back() == ' ' || comment.back() == '\t' || comment.back() == '\r' || comment.back() == '\n'))
         comment.remove_suffix(1);
     for (int k = 0; k < SIZE; ++k)
         if (comment == COMM[k]) return k;
@@ -129,12 +127,14 @@ void vision_findings(const LineRead &r, std::span<const vision::Kind> visions, s
     if (visions.empty() || !ShownAsText(r.entry) || col == shown || contrast(col, shown) < kLowContrast) return;
     std::vector<std::string> low;
     for (const vision::Kind k : visions) {
-        const double ratio = vision::contrast(vision::seen(vga::rgb[std::size_t(col)], k), vision::seen(vga::rgb[std::size_t(shown)], k));
+        const double ratio =
+            vision::contrast(vision::seen(vga::rgb[std::size_t(col)], k), vision::seen(vga::rgb[std::size_t(shown)], k));
         if (ratio < kLowContrast) low.push_back(std::string(vision::condition(k)) + " (" + ratio_text(ratio) + ":1)");
     }
     if (low.empty()) return;
-    out.push_back({r.line, Level::Note, entry_name(r.entry) + " is " + ColourNames[col] + " on " + ColourNames[shown] +
-                                            ", below 3:1 as seen with " + joined(low)});
+    out.push_back({r.line, Level::Note,
+                   entry_name(r.entry) + " is " + ColourNames[col] + " on " + ColourNames[shown] +
+                       ", below 3:1 as seen with " + joined(low)});
 }
 
 // The findings of one line of the file, which may have been read in several pieces.
@@ -198,13 +198,14 @@ void placement_findings(const std::vector<Piece> &pieces, std::vector<Finding> &
         if (over < 0 && later >= 0) {
             out.push_back({p.line, Level::Warning, head + "it comes before the line of entry " + std::to_string(later)});
         } else if (over < 0) {
-            out.push_back({p.line, Level::Warning, head + (over == -1 ? std::string("a line is missing above it")
-                                                                      : std::to_string(-over) + " lines are missing above it")});
+            out.push_back({p.line, Level::Warning,
+                           head + (over == -1 ? std::string("a line is missing above it")
+                                              : std::to_string(-over) + " lines are missing above it")});
         } else if (over > int(blanks.size())) {
             const int too_many = over - int(blanks.size());
-            out.push_back({p.line, Level::Warning, head + (too_many == 1 ? std::string("above it is a line too many")
-                                                                         : "above it are " + std::to_string(too_many) +
-                                                                               " lines too many")});
+            out.push_back({p.line, Level::Warning,
+                           head + (too_many == 1 ? std::string("above it is a line too many")
+                                                 : "above it are " + std::to_string(too_many) + " lines too many")});
         }
         // Nothing was shifted here: the blank lines took the places of lines.
         if (over <= 0) in_place.insert(in_place.end(), blanks.begin(), blanks.end());
@@ -217,10 +218,10 @@ void placement_findings(const std::vector<Piece> &pieces, std::vector<Finding> &
 
 void flush(LineFindings &l, std::vector<Finding> &out) {
     if (l.pieces > 1)
-        out.push_back({l.line, Level::Warning, "the line is " + std::to_string(l.bytes) +
-                                                   " bytes long and is read in pieces of " + std::to_string(kPieceBytes) +
-                                                   " bytes, as " + std::to_string(l.pieces) + " lines (" +
-                                                   entry_list(l.entries) + ")"});
+        out.push_back({l.line, Level::Warning,
+                       "the line is " + std::to_string(l.bytes) + " bytes long and is read in pieces of " +
+                           std::to_string(kPieceBytes) + " bytes, as " + std::to_string(l.pieces) + " lines (" +
+                           entry_list(l.entries) + ")"});
     out.insert(out.end(), l.found.begin(), l.found.end());
     l = LineFindings{};
 }
@@ -248,8 +249,9 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
         ++now.pieces;
         now.bytes += r.text.size();
         if (const std::size_t nul = r.text.find('\0'); nul != std::string_view::npos)
-            now.found.push_back({r.line, Level::Warning, "a NUL byte at byte " + std::to_string(std::size_t(r.piece) * kPieceBytes + nul + 1) +
-                                                             ": the reader takes the line as ending there"});
+            now.found.push_back({r.line, Level::Warning,
+                                 "a NUL byte at byte " + std::to_string(std::size_t(r.piece) * kPieceBytes + nul + 1) +
+                                     ": the reader takes the line as ending there"});
         if (r.entry >= 0) {
             filled = r.entry + 1;
             now.entries.push_back(r.entry);
@@ -283,8 +285,9 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
     if (LoadNote.header) {
         const std::string_view header = ColourHeader;
         c.findings.push_back({1, Level::Error, std::string(LoadNote.header) + ": VEGU ignores the whole file"});
-        c.findings.push_back({1, Level::Note, "the first line must be " + quoted(header.substr(0, header.size() - 2)) +
-                                                  " in this letter case, ended by CR LF"});
+        c.findings.push_back({1, Level::Note,
+                              "the first line must be " + quoted(header.substr(0, header.size() - 2)) +
+                                  " in this letter case, ended by CR LF"});
         return c;
     }
     if (c.entries == 0)
@@ -292,14 +295,16 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
     else if (c.entries == SIZE - 1)
         c.findings.push_back({last_line, Level::Warning, "only 39 entries: entry 39 keeps its built-in colours"});
     else if (c.entries < SIZE)
-        c.findings.push_back({last_line, Level::Warning, "only " + std::to_string(c.entries) + " entries: entries " +
-                                                             std::to_string(c.entries) + "-39 keep their built-in colours"});
+        c.findings.push_back({last_line, Level::Warning,
+                              "only " + std::to_string(c.entries) + " entries: entries " + std::to_string(c.entries) +
+                                  "-39 keep their built-in colours"});
     if (past_first > 0) {
         const bool one = past_lines == 1;
         std::string text = one ? "line " + std::to_string(past_first) + " comes"
                                : "lines " + std::to_string(past_first) + "-" + std::to_string(past_last) + " come";
         text += std::string(" after the 40th entry and ") + (one ? "is" : "are") + " not read";
-        if (past_entries > 0) text += one ? " (an entry line)" : " (" + std::to_string(past_entries) + " of them entry lines)";
+        if (past_entries > 0)
+            text += one ? " (an entry line)" : " (" + std::to_string(past_entries) + " of them entry lines)";
         c.findings.push_back({past_first, Level::Warning, text});
     }
     return c;

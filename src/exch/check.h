@@ -12,7 +12,7 @@
 enum class Level { Note, Warning, Error };
 
 struct Finding {
-    int line;          // the file's line, from 1; 0 for the file as a whole
+    int line;  // the file's line, from 1; 0 for the file as a whole
     Level level;
     std::string text;  // names and comments in code page 866, as they stand in the file and the table
 };

@@ -198,8 +198,7 @@ std::string ColourFileText(const platform::Date &d) {
     const char *month = d.da_mon >= 1 && d.da_mon <= 12 ? Months[d.da_mon - 1] : "";
     text += ColourHeader;
     text += ";\r\n";
-    std::snprintf(str, sizeof str, "%s%d %s%d %s\r\n", "; цвета созданы : "_866, d.da_day, month, d.da_year,
-                  "года"_866);
+    std::snprintf(str, sizeof str, "%s%d %s%d %s\r\n", "; цвета созданы : "_866, d.da_day, month, d.da_year, "года"_866);
     text += str;
     std::snprintf(str, sizeof str, "%s\t%s\t%s\r\n", "; цвет  "_866, "фон    "_866, "          коментарий"_866);
     text += str;
@@ -227,7 +226,7 @@ int SaveColours() {
 
     // A failed save leaves both old files as they were, and says why; or says where the old
     // palette is, or that the new one is in vegu.col though not safe on disk.
-    const char *lead = LastSave.placed            ? " New Pallet in vegu.col, Not Safe on Disk: "
+    const char *lead = LastSave.placed             ? " New Pallet in vegu.col, Not Safe on Disk: "
                        : !LastSave.journal.empty() ? " New Pallet Not Written; Next Start Puts vegu.col Back: "
                                                    : " New Pallet Not Written to vegu.col: ";
     const std::string line = platform::failure_line(lead, LastSave.err, sizeof SaveFault - 1);

@@ -7,18 +7,13 @@
 namespace {
 
 // The bricks of neighbouring rows are offset by three columns.
-const char *const RowA =
-    "──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──"_866;
-const char *const RowB =
-    "──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──"_866;
+const char *const RowA = "──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──"_866;
+const char *const RowB = "──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──┴──┬──"_866;
 
 // Each text fills the 22 inner columns of the 24-column title box exactly.
 const char *const OpeningTexts[] = {
-    "      VEGU V5.0       ",
-    "  Colour Installation ",
-    "  Palette Selection   ",
-    "   for VEGU Windows   ",
-    "   Press Any Key...   ",
+    "      VEGU V5.0       ", "  Colour Installation ", "  Palette Selection   ",
+    "   for VEGU Windows   ", "   Press Any Key...   ",
 };
 const char *const ClosingText = "       The End.       ";
 

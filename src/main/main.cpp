@@ -31,9 +31,7 @@ constexpr int MessageRow = 12, NoBlankRows = 0, NoShadow = 0;
 constexpr char LightGrey = 7, Black = 0;
 
 // A message box that waits for one key through the key source and returns it.
-int say(const char *txt) {
-    return Say(MessageRow, NoBlankRows, LightGrey, Black, txt, NoShadow, Black, Black, SayWaits);
-}
+int say(const char *txt) { return Say(MessageRow, NoBlankRows, LightGrey, Black, txt, NoShadow, Black, Black, SayWaits); }
 
 // A message box placed like the command-line errors, about the control file. Its key comes
 // from the keyboard: there is no control file to record it into or to replay it from.
@@ -93,8 +91,8 @@ int vegu_main(int argc, char **argv) {
     InitWindows();
     // Three or more words: refused before the opening screen.
     if (n > 2) {
-        WordsRefused = "too many words on the command line (" + std::to_string(n) +
-                       "), at most a colour file and a mode word";
+        WordsRefused =
+            "too many words on the command line (" + std::to_string(n) + "), at most a colour file and a mode word";
         say(TooManyWords);
         CloseAllWindows();
         platform::exit(1);

@@ -19,10 +19,10 @@ using platform::MouseKind;
 struct Held {
     bool down = false;
     MouseButton button = MouseButton::Left;
-    int col = 0, row = 0;      // where it was pressed
+    int col = 0, row = 0;        // where it was pressed
     int at_col = 0, at_row = 0;  // where the pointer is now
     bool moved = false;
-    bool dragging = false;     // pressed on the raised window: the moves move it
+    bool dragging = false;  // pressed on the raised window: the moves move it
     Waiting waiting = Waiting::Other;
 };
 Held held;
@@ -55,8 +55,7 @@ void entries(int to, std::vector<int> &into) {
 void store(const StoredPair &p, std::vector<int> &into) {
     entries(p.entry, into);
     const bool here = p.entry == CurrentEntry;
-    arrows(here ? MarkerFg : CM[p.entry] & 0x0F, here ? MarkerBg : GM[p.entry] & 0x07, p.col & 0x0F, p.gnd & 0x07,
-           into);
+    arrows(here ? MarkerFg : CM[p.entry] & 0x0F, here ? MarkerBg : GM[p.entry] & 0x07, p.col & 0x0F, p.gnd & 0x07, into);
     into.push_back(keys::Enter);
 }
 
@@ -84,8 +83,7 @@ void mouse(const Mouse &m, std::vector<int> &into) {
         return;
     case MouseKind::Press:
         held = Held{true, m.button, m.col, m.row, m.col, m.row, false, false, NowWaiting};
-        held.dragging = editing && m.button == MouseButton::Left && DemoWindowAt(m.col, m.row) == O_TOP &&
-                        WP[O_TOP].sw == 1;
+        held.dragging = editing && m.button == MouseButton::Left && DemoWindowAt(m.col, m.row) == O_TOP && WP[O_TOP].sw == 1;
         return;
     case MouseKind::Drag: {
         if (!held.down || m.button != held.button || held.waiting != NowWaiting) return;

@@ -7,9 +7,7 @@
 #include "wnd/wnd.h"
 
 // The screen between the main menu and the bottom line, in medium shade.
-int Scr(int num) {
-    return SetWnd(num, "▒"_866[0], CM[0], GM[0]);
-}
+int Scr(int num) { return SetWnd(num, "▒"_866[0], CM[0], GM[0]); }
 
 // The horizontal main menu: a double frame with a title and three items on row 2.
 int Hor(int num) {
@@ -46,11 +44,7 @@ int Hot(int num) {
 }
 
 // The insert/replace label; its word covers the whole window, so there is no fill.
-int Rep(int num) {
-    return WString(W[num], 1, 1, CM[11], GM[11], "Insert");
-}
+int Rep(int num) { return WString(W[num], 1, 1, CM[11], GM[11], "Insert"); }
 
 // The test result label; its word covers the whole window, so there is no fill.
-int Tst(int num) {
-    return WString(W[num], 1, 1, CM[21], GM[21], "Invalid");
-}
+int Tst(int num) { return WString(W[num], 1, 1, CM[21], GM[21], "Invalid"); }

@@ -18,17 +18,13 @@ int centre(int num, const char *txt) {
 }
 }  // namespace
 
-int SetWnd(int num, char sym, char col, char gnd) {
-    return SetWindow(W[num], 1, 1, width(num), height(num), sym, col, gnd);
-}
+int SetWnd(int num, char sym, char col, char gnd) { return SetWindow(W[num], 1, 1, width(num), height(num), sym, col, gnd); }
 
 int Frame(int num, const char *shp, char col, char gnd) {
     return MakeFrame(W[num], 1, 1, width(num), height(num), shp, col, gnd);
 }
 
-int Title(int num, char col, char gnd, const char *txt) {
-    return WString(W[num], centre(num, txt), 1, col, gnd, txt);
-}
+int Title(int num, char col, char gnd, const char *txt) { return WString(W[num], centre(num, txt), 1, col, gnd, txt); }
 
 int Subscr(int num, char col, char gnd, const char *txt) {
     const int row = height(num) - 1;

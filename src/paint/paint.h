@@ -4,11 +4,11 @@
 
 // One demo window's descriptor.
 struct AllWindows {
-    int x0, y0, x1, y1;   // the window's present place on the screen, corners included
-    int shd;              // shadow setting given to CreatWindow: 0 none, 1 one cell
-    int sw;               // 1: movable (raised by SelObject, moved by the digit keys)
-    int (*func)(int);     // the painter, given the window's registry index
-    int cs[10];           // the colour entries the window uses, ended by -1
+    int x0, y0, x1, y1;  // the window's present place on the screen, corners included
+    int shd;             // shadow setting given to CreatWindow: 0 none, 1 one cell
+    int sw;              // 1: movable (raised by SelObject, moved by the digit keys)
+    int (*func)(int);    // the painter, given the window's registry index
+    int cs[10];          // the colour entries the window uses, ended by -1
 };
 
 inline constexpr int kDemoWindows = 17;

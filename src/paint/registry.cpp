@@ -96,10 +96,8 @@ int Redraw(int ind) {
     // every other entry repaints the windows that use it.
     for (int i = 0; i < kDemoWindows; ++i) {
         if (!exists(i) || !uses(i, ind)) continue;
-        if (ind == 7)
-            SetShadow(W[i], 1, CM[7], GM[7]);
-        else
-            WP[i].func(i);
+        if (ind == 7) SetShadow(W[i], 1, CM[7], GM[7]);
+        else WP[i].func(i);
     }
     // Only a shadow change is shown here; the editing loop composes after a repaint.
     if (ind == 7) VewScreen();
@@ -164,7 +162,9 @@ namespace {
 class Asking {
 public:
     explicit Asking(int num)
-        : num_(num), record_(w[num]), cells_(wnd_mass[num], wnd_mass[num] + width(num) * height(num) * 2),
+        : num_(num),
+          record_(w[num]),
+          cells_(wnd_mass[num], wnd_mass[num] + width(num) * height(num) * 2),
           held_(CompositionHeld) {
         std::memcpy(cm_, CM, sizeof cm_);
         std::memcpy(gm_, GM, sizeof gm_);

@@ -28,20 +28,16 @@ int Stt(int num) {
     // The line label across the top.
     WString(W[num], 4, 2, CM[32], GM[32], "◄  L I N E  ►"_866);
     // The chip label down the left, one character on each grid line.
-    for (int k = 0; k < int(std::strlen(chip)); ++k)
-        Wprintf(W[num], 2, 2 * k + 3, CM[32], GM[32], "%c", chip[k]);
+    for (int k = 0; k < int(std::strlen(chip)); ++k) Wprintf(W[num], 2, 2 * k + 3, CM[32], GM[32], "%c", chip[k]);
     // A double box of its own around the first field.
     MakeFrame(W[num], 3, 3, 6, 5, DoubleFrame, CM[32], GM[32]);
     // The field texts, column by column.
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             const int x = 3 * i + 4, y = 2 * j + 4;
-            if (i == 0 && j == 0)
-                WString(W[num], x, y, CM[35], GM[35], "13");
-            else if (i >= 2 && j >= 2)
-                WString(W[num], x, y, CM[34], GM[34], "NO");
-            else
-                WString(W[num], x, y, CM[33], GM[33], "00");
+            if (i == 0 && j == 0) WString(W[num], x, y, CM[35], GM[35], "13");
+            else if (i >= 2 && j >= 2) WString(W[num], x, y, CM[34], GM[34], "NO");
+            else WString(W[num], x, y, CM[33], GM[33], "00");
         }
     // The field's name.
     WString(W[num], 3, 12, CM[32], GM[32], "Chip 1, Line 1");

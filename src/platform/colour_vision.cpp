@@ -82,8 +82,7 @@ std::uint32_t seen(std::uint32_t rgb, Kind k) {
     }
     const Matrix &m = k == Kind::Protan ? kProtan : k == Kind::Deutan ? kDeutan : kTritan;
     std::uint32_t out = 0;
-    for (int row = 0; row < 3; ++row)
-        out = out << 8 | encoded(m[row][0] * in[0] + m[row][1] * in[1] + m[row][2] * in[2]);
+    for (int row = 0; row < 3; ++row) out = out << 8 | encoded(m[row][0] * in[0] + m[row][1] * in[1] + m[row][2] * in[2]);
     return out;
 }
 

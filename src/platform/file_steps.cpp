@@ -205,7 +205,8 @@ int follow_links(const char *name, std::string &target) {
         if (n < 0) return errno;
         if (n == 0) return ENOENT;
         if (std::size_t(n) == sizeof to) return ENAMETOOLONG;
-        target = to[0] == '/' ? std::string(to, std::size_t(n)) : file_detail::directory_of(target) + std::string(to, std::size_t(n));
+        target = to[0] == '/' ? std::string(to, std::size_t(n))
+                              : file_detail::directory_of(target) + std::string(to, std::size_t(n));
     }
 }
 
@@ -215,9 +216,7 @@ void remove_unfinished_file() {
     if (unfinished_set) ::unlink(unfinished);
 }
 
-void fail_file_step(FileStep step, int err, std::size_t after) {
-    faults[int(step)] = Fault{true, err, after};
-}
+void fail_file_step(FileStep step, int err, std::size_t after) { faults[int(step)] = Fault{true, err, after}; }
 
 void clear_file_faults() {
     for (Fault &f : faults) f = Fault{};

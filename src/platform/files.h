@@ -52,11 +52,11 @@ std::string journal_name(const std::string &name);
 // A file being written under a name of its own in the directory of the file it is to replace.
 struct NewFile {
     int fd = -1;
-    std::string temp;         // its own name while it is written
-    std::string name;         // the file it replaces: where the links of the name asked for lead
-    bool exists = false;      // a file `name` exists; `old` is then its status
+    std::string temp;     // its own name while it is written
+    std::string name;     // the file it replaces: where the links of the name asked for lead
+    bool exists = false;  // a file `name` exists; `old` is then its status
     struct stat old = {};
-    bool owner_kept = true;   // the new file has the owner and group of the old one
+    bool owner_kept = true;  // the new file has the owner and group of the old one
     std::size_t written = 0;
 };
 
@@ -92,16 +92,16 @@ int make_backup(const char *name, const char *backup, Backup &done, bool copy = 
 
 // What a save did.
 struct SaveOutcome {
-    int err = 0;             // 0 when the new contents are on disk under the name
-    std::string target;      // the file written: the name saved to, or where its links lead
-    bool in_place = false;   // the old file was written over, keeping its other names and owner
+    int err = 0;            // 0 when the new contents are on disk under the name
+    std::string target;     // the file written: the name saved to, or where its links lead
+    bool in_place = false;  // the old file was written over, keeping its other names and owner
     Backup backup = Backup::None;
-    std::string numbered;    // the numbered backup that keeps contents nobody had read; or empty
-    bool placed = false;     // with err: the new contents are in the file all the same, but the
-                             // step that makes them last failed
-    std::string restored;    // a journal that the save found and put back first; or empty
-    std::string journal;     // with err: the journal that holds the old contents, left for the
-                             // next start to put back, where the failed write could not
+    std::string numbered;  // the numbered backup that keeps contents nobody had read; or empty
+    bool placed = false;   // with err: the new contents are in the file all the same, but the
+                           // step that makes them last failed
+    std::string restored;  // a journal that the save found and put back first; or empty
+    std::string journal;   // with err: the journal that holds the old contents, left for the
+                           // next start to put back, where the failed write could not
 };
 
 // Saves the bytes under `name` (at the end of its links), keeping the old file as `backup` as

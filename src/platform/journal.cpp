@@ -64,7 +64,8 @@ bool leftover_of(std::string_view entry, std::string_view base) {
     };
     if (mid.size() > 3 && mid.substr(0, 2) == ".~" && mid.back() == '~') return digits(mid.substr(2, mid.size() - 3));
     const std::size_t dash = mid.find('-');
-    return mid[0] == '.' && dash != std::string_view::npos && digits(mid.substr(1, dash - 1)) && digits(mid.substr(dash + 1));
+    return mid[0] == '.' && dash != std::string_view::npos && digits(mid.substr(1, dash - 1)) &&
+           digits(mid.substr(dash + 1));
 }
 
 // Removes from the directory of `name` every temporary file of the files named `bases`.

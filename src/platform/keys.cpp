@@ -61,10 +61,7 @@ constexpr RuKey ru[] = {
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 int hex_digit(char c) {
-    return c >= '0' && c <= '9'   ? c - '0'
-           : c >= 'a' && c <= 'f' ? c - 'a' + 10
-           : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                  : -1;
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
 }  // namespace
@@ -77,8 +74,7 @@ std::optional<int> by_name(std::string_view name) {
 
 std::optional<int> for_char(char32_t c) {
     for (const UsKey &k : us)
-        if (char32_t(static_cast<unsigned char>(k.plain)) == c ||
-            char32_t(static_cast<unsigned char>(k.shifted)) == c)
+        if (char32_t(static_cast<unsigned char>(k.plain)) == c || char32_t(static_cast<unsigned char>(k.shifted)) == c)
             return k.scan << 8 | int(c);
     for (const RuKey &k : ru)
         if (k.lower == c || k.upper == c) return k.scan << 8 | cp866::from_unicode(c);

@@ -112,8 +112,7 @@ bool read_line(std::FILE *f, std::string &line, bool &cut) {
 }
 
 void skip_line(std::FILE *f) {
-    for (int c; (c = std::getc(f)) != EOF && c != '\n';) {
-    }
+    for (int c; (c = std::getc(f)) != EOF && c != '\n';) {}
 }
 
 }  // namespace platform

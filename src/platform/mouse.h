@@ -9,9 +9,9 @@
 namespace platform {
 
 enum class MouseKind {
-    Press,     // a button pressed
-    Release,   // a button let go
-    Drag,      // the pointer moved with a button held
+    Press,    // a button pressed
+    Release,  // a button let go
+    Drag,     // the pointer moved with a button held
     WheelUp,
     WheelDown,
 };
@@ -26,9 +26,7 @@ struct Mouse {
 };
 
 // The code that carries a mouse event; it is above 0xFFFF, so it is no key code.
-constexpr int mouse_code(const Mouse &m) {
-    return 1 << 24 | int(m.kind) << 20 | int(m.button) << 16 | m.col << 8 | m.row;
-}
+constexpr int mouse_code(const Mouse &m) { return 1 << 24 | int(m.kind) << 20 | int(m.button) << 16 | m.col << 8 | m.row; }
 
 // The mouse event a code carries; nothing for a key code.
 constexpr std::optional<Mouse> mouse_of(int code) {

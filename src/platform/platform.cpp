@@ -10,12 +10,12 @@
 namespace platform {
 
 namespace {
-Backend *backend = nullptr;       // the run's backend; set once by the entry point
-int (*break_handler)() = nullptr;  // installed with ctrlbrk
+Backend *backend = nullptr;            // the run's backend; set once by the entry point
+int (*break_handler)() = nullptr;      // installed with ctrlbrk
 KeyTranslation translation = nullptr;  // installed with on_key_translation
-bool as_typed = false;             // keys_as_typed: the translation is not asked
-std::deque<int> translated;        // keys the translation gave and nobody has read yet
-std::string (*reporter)() = nullptr;  // installed with on_report
+bool as_typed = false;                 // keys_as_typed: the translation is not asked
+std::deque<int> translated;            // keys the translation gave and nobody has read yet
+std::string (*reporter)() = nullptr;   // installed with on_report
 
 bool valid_rect(int x0, int y0, int x1, int y1) {
     return 1 <= x0 && x0 <= x1 && x1 <= 80 && 1 <= y0 && y0 <= y1 && y1 <= 25;

@@ -14,12 +14,12 @@ struct EndingSignals {
     int n = 0;
 
     EndingSignals() {
-        for (const int s : {SIGHUP,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
-                            SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+        for (const int s : {SIGHUP,    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                            SIGUSR1,   SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
 #ifdef SIGSTKFLT
                             SIGSTKFLT,
 #endif
-                            SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                            SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
                             SIGPWR,
 #endif
@@ -39,7 +39,7 @@ const EndingSignals &list() {
 std::span<const int> ending_signals() { return {list().sig, std::size_t(list().n)}; }
 
 void catch_ending_signals(void (*handler)(int)) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = handler;
     sigfillset(&sa.sa_mask);
     sa.sa_flags = int(SA_RESETHAND);
@@ -53,7 +53,7 @@ void release_ending_signals() {
 }
 
 void end_as_signal(int sig) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
     ::sigaction(sig, &sa, nullptr);

@@ -3,8 +3,8 @@
 
 #include "platform/changed_runs.h"
 #include "platform/cp866.h"
-#include "render/picture.h"
 #include "platform/vga.h"
+#include "render/picture.h"
 
 namespace render {
 
@@ -69,8 +69,7 @@ void cast_begin(Cast &cast) {
 
 void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms) {
     char time[32];
-    std::snprintf(time, sizeof time, "[%llu.%03u, \"o\", ", static_cast<unsigned long long>(ms / 1000),
-                  unsigned(ms % 1000));
+    std::snprintf(time, sizeof time, "[%llu.%03u, \"o\", ", static_cast<unsigned long long>(ms / 1000), unsigned(ms % 1000));
     cast.text += time;
     append_json_string(cast.text, screen_changes(cast.started ? cast.shown : nullptr, img, cast.colours));
     cast.text += "]\n";

@@ -160,11 +160,9 @@ bool add_key_line(std::string_view line, int number, std::vector<ScriptKey> &out
 bool parse_key_list(std::string_view list, std::vector<ScriptKey> &out, std::string &error) {
     std::size_t i = 0;
     while (i < list.size()) {
-        while (i < list.size() && (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' || list[i] == '\r'))
-            ++i;
+        while (i < list.size() && (list[i] == ' ' || list[i] == '\t' || list[i] == '\n' || list[i] == '\r')) ++i;
         std::size_t j = i;
-        while (j < list.size() && list[j] != ' ' && list[j] != '\t' && list[j] != '\n' && list[j] != '\r')
-            ++j;
+        while (j < list.size() && list[j] != ' ' && list[j] != '\t' && list[j] != '\n' && list[j] != '\r') ++j;
         if (j > i && !parse_one_key(list.substr(i, j - i), out, error)) return false;
         i = j;
     }

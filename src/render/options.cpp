@@ -31,16 +31,24 @@ const std::string usage =
     "  --keys FILE        more keys, from a file of control-file lines\n"
     "  --dir DIR          the working directory of the run\n"
     "  --free-memory N    the figure of free memory the program is shown\n"
-    "                     (default " + std::to_string(kDefaultFreeMemory) + ")\n"
+    "                     (default " +
+    std::to_string(kDefaultFreeMemory) +
+    ")\n"
     "  --date YYYY-MM-DD  the date the program is given (default: today)\n"
-    "  --raw FILE         write the final screen image, " + std::to_string(platform::kScreenBytes) + " bytes\n"
+    "  --raw FILE         write the final screen image, " +
+    std::to_string(platform::kScreenBytes) +
+    " bytes\n"
     "  --text FILE        write the final screen as 25 lines of UTF-8 text\n"
-    "  --png FILE         write the final screen as a " + std::to_string(kPictureWidth) + " x " +
-    std::to_string(kPictureHeight) + " PNG picture\n"
-    "  --font FILE        the " + std::to_string(kCellWidth) + " x " + std::to_string(kCellHeight) +
+    "  --png FILE         write the final screen as a " +
+    std::to_string(kPictureWidth) + " x " + std::to_string(kPictureHeight) +
+    " PNG picture\n"
+    "  --font FILE        the " +
+    std::to_string(kCellWidth) + " x " + std::to_string(kCellHeight) +
     " PSF font of the picture (default: the VGA font\n"
     "                     of console-setup-linux,\n"
-    "                     " + std::string(kConsoleFont) + ")\n"
+    "                     " +
+    std::string(kConsoleFont) +
+    ")\n"
     "  --html FILE        write the final screen as a self-contained HTML page\n"
     "  --cast FILE        write every composition of the run as an asciicast v2\n"
     "                     recording\n"
@@ -51,18 +59,20 @@ const std::string usage =
     "\n"
     "Runs vegu-colour on a virtual screen and keyboard. Prints 'stopped: waiting\n"
     "for a key' when the program waits after the keys have run out (status 0), or\n"
-    "'exit N' when it ended with code N (status N). Usage errors give status " + std::to_string(kUsageError) +
+    "'exit N' when it ended with code N (status N). Usage errors give status " +
+    std::to_string(kUsageError) +
     ", a\n"
-    "--png without a usable font " + std::to_string(kNoFont) + ", an internal failure " +
-    std::to_string(kInternalError) + ", an output file it\n"
-    "cannot write " + std::to_string(kOutputError) + ". See vegu-colour-render(1).\n";
+    "--png without a usable font " +
+    std::to_string(kNoFont) + ", an internal failure " + std::to_string(kInternalError) +
+    ", an output file it\n"
+    "cannot write " +
+    std::to_string(kOutputError) + ". See vegu-colour-render(1).\n";
 
 bool parse_date(std::string_view s, platform::Date &d) {
     int y, m, day;
     char tail;
     const std::string str(s);
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-' ||
-        std::sscanf(str.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3)
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || std::sscanf(str.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3)
         return false;
     static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (y < 1 || m < 1 || m > 12 || day < 1 || day > days[m - 1]) return false;
@@ -121,10 +131,12 @@ std::optional<int> take_vision(const std::string &value, Options &o) {
 }
 
 const Valued valued[] = {
-    {"--type", take_type},         {"--keys", take_keys},         {"--dir", set<&Options::dir>},
-    {"--free-memory", take_free_memory}, {"--date", take_date},   {"--raw", set<&Options::raw>},
-    {"--text", set<&Options::text>}, {"--png", set<&Options::png>}, {"--font", set<&Options::font>},
-    {"--html", set<&Options::html>}, {"--cast", set<&Options::cast>}, {"--vision", take_vision},
+    {"--type", take_type},           {"--keys", take_keys},
+    {"--dir", set<&Options::dir>},   {"--free-memory", take_free_memory},
+    {"--date", take_date},           {"--raw", set<&Options::raw>},
+    {"--text", set<&Options::text>}, {"--png", set<&Options::png>},
+    {"--font", set<&Options::font>}, {"--html", set<&Options::html>},
+    {"--cast", set<&Options::cast>}, {"--vision", take_vision},
 };
 
 // Writes text on standard output, for --help and --version: the status to end with.

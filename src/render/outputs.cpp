@@ -27,8 +27,7 @@ bool write_output(const std::string &name, const std::string &bytes) {
 bool write_picture(const std::string &name, const std::uint8_t *img, const Font &font, const Colours16 &colours) {
     std::string error;
     if (write_png(name, img, font, error, colours)) return true;
-    std::fprintf(stderr, "vegu-colour-render: cannot write %s: %s\n", platform::shown_name(name).c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "vegu-colour-render: cannot write %s: %s\n", platform::shown_name(name).c_str(), error.c_str());
     return false;
 }
 
@@ -46,8 +45,7 @@ bool load_picture_font(const std::string &name, Font &font) {
     return false;
 }
 
-bool write_outputs(const Options &o, const std::uint8_t *img, const Font &font, const Cast &cast,
-                   const Colours16 &colours) {
+bool write_outputs(const Options &o, const std::uint8_t *img, const Font &font, const Cast &cast, const Colours16 &colours) {
     bool ok = true;
     if (!o.raw.empty())
         ok = write_output(o.raw, std::string(reinterpret_cast<const char *>(img), platform::kScreenBytes)) && ok;

@@ -18,7 +18,6 @@ bool load_picture_font(const std::string &name, Font &font);
 
 // Writes each output that o names, of the final screen img, the pictures in `colours`; each
 // that cannot be written is said on standard error. False when any could not be.
-bool write_outputs(const Options &o, const std::uint8_t *img, const Font &font, const Cast &cast,
-                   const Colours16 &colours);
+bool write_outputs(const Options &o, const std::uint8_t *img, const Font &font, const Cast &cast, const Colours16 &colours);
 
 }  // namespace render

@@ -45,10 +45,10 @@ std::string screen_html(const std::uint8_t *img, const Colours16 &colours = vga:
 
 // An asciicast v2 recording, built one composition at a time.
 struct Cast {
-    std::string text;                    // the header line, then one event line per frame
+    std::string text;                              // the header line, then one event line per frame
     std::uint8_t shown[platform::kScreenBytes]{};  // the screen as the last frame left it
     bool started = false;
-    Colours16 colours = vga::rgb;        // the colours its frames are drawn in
+    Colours16 colours = vga::rgb;  // the colours its frames are drawn in
 };
 void cast_begin(Cast &cast);
 // One frame at virtual time ms: the changes since the last frame (the whole screen first).

@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "platform/cp866.h"
-#include "render/picture.h"
 #include "platform/vga.h"
+#include "render/picture.h"
 
 namespace render {
 
@@ -28,8 +28,7 @@ std::string style(const Colours16 &colours) {
         ".k{animation:blink 0.9s step-end infinite}\n"
         "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
     for (int i = 0; i < 16; ++i) s += ".f" + std::to_string(i) + "{color:" + hex_colour(colours[std::size_t(i)]) + "}\n";
-    for (int i = 0; i < 8; ++i)
-        s += ".b" + std::to_string(i) + "{background:" + hex_colour(colours[std::size_t(i)]) + "}\n";
+    for (int i = 0; i < 8; ++i) s += ".b" + std::to_string(i) + "{background:" + hex_colour(colours[std::size_t(i)]) + "}\n";
     return s;
 }
 
@@ -48,7 +47,8 @@ void append_escaped(std::string &out, char32_t c) {
 std::string screen_html(const std::uint8_t *img, const Colours16 &colours) {
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>vegu-colour screen</title>\n<style>\n" + style(colours) + "</style>\n</head>\n<body>\n<pre>";
+        "<title>vegu-colour screen</title>\n<style>\n" +
+        style(colours) + "</style>\n</head>\n<body>\n<pre>";
     for (int row = 0; row < 25; ++row) {
         // One span per run of cells in the same attribute; a run never crosses a row's end.
         for (int col = 0; col < 80;) {

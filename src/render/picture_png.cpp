@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/cp866.h"
-#include "render/picture.h"
 #include "platform/vga.h"
+#include "render/picture.h"
 
 namespace render {
 

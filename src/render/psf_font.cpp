@@ -59,8 +59,8 @@ bool parse_psf2(std::span<const std::uint8_t> b, Font &f, std::string &error) {
         error = "the header is cut short";
         return false;
     }
-    const std::uint32_t header = le32(b, 8), flags = le32(b, 12), count = le32(b, 16),
-                        charsize = le32(b, 20), height = le32(b, 24), width = le32(b, 28);
+    const std::uint32_t header = le32(b, 8), flags = le32(b, 12), count = le32(b, 16), charsize = le32(b, 20),
+                        height = le32(b, 24), width = le32(b, 28);
     if (width == 0 || height == 0 || width > 64 || height > 64 || count == 0 || count > 65536 ||
         charsize != height * ((width + 7) / 8)) {
         error = "the header gives no sensible glyph size";
@@ -124,8 +124,7 @@ bool load_psf(const std::string &path, Font &font, std::string &error) {
     std::vector<std::uint8_t> bytes;
     std::uint8_t buf[16384];
     int n;
-    while ((n = gzread(in, buf, sizeof buf)) > 0 && bytes.size() <= kMaxFontFile)
-        bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = gzread(in, buf, sizeof buf)) > 0 && bytes.size() <= kMaxFontFile) bytes.insert(bytes.end(), buf, buf + n);
     int zerr = Z_OK;
     const char *message = n < 0 ? gzerror(in, &zerr) : nullptr;
     const std::string reason = message ? message : "";

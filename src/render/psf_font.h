@@ -18,11 +18,11 @@ inline constexpr const char *kConsoleFont = "/usr/share/consolefonts/FullCyrSlav
 inline constexpr const char *kConsoleFontPackage = "console-setup-linux";
 
 struct Font {
-    int width = 0, height = 0;          // pixels of one glyph
-    int row_bytes = 0;                  // bytes of one glyph row, the leftmost pixel in bit 7
-    int glyph_bytes = 0;                // bytes of one glyph
-    int glyphs = 0;                     // how many glyphs there are
-    std::vector<std::uint8_t> bitmaps;  // glyph after glyph, rows from the top
+    int width = 0, height = 0;                   // pixels of one glyph
+    int row_bytes = 0;                           // bytes of one glyph row, the leftmost pixel in bit 7
+    int glyph_bytes = 0;                         // bytes of one glyph
+    int glyphs = 0;                              // how many glyphs there are
+    std::vector<std::uint8_t> bitmaps;           // glyph after glyph, rows from the top
     std::unordered_map<char32_t, int> glyph_of;  // empty when the font has no Unicode table
 };
 
@@ -40,8 +40,8 @@ int glyph_index(const Font &font, char32_t c, std::uint8_t byte);
 
 // Whether pixel (x, y) of glyph g is set.
 inline bool glyph_pixel(const Font &font, int g, int x, int y) {
-    const std::uint8_t b = font.bitmaps[std::size_t(g) * std::size_t(font.glyph_bytes) +
-                                        std::size_t(y * font.row_bytes + x / 8)];
+    const std::uint8_t b =
+        font.bitmaps[std::size_t(g) * std::size_t(font.glyph_bytes) + std::size_t(y * font.row_bytes + x / 8)];
     return (b >> (7 - x % 8)) & 1;
 }
 

@@ -79,10 +79,8 @@ int render_run(int argc, char **argv, Program program) {
     // The outputs, then the program's word on its files, then how the run ended.
     const bool written = write_outputs(o, b.screen, font, cast, colours);
     if (!r.report.empty()) std::fprintf(stderr, "vegu-colour-render: %s\n", r.report.c_str());
-    if (r.stopped)
-        std::printf("stopped: waiting for a key\n");
-    else
-        std::printf("exit %d\n", r.code);
+    if (r.stopped) std::printf("stopped: waiting for a key\n");
+    else std::printf("exit %d\n", r.code);
     return !written ? kOutputError : r.stopped ? 0 : r.code;
 }
 

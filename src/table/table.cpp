@@ -30,10 +30,8 @@ int Table(TABLE t) {
     // frame, unless it is the frame's own bottom line.
     if (t.subscr[0] != '\0') {
         const int r = dy - t.sy;
-        if (t.sy != 0)
-            SetWindow(num, framed ? 2 : 1, r, framed ? dx - 1 : dx, r, ' ', t.scol, t.sgnd);
-        else if (!framed)
-            SetWindow(num, 1, r, dx, r, ' ', t.scol, t.sgnd);
+        if (t.sy != 0) SetWindow(num, framed ? 2 : 1, r, framed ? dx - 1 : dx, r, ' ', t.scol, t.sgnd);
+        else if (!framed) SetWindow(num, 1, r, dx, r, ' ', t.scol, t.sgnd);
         WString(num, table_centre(dx, int(std::strlen(t.subscr))), r, t.scol, t.sgnd, t.subscr);
     }
     // On top, and shown.

@@ -38,14 +38,12 @@ int InsertLine(int num, int x0, int y0, int x1, int y1, const char *shp, char co
     const std::uint8_t a = attr(col, gnd);
     if (x0 != x1) {
         // A horizontal rule in row y0.
-        for (int x = std::max(x0 + 1, 1); x <= std::min(x1 - 1, width(num)); ++x)
-            put(num, x, y0, shp[1], a);
+        for (int x = std::max(x0 + 1, 1); x <= std::min(x1 - 1, width(num)); ++x) put(num, x, y0, shp[1], a);
         put(num, x0, y0, shp[0], a);
         put(num, x1, y0, shp[2], a);
     } else if (y0 != y1) {
         // A vertical rule in column x0.
-        for (int y = std::max(y0 + 1, 1); y <= std::min(y1 - 1, height(num)); ++y)
-            put(num, x0, y, shp[1], a);
+        for (int y = std::max(y0 + 1, 1); y <= std::min(y1 - 1, height(num)); ++y) put(num, x0, y, shp[1], a);
         put(num, x0, y0, shp[0], a);
         put(num, x0, y1, shp[2], a);
     }

@@ -28,9 +28,7 @@ void release(int num) {
 
 namespace wnd_detail {
 
-bool drawable(int num) {
-    return num >= 1 && num < kWindows && w[num].act == 1 && wnd_mass[num] != nullptr;
-}
+bool drawable(int num) { return num >= 1 && num < kWindows && w[num].act == 1 && wnd_mass[num] != nullptr; }
 
 int width(int num) { return w[num].x1 - w[num].x0 + 1; }
 int height(int num) { return w[num].y1 - w[num].y0 + 1; }
@@ -231,8 +229,7 @@ int VewScreen() {
         std::snprintf(readout, sizeof readout, "Free Memory %llu", free);
         shown_free = free;
     }
-    for (int i = 0; readout[i] != '\0' && 2 + i <= 80; ++i)
-        screen[(1 + i) * 2] = static_cast<std::uint8_t>(readout[i]);
+    for (int i = 0; readout[i] != '\0' && 2 + i <= 80; ++i) screen[(1 + i) * 2] = static_cast<std::uint8_t>(readout[i]);
     // The screen changes only when some window is listed.
     if (wnd_list[1] != -1) platform::puttext(1, 1, 80, 25, screen);
     // The cursor, where its window is not covered.
@@ -241,10 +238,8 @@ int VewScreen() {
         const int col = c.x0 + c.cx - 1, row = c.y0 + c.cy - 1;
         if (col >= 1 && col <= 80 && row >= 1 && row <= 25 && mapwnd[(row - 1) * 80 + col - 1] == c_on) {
             platform::gotoxy(col, row);
-            if (c.csize == 1)
-                LowMode();
-            else
-                HighMode();
+            if (c.csize == 1) LowMode();
+            else HighMode();
         }
     }
     return 1;

@@ -17,28 +17,28 @@
 // (start, middle, end) the system draws with.
 inline const char *const DoubleFrame = "║╔═╗╚═╝║"_866;
 inline const char *const SingleFrame = "│┌─┐└─┘│"_866;
-inline const char *const AcrossDouble = "╟─╢"_866;     // a horizontal rule across a double frame
-inline const char *const DownDouble = "╤│╧"_866;       // a vertical rule from double edge to edge
-inline const char *const DownFromSingle = "┬│╧"_866;   // from a single rule to a double edge
+inline const char *const AcrossDouble = "╟─╢"_866;    // a horizontal rule across a double frame
+inline const char *const DownDouble = "╤│╧"_866;      // a vertical rule from double edge to edge
+inline const char *const DownFromSingle = "┬│╧"_866;  // from a single rule to a double edge
 
 // One window's record; window 0 is the DOS screen saved at start and has no rectangle.
 struct wnd {
-    int act;       // 1 while the slot holds an open window
-    int x0, y0;    // screen column and row of the top-left cell
-    int x1, y1;    // screen column and row of the bottom-right cell, included
-    int shadow;    // shadow offset in cells, at most 3; below 1 draws none
-    char scol;     // shadow foreground colour
-    char sgnd;     // shadow background colour
-    int cx, cy;    // cursor cell inside the window, from 1
-    int csize;     // 0 no cursor, 1 low cursor, any other value high cursor
+    int act;     // 1 while the slot holds an open window
+    int x0, y0;  // screen column and row of the top-left cell
+    int x1, y1;  // screen column and row of the bottom-right cell, included
+    int shadow;  // shadow offset in cells, at most 3; below 1 draws none
+    char scol;   // shadow foreground colour
+    char sgnd;   // shadow background colour
+    int cx, cy;  // cursor cell inside the window, from 1
+    int csize;   // 0 no cursor, 1 low cursor, any other value high cursor
 };
 
 inline constexpr int kWindows = 100;
 
-extern wnd w[kWindows];                  // the window records, by window number
+extern wnd w[kWindows];                   // the window records, by window number
 extern std::uint8_t *wnd_mass[kWindows];  // each open window's cells, rows from the top
-extern int wnd_list[kWindows];           // stacking order from the bottom; 0 first, ended by -1
-extern std::uint8_t mapwnd[2000];        // topmost listed window over each screen cell
+extern int wnd_list[kWindows];            // stacking order from the bottom; 0 first, ended by -1
+extern std::uint8_t mapwnd[2000];         // topmost listed window over each screen cell
 // What each screen cell shows as last composed: the topmost listed window whose body covers it
 // or, with kShadowCell added, whose shadow falls on it; 0 where none does.
 extern std::uint8_t mapshown[2000];
@@ -80,8 +80,7 @@ int MakeFrame(int num, int x0, int y0, int x1, int y1, const char *shp, char col
 int InsertLine(int num, int x0, int y0, int x1, int y1, const char *shp, char col, char gnd);
 int SetShadow(int num, int val, char col, char gnd);
 // Returns 0 always; the text is written where it fits.
-int Wprintf(int num, int x, int y, char col, char gnd, const char *format, ...)
-    __attribute__((format(printf, 6, 7)));
+int Wprintf(int num, int x, int y, char col, char gnd, const char *format, ...) __attribute__((format(printf, 6, 7)));
 int Wputch(int num, char symb, char col, char gnd);
 int WiString(int num, int x, int y, int len, const char *str);
 // Return 0 always: the colours change where the cells lie inside the window.

@@ -37,9 +37,9 @@ TEST(Commands, HelpAndVersionNeedNoTerminal) {
     }
     // The help names the words, the keys, the files, the exit codes and the manual page.
     const std::string help = vt::run_process({VEGU_TERMINAL_BINARY, "--help"}, vt::Capture::Out).output;
-    for (const char *part : {"mode=make", "mode=demo", "Alt-X", "Alt-C", "vegu.bak", "vegu.col.~N~",
-                             "vegu.col-journal", "insdemo.ins", "Exit codes", "man vegu-colour",
-                             "--check [FILE]", "--list [FILE]", "--diff OLD NEW", "NO_COLOR"})
+    for (const char *part :
+         {"mode=make", "mode=demo", "Alt-X", "Alt-C", "vegu.bak", "vegu.col.~N~", "vegu.col-journal", "insdemo.ins",
+          "Exit codes", "man vegu-colour", "--check [FILE]", "--list [FILE]", "--diff OLD NEW", "NO_COLOR"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
@@ -77,8 +77,11 @@ TEST(Commands, AWordWithTwoDashesThatIsNoOptionIsAUsageError) {
 TEST(Commands, AfterTwoDashesEveryWordIsTheProgramsOwn) {
     // Words without "--" and every word after a "--" are colour files and mode words: the
     // editor's, which wants a terminal.
-    for (const std::vector<std::string> &words : {std::vector<std::string>{"-x"}, {"--", "--helpx"}, {"--", "--help"},
-                                                  {"--", "--check", "a.col"}, {"my.col", "--", "mode=make"}}) {
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"-x"},
+                                                  {"--", "--helpx"},
+                                                  {"--", "--help"},
+                                                  {"--", "--check", "a.col"},
+                                                  {"my.col", "--", "mode=make"}}) {
         std::vector<std::string> argv = {VEGU_TERMINAL_BINARY};
         argv.insert(argv.end(), words.begin(), words.end());
         const vt::Render terminal = vt::run_process(argv, vt::Capture::Err);
@@ -87,17 +90,18 @@ TEST(Commands, AfterTwoDashesEveryWordIsTheProgramsOwn) {
     }
     // A colour command's files after "--".
     vt::TempDir d;
-    const vt::Render check = vt::run_process({"env", "-C", d.path(), VEGU_TERMINAL_BINARY, "--check", "--", "--x.col"},
-                                             vt::Capture::Out);
-    EXPECT_EQ(check.output, "--x.col: error: cannot be opened: No such file or directory\n"
-                            "--x.col: 0 entries, 1 error, 0 warnings, 0 notes\n");
+    const vt::Render check =
+        vt::run_process({"env", "-C", d.path(), VEGU_TERMINAL_BINARY, "--check", "--", "--x.col"}, vt::Capture::Out);
+    EXPECT_EQ(check.output,
+              "--x.col: error: cannot be opened: No such file or directory\n"
+              "--x.col: 0 entries, 1 error, 0 warnings, 0 notes\n");
     EXPECT_EQ(check.status, 2);
     // --help wins wherever it stands before "--".
     EXPECT_EQ(vt::run_process({VEGU_TERMINAL_BINARY, "--check", "--help"}, vt::Capture::Out).output.substr(0, 6), "usage:");
     EXPECT_EQ(vt::run_process({VEGU_TERMINAL_BINARY, "--bogus", "--help"}, vt::Capture::Out).status, 0);
     // The runner passes the words after its own "--" to the program as they are.
-    const vt::Render run =
-        vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "--helpx"}, vt::Capture::OutAndErr);
+    const vt::Render run = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "--helpx"},
+                                           vt::Capture::OutAndErr);
     EXPECT_NE(run.output.find("--helpx not read (No such file or directory)"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("exit 0\n"), std::string::npos) << run.output;
     // An unknown option of the runner still ends with status 64 and names --help.

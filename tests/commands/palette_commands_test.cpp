@@ -76,11 +76,14 @@ TEST(PaletteCommands, UnknownNamesAreUsageErrors) {
         const char *said;
     };
     const Case cases[] = {
-        {{"--palette", "pastel"}, "no palette named \"pastel\"\nusage: vegu-colour --palette NAME, NAME one of builtin, bw, mono, contrast and safe\n"},
+        {{"--palette", "pastel"},
+         "no palette named \"pastel\"\nusage: vegu-colour --palette NAME, NAME one of builtin, bw, mono, contrast and "
+         "safe\n"},
         {{"--palette"}, "usage: vegu-colour --palette NAME, NAME one of builtin, bw, mono, contrast and safe\n"},
         {{"--palette", "bw", "mono"}, "NAME one of builtin"},
         {{"--palettes", "extra"}, "--palettes takes no word after it\nusage: vegu-colour --palettes\n"},
-        {{"--vision", "red", "--check"}, "no vision named \"red\"\nusage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"},
+        {{"--vision", "red", "--check"},
+         "no vision named \"red\"\nusage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"},
         {{"--check", "--vision"}, "usage: vegu-colour --vision KIND"},
         {{"--vision", "all"}, "--vision all goes with --check"},
         {{"--list", "--vision", "deutan"}, "--vision goes with --check or the editor, not --list"},
@@ -107,16 +110,18 @@ TEST(CheckVision, NamesTheTextsThatVanishForSomeViewers) {
     vt::TempDir d;
     vt::render({"--dir", d.path(), "--type", "Alt-X y"});
     ASSERT_TRUE(d.exists("vegu.col"));
-    const std::string closed = "vegu.col:9: note: entry 3 (меню = закрытый текст) is BLACK on BLUE, a contrast of 1.5:1, below 3:1\n",
-                      shadow = "vegu.col:13: note: entry 7 (цвет и фон тени) is RED on BLACK, a contrast of 2.7:1, below 3:1\n",
-                      field = "vegu.col:39: note: entry 33 (selector : активное поле) is RED on LIGHTGRAY, below 3:1 as seen with ";
+    const std::string
+        closed = "vegu.col:9: note: entry 3 (меню = закрытый текст) is BLACK on BLUE, a contrast of 1.5:1, below 3:1\n",
+        shadow = "vegu.col:13: note: entry 7 (цвет и фон тени) is RED on BLACK, a contrast of 2.7:1, below 3:1\n",
+        field = "vegu.col:39: note: entry 33 (selector : активное поле) is RED on LIGHTGRAY, below 3:1 as seen with ";
     struct Case {
         std::vector<std::string> words;
         std::string said;
     };
     const Case cases[] = {
         {{"--check", "--vision", "all", "vegu.col"},
-         closed + shadow + field + "deuteranopia (2.8:1) and tritanopia (2.8:1)\nvegu.col: 40 entries, 0 warnings, 3 notes\n"},
+         closed + shadow + field +
+             "deuteranopia (2.8:1) and tritanopia (2.8:1)\nvegu.col: 40 entries, 0 warnings, 3 notes\n"},
         {{"--check", "vegu.col", "--vision", "tritan"},
          closed + shadow + field + "tritanopia (2.8:1)\nvegu.col: 40 entries, 0 warnings, 3 notes\n"},
         {{"--vision", "protan", "--check", "vegu.col"}, closed + shadow + "vegu.col: 40 entries, 0 warnings, 2 notes\n"},
@@ -143,8 +148,9 @@ TEST(CheckVision, EachVisionIsNamedAndTheSafePaletteHasNone) {
     d.write("one.col", file);
     const int number = int(std::count(file.begin(), file.begin() + long(line), '\n')) + 1;
     EXPECT_EQ(run(d, {"--check", "--vision", "all", "one.col"}).output,
-              "one.col:" + std::to_string(number) + ": note: entry 2 (меню = активный текст) is MAGENTA on BLACK, "
-              "below 3:1 as seen with protanopia (2.8:1)\none.col: 40 entries, 0 warnings, 1 note\n");
+              "one.col:" + std::to_string(number) +
+                  ": note: entry 2 (меню = активный текст) is MAGENTA on BLACK, "
+                  "below 3:1 as seen with protanopia (2.8:1)\none.col: 40 entries, 0 warnings, 1 note\n");
 }
 
 }  // namespace

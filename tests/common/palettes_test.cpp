@@ -31,7 +31,8 @@ Pairs pairs_of(const char *name) {
 }
 
 double seen_contrast(Pair p, Kind k) {
-    return vision::contrast(vision::seen(vga::rgb[std::size_t(p.col)], k), vision::seen(vga::rgb[std::size_t(p.gnd & 7)], k));
+    return vision::contrast(vision::seen(vga::rgb[std::size_t(p.col)], k),
+                            vision::seen(vga::rgb[std::size_t(p.gnd & 7)], k));
 }
 
 std::string entry(int e) { return "entry " + std::to_string(e) + ": "; }
@@ -130,7 +131,8 @@ std::vector<std::string> broken(const std::string &promise, const Pairs &p) {
                 for (const int o : kOrdinary)
                     if (!backgrounds_apart(p[std::size_t(w)], p[std::size_t(o)], k))
                         out.push_back(entry(w) + "like entry " + std::to_string(o) + " with " + vision::condition(k));
-            if (!backgrounds_apart(p[12], p[13], k)) out.push_back(std::string("the warnings alike with ") + vision::condition(k));
+            if (!backgrounds_apart(p[12], p[13], k))
+                out.push_back(std::string("the warnings alike with ") + vision::condition(k));
         }
     }
     return out;
@@ -154,8 +156,7 @@ TEST(Palettes, EachKeepsItsPromise) {
 // text near white to a tritanope; red on light grey below 4.5:1 for a deuteranope).
 TEST(Palettes, TheBuiltInPaletteBreaksTheirPromises) {
     const Pairs builtin = pairs_of("builtin");
-    for (const char *name : {"bw", "mono", "contrast", "safe"})
-        EXPECT_FALSE(broken(name, builtin).empty()) << name;
+    for (const char *name : {"bw", "mono", "contrast", "safe"}) EXPECT_FALSE(broken(name, builtin).empty()) << name;
     const std::string safe = listed(broken("safe", builtin));
     for (const char *part : {"entry 3: ", "entry 33: ", "entry 12: like entry 23 with tritanopia"})
         EXPECT_NE(safe.find(part), std::string::npos) << part << " in" << safe;

@@ -176,19 +176,25 @@ TEST_F(KeySource, PlaybackHandsOnTheKeysAtTheirPace) {
     };
     const std::string long_comment(100, 'L');
     const Case cases[] = {
-        {"recorded lines", "4D00\t500\t;\r\n1C0D\t500\t;\r\n2D00\t500\t;\r\n316E\t500\t;\r\n",
+        {"recorded lines",
+         "4D00\t500\t;\r\n1C0D\t500\t;\r\n2D00\t500\t;\r\n316E\t500\t;\r\n",
          {{keys::Right, 500}, {keys::Enter, 1000}, {keys::AltX, 1500}, {0x316E, 2000}}},
         {"written by hand: lower case, a comma, LF alone", "4d00,500;\n4800,20;\r\n", {{keys::Right, 500}, {keys::Up, 520}}},
         {"FFFF is -1", "FFFF\t500\t;\r\n", {{-1, 500}}},
         {"a comment shows for three seconds", "2E00\t1\t;Demo\r\n4800\t500\t;\r\n", {{keys::AltC, 3001}, {keys::Up, 3501}}},
         {"an empty comment shows nothing", "2E00\t1\t;\r\n", {{keys::AltC, 1}}},
-        {"a long line is read whole", "2E00\t1\t;" + long_comment + "\r\n4800\t500\t;\r\n", {{keys::AltC, 3001}, {keys::Up, 3501}}},
+        {"a long line is read whole",
+         "2E00\t1\t;" + long_comment + "\r\n4800\t500\t;\r\n",
+         {{keys::AltC, 3001}, {keys::Up, 3501}}},
         {"the rest of a line cut at 4 KiB is passed over, though it reads as a key",
-         "1C0D\t1\t;" + std::string(4088, 'x') + "4D00\t1\t;\r\n4800\t500\t;\r\n", {{keys::Enter, 3001}, {keys::Up, 3501}}},
+         "1C0D\t1\t;" + std::string(4088, 'x') + "4D00\t1\t;\r\n4800\t500\t;\r\n",
+         {{keys::Enter, 3001}, {keys::Up, 3501}}},
         {"a line without a key code is passed over", "zz\t500\t;\r\n\r\n4800\t7\t;\r\n", {{keys::Up, 7}}},
         {"its comment still shows", "xyz;Hello\r\n4800\t7\t;\r\n", {{keys::Up, 3007}}},
         {"a line without a delay", "4800\r\n", {{keys::Up, 0}}},
-        {"the keyboard after the end of the file", "4800\t500\t;\r\n", {{keys::Up, 500}, {keys::Esc, 500}, {keys::Enter, 500}}},
+        {"the keyboard after the end of the file",
+         "4800\t500\t;\r\n",
+         {{keys::Up, 500}, {keys::Esc, 500}, {keys::Enter, 500}}},
         {"the keyboard after only unreadable lines", "zz\r\n", {{keys::Esc, 0}}},
     };
     for (const Case &c : cases) {
@@ -313,8 +319,7 @@ TEST(ControlFile, ACommentIsRecordedAndReplayed) {
 // box from it. In a comment "?" is a character.
 TEST(ControlFile, AQuestionMarkIsRecordedAsTheHelpKey) {
     vt::TempDir d;
-    const vt::Render made =
-        vt::render({"--dir", d.path(), "--type", "? Esc Alt-C ? Enter Alt-X n", "--", "mode=make"});
+    const vt::Render made = vt::render({"--dir", d.path(), "--type", "? Esc Alt-C ? Enter Alt-X n", "--", "mode=make"});
     EXPECT_EQ(made.output, "exit 0\n");
     EXPECT_EQ(vt::printable(d.read("insdemo.ins")),
               vt::printable("3B00\t500\t;\r\n011B\t500\t;\r\n2E00\t1\t;?\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
@@ -373,7 +378,8 @@ TEST(ControlFile, RecordingWhereNoControlFileCanBeMadeEndsWithCode1) {
     EXPECT_EQ(waiting.output, "stopped: waiting for a key\n");
     EXPECT_NE(d.read("out.txt").find(" Cannot Create Control File insdemo.ins. Hit Key to Exit. "), std::string::npos)
         << d.read("out.txt");
-    const vt::Render ended = vt::render({"--dir", d.path(), "--raw", d.file("out.bin"), "--type", "x Alt-X y", "--", "mode=make"});
+    const vt::Render ended =
+        vt::render({"--dir", d.path(), "--raw", d.file("out.bin"), "--type", "x Alt-X y", "--", "mode=make"});
     EXPECT_EQ(ended.output, "exit 1\n");
     EXPECT_EQ(ended.status, 1);
     const std::string raw = d.read("out.bin");

@@ -142,9 +142,9 @@ struct Layout {
     std::function<void(const Dirs &)> make;
     std::vector<std::string> words = {};
     const char *keys = "Right Enter Alt-X y";
-    bool rename_path = true;    // vegu.col is whole at once, before any next start
-    bool other_fs = false;      // needs a second file system
-    bool other_user = false;    // run by a user who may not give a new file the old one's owner
+    bool rename_path = true;  // vegu.col is whole at once, before any next start
+    bool other_fs = false;    // needs a second file system
+    bool other_user = false;  // run by a user who may not give a new file the old one's owner
 };
 
 // Old contents that a new palette is shorter than: the old palette and comment lines after it.
@@ -169,36 +169,49 @@ const Layout layouts[] = {
          write_file(d.other_fs + "/real.col", old_palette());
          fs::create_symlink(d.other_fs + "/real.col", d.run + "/vegu.col");
      },
-     {}, "Right Enter Alt-X y", true, true},
+     {},
+     "Right Enter Alt-X y",
+     true,
+     true},
     {"hard_link",
      [](const Dirs &d) {
          write_file(d.run + "/vegu.col", old_palette());
          fs::create_hard_link(d.run + "/vegu.col", d.elsewhere + "/other.col");
      },
-     {}, "Right Enter Alt-X y", false},
+     {},
+     "Right Enter Alt-X y",
+     false},
     {"hard_link_shorter_with_a_backup",
      [](const Dirs &d) {
          write_file(d.run + "/vegu.col", longer_old());
          fs::create_hard_link(d.run + "/vegu.col", d.run + "/other.col");
          write_file(d.run + "/vegu.bak", "the oldest palette\r\n");
      },
-     {}, "Right Enter Alt-X y", false},
+     {},
+     "Right Enter Alt-X y",
+     false},
     {"another_owner",
      [](const Dirs &d) {
          write_file(d.run + "/vegu.col", old_palette());
          chmod((d.run + "/vegu.col").c_str(), 0666);
          chmod(d.run.c_str(), 0777);
      },
-     {}, "Right Enter Alt-X y", false, false, true},
+     {},
+     "Right Enter Alt-X y",
+     false,
+     false,
+     true},
     {"recording",
      [](const Dirs &d) { write_file(d.run + "/vegu.col", old_palette()); },
-     {"mode=make"}, "Right Enter Alt-C h i Enter Down Enter Alt-X y"},
+     {"mode=make"},
+     "Right Enter Alt-C h i Enter Down Enter Alt-X y"},
     {"recording_over_a_file_with_another_name",
      [](const Dirs &d) {
          write_file(d.elsewhere + "/keep.ins", "4800\t500\t;\r\n");
          fs::create_hard_link(d.elsewhere + "/keep.ins", d.run + "/insdemo.ins");
      },
-     {"mode=make"}, "Right Enter Alt-X n"},
+     {"mode=make"},
+     "Right Enter Alt-X n"},
 };
 
 // The second file system: /dev/shm where it is one of its own.
@@ -254,12 +267,12 @@ struct Case {
 
 // ---- The calls that change files, from strace's log
 
-const std::set<std::string> PathCalls = {"open",     "openat",   "openat2", "creat",   "rename", "renameat",
-                                         "renameat2", "link",    "linkat",  "unlink",  "unlinkat", "mkdir",
-                                         "mkdirat",  "rmdir",    "symlink", "symlinkat", "chmod", "fchmodat",
-                                         "chown",    "lchown",   "fchownat", "truncate"};
-const std::set<std::string> FdCalls = {"write", "pwrite64", "writev", "pwritev", "pwritev2", "ftruncate",
-                                       "fallocate", "fsync", "fdatasync", "fchmod", "fchown"};
+const std::set<std::string> PathCalls = {"open",      "openat", "openat2",  "creat",     "rename",   "renameat",
+                                         "renameat2", "link",   "linkat",   "unlink",    "unlinkat", "mkdir",
+                                         "mkdirat",   "rmdir",  "symlink",  "symlinkat", "chmod",    "fchmodat",
+                                         "chown",     "lchown", "fchownat", "truncate"};
+const std::set<std::string> FdCalls = {"write",     "pwrite64", "writev",    "pwritev", "pwritev2", "ftruncate",
+                                       "fallocate", "fsync",    "fdatasync", "fchmod",  "fchown"};
 
 struct Call {
     std::string name;
@@ -285,8 +298,8 @@ std::vector<Call> file_changing_calls(const std::string &log, const std::vector<
         const int nth = ++seen[name];
         const bool path_call = PathCalls.count(name) > 0;
         if (!path_call && !FdCalls.count(name)) continue;
-        const std::string args = line.substr(paren + 1, line.rfind(") = ") == std::string::npos ? std::string::npos
-                                                                                                 : line.rfind(") = ") - paren - 1);
+        const std::string args = line.substr(
+            paren + 1, line.rfind(") = ") == std::string::npos ? std::string::npos : line.rfind(") = ") - paren - 1);
         // An open only for reading changes nothing.
         if ((name == "open" || name == "openat") && args.find("O_WRONLY") == std::string::npos &&
             args.find("O_RDWR") == std::string::npos && args.find("O_CREAT") == std::string::npos &&
@@ -322,12 +335,12 @@ std::vector<Call> file_changing_calls(const std::string &log, const std::vector<
 // ---- What must hold after a kill and one more start
 
 struct Expected {
-    Tree before;                       // the layout as made
-    std::set<std::string> colour;      // every name of the colour file
-    std::string bak;                   // the path of vegu.bak
-    std::string recording;             // the path of insdemo.ins
-    std::string new_palette;           // what a whole run saves
-    std::vector<std::string> lines;    // what a whole run records
+    Tree before;                     // the layout as made
+    std::set<std::string> colour;    // every name of the colour file
+    std::string bak;                 // the path of vegu.bak
+    std::string recording;           // the path of insdemo.ins
+    std::string new_palette;         // what a whole run saves
+    std::vector<std::string> lines;  // what a whole run records
 };
 
 std::vector<std::string> lines_of(const std::string &text) {
@@ -385,8 +398,9 @@ TEST_P(KillAnywhere, EveryFileChangingCallOfASave) {
     {
         Case c(l);
         ASSERT_EQ(run(c.command({}, l.keys)), 0) << "the whole run";
-        const std::string target = fs::is_symlink(c.dirs.run + "/vegu.col") ? fs::canonical(c.dirs.run + "/vegu.col").string()
-                                                                             : c.dirs.run + "/vegu.col";
+        const std::string target = fs::is_symlink(c.dirs.run + "/vegu.col")
+                                       ? fs::canonical(c.dirs.run + "/vegu.col").string()
+                                       : c.dirs.run + "/vegu.col";
         e.new_palette = read_file(target);
         e.lines = lines_of(read_file(c.dirs.run + "/insdemo.ins"));
     }
@@ -402,8 +416,9 @@ TEST_P(KillAnywhere, EveryFileChangingCallOfASave) {
     std::size_t lines_written = 0;
     for (const Call &call : calls) {
         Case c(l);
-        const std::string target = fs::is_symlink(c.dirs.run + "/vegu.col") ? fs::canonical(c.dirs.run + "/vegu.col").string()
-                                                                             : c.dirs.run + "/vegu.col";
+        const std::string target = fs::is_symlink(c.dirs.run + "/vegu.col")
+                                       ? fs::canonical(c.dirs.run + "/vegu.col").string()
+                                       : c.dirs.run + "/vegu.col";
         e.before = tree_of(c.all_dirs());
         // The colour file and its other names: the files that hold its bytes.
         e.colour = {target};
@@ -415,14 +430,14 @@ TEST_P(KillAnywhere, EveryFileChangingCallOfASave) {
         const std::string what = std::string(l.name) + ", killed at " + call.text.substr(0, 160);
 
         const std::string inject = call.name + ":signal=KILL:when=" + std::to_string(call.nth);
-        const int killed = run(c.command({"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call.name, "-e",
-                                          "inject=" + inject, "--"},
-                                         l.keys));
+        const int killed = run(c.command(
+            {"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call.name, "-e", "inject=" + inject, "--"}, l.keys));
         ASSERT_EQ(killed, 128 + SIGKILL) << what << ": the kill did not come (the run took another way)";
         if (l.rename_path) {
             const Tree now = tree_of(c.all_dirs());
             const std::string bytes = now.count(target) ? now.at(target) : std::string();
-            const bool whole = !now.count(target) ? !e.before.count(target) : bytes == e.new_palette || bytes == e.before.at(target);
+            const bool whole =
+                !now.count(target) ? !e.before.count(target) : bytes == e.new_palette || bytes == e.before.at(target);
             EXPECT_TRUE(whole) << what << ": vegu.col is not whole before the next start";
         }
         // One more start, which puts right what the kill left: the program alone, no recording.
@@ -473,7 +488,7 @@ TEST(WriteInPlace, TheCopiesAreSyncedBeforeTheFirstWriteInPlace) {
 
 struct RaceCase {
     const char *name;
-    bool in_place;       // vegu.col has another name, and so is written over in place
+    bool in_place;  // vegu.col has another name, and so is written over in place
     unsigned seed;
 };
 void PrintTo(const RaceCase &c, std::ostream *os) { *os << c.name; }
@@ -522,8 +537,8 @@ TEST_P(Race, BothPalettesSurviveAndNoFileIsTorn) {
     };
     const std::string p0 = old_palette(), pa = saved_over(p0, keys_a), pb = saved_over(p0, keys_b);
     const std::string pab = saved_over(pa, keys_b), pba = saved_over(pb, keys_a);
-    const std::map<std::string, std::string> known = {{p0, "the first palette"}, {pa, "A's"}, {pb, "B's"},
-                                                      {pab, "A's and B's"}, {pba, "A's and B's"}};
+    const std::map<std::string, std::string> known = {
+        {p0, "the first palette"}, {pa, "A's"}, {pb, "B's"}, {pab, "A's and B's"}, {pba, "A's and B's"}};
 
     std::mt19937 rng(rc.seed);
     int raced = 0;

@@ -44,8 +44,8 @@ Edited edit(vt::Machine &m, const char *text, int len, int vlen, int step, int v
     AddWindow(num);
     std::vector<char> buffer(std::size_t(len) + 1 + 16, 0);
     std::strcpy(buffer.data(), to_866(text).c_str());
-    const int r = EdLine(EditLine{std::int16_t(num), buffer.data(), FieldX, 2, std::int16_t(len), std::int16_t(vlen),
-                                  7, 0, 73, 25, 7, 0, std::int16_t(vew), std::int16_t(step)});
+    const int r = EdLine(EditLine{std::int16_t(num), buffer.data(), FieldX, 2, std::int16_t(len), std::int16_t(vlen), 7, 0,
+                                  73, 25, 7, 0, std::int16_t(vew), std::int16_t(step)});
     Edited out{r, buffer.data(), vt::row_text(wnd_detail::cell(num, FieldX, 2), vlen), w[num].cx - FieldX, w[num].csize};
     EXPECT_TRUE(m.b.keys.empty()) << "keys left over: " << typed;
     CloseWindow(num);
@@ -64,29 +64,39 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"a longer text shows its start and the right marker", "abcdefghij", 20, 5, 1, 0, "Enter", 1, "abcdefghij", "abcd►", 0, 1},
+    {"a longer text shows its start and the right marker", "abcdefghij", 20, 5, 1, 0, "Enter", 1, "abcdefghij", "abcd►", 0,
+     1},
     {"with one cell, the marker alone", "ab", 20, 1, 1, 0, "Enter", 1, "ab", "►", 0, 1},
     {"a character typed first replaces the text", "hello", 20, 8, 1, 0, "X Enter", 1, "X", "X       ", 1, 1},
     {"Left first keeps the text", "hello", 20, 8, 1, 0, "Left X Enter", 1, "Xhello", "Xhello  ", 1, 1},
     {"End on a full text stands on its last character", "abcde", 5, 8, 1, 0, "End Enter", 1, "abcde", "abcde   ", 4, 1},
-    {"Right stops at the last character of a full text", "abcde", 5, 8, 1, 0, "Right Right Right Right Right Right Enter", 1, "abcde", "abcde   ", 4, 1},
+    {"Right stops at the last character of a full text", "abcde", 5, 8, 1, 0, "Right Right Right Right Right Right Enter", 1,
+     "abcde", "abcde   ", 4, 1},
     {"Insert into a full text drops the character", "abcde", 5, 8, 1, 0, "End X Home Y Enter", 1, "abcde", "abcde   ", 0, 1},
-    {"Replace on a full text keeps the cursor on the last character", "abcde", 5, 8, 1, 0, "End Ins X Y Enter", 1, "abcdY", "abcdY   ", 4, 2},
-    {"Replace behind the last character lengthens the text", "abc", 5, 8, 1, 0, "End Ins X Enter", 1, "abcX", "abcX    ", 4, 2},
+    {"Replace on a full text keeps the cursor on the last character", "abcde", 5, 8, 1, 0, "End Ins X Y Enter", 1, "abcdY",
+     "abcdY   ", 4, 2},
+    {"Replace behind the last character lengthens the text", "abc", 5, 8, 1, 0, "End Ins X Enter", 1, "abcX", "abcX    ", 4,
+     2},
     {"Replace over characters", "abc", 5, 8, 1, 0, "Home Ins X Y Enter", 1, "XYc", "XYc     ", 2, 2},
     {"Ins twice is Insert again", "abc", 5, 8, 1, 0, "Home Ins Ins X Enter", 1, "Xabc", "Xabc    ", 1, 1},
     {"Tab with step 1 inserts one blank", "ab", 20, 8, 1, 0, "End Tab Enter", 1, "ab ", "ab      ", 3, 1},
-    {"Tab with step 4 at index 5 inserts three blanks", "abcdefg", 20, 12, 4, 0, "Home Right Right Right Right Right Tab Enter", 1, "abcde   fg", "abcde   fg  ", 8, 1},
+    {"Tab with step 4 at index 5 inserts three blanks", "abcdefg", 20, 12, 4, 0,
+     "Home Right Right Right Right Right Tab Enter", 1, "abcde   fg", "abcde   fg  ", 8, 1},
     {"Tab blanks that do not fit are dropped", "abcde", 6, 8, 4, 0, "End Tab Enter", 1, "abcde ", "abcde   ", 5, 1},
     {"Tab inserts in Replace mode too", "ab", 20, 8, 4, 0, "Home Ins Tab Enter", 1, "    ab", "    ab  ", 4, 2},
     {"Del under the cursor", "hello", 20, 8, 1, 0, "Home Del Enter", 1, "ello", "ello    ", 0, 1},
-    {"Del behind the end does nothing but keeps the text", "hello", 20, 8, 1, 0, "End Del X Enter", 1, "helloX", "helloX  ", 6, 1},
+    {"Del behind the end does nothing but keeps the text", "hello", 20, 8, 1, 0, "End Del X Enter", 1, "helloX", "helloX  ",
+     6, 1},
     {"Backspace", "hello", 20, 8, 1, 0, "End Backspace Backspace Enter", 1, "hel", "hel     ", 3, 1},
     {"Backspace at the start does nothing", "hello", 20, 8, 1, 0, "Backspace Enter", 1, "hello", "hello   ", 0, 1},
-    {"right from the last cell shifts the view by one", "abcdefghij", 20, 5, 1, 0, "Right Right Right Right Right Enter", 1, "abcdefghij", "◄cdef", 4, 1},
-    {"in the last cell no right marker", "abcdefghij", 20, 5, 1, 0, "Right Right Right Right Enter", 1, "abcdefghij", "abcde", 4, 1},
-    {"back from the last cell, both markers", "abcdefghij", 20, 5, 1, 0, "Right Right Right Right Right Left Enter", 1, "abcdefghij", "◄cde►", 3, 1},
-    {"in the first cell no left marker", "abcdefghij", 20, 5, 1, 0, "End Left Left Left Left Left Left Enter", 1, "abcdefghij", "efgh►", 0, 1},
+    {"right from the last cell shifts the view by one", "abcdefghij", 20, 5, 1, 0, "Right Right Right Right Right Enter", 1,
+     "abcdefghij", "◄cdef", 4, 1},
+    {"in the last cell no right marker", "abcdefghij", 20, 5, 1, 0, "Right Right Right Right Enter", 1, "abcdefghij",
+     "abcde", 4, 1},
+    {"back from the last cell, both markers", "abcdefghij", 20, 5, 1, 0, "Right Right Right Right Right Left Enter", 1,
+     "abcdefghij", "◄cde►", 3, 1},
+    {"in the first cell no left marker", "abcdefghij", 20, 5, 1, 0, "End Left Left Left Left Left Left Enter", 1,
+     "abcdefghij", "efgh►", 0, 1},
     {"End scrolls the cursor into the last cell", "abcdefghij", 20, 5, 1, 0, "End Enter", 1, "abcdefghij", "◄hij ", 4, 1},
     {"Home scrolls back to the start", "abcdefghij", 20, 5, 1, 0, "End Home Enter", 1, "abcdefghij", "abcd►", 0, 1},
     {"typing past the field's edge scrolls", "", 20, 4, 1, 0, "a b c d e f Enter", 1, "abcdef", "◄ef ", 3, 1},
@@ -94,7 +104,8 @@ const Case cases[] = {
     {"code page 866 letters are typed characters", "", 20, 8, 1, 0, "Д а Enter", 1, "Да", "Да      ", 2, 1},
     {"Esc keeps the caller's string", "hello", 20, 8, 1, 0, "X Y Esc", 0, "hello", "XY      ", 2, 1},
     {"function keys and a break do nothing", "hello", 20, 8, 1, 0, "F1 Break Left X Enter", 1, "Xhello", "Xhello  ", 1, 1},
-    {"view mode: only Left, Right, Home and End act", "hello world", 20, 5, 1, 1, "Ins Del Backspace Tab X End Enter", 1, "hello world", "◄rld ", 4, 1},
+    {"view mode: only Left, Right, Home and End act", "hello world", 20, 5, 1, 1, "Ins Del Backspace Tab X End Enter", 1,
+     "hello world", "◄rld ", 4, 1},
     {"view mode: Esc returns 0", "hello", 20, 8, 1, 1, "Right Esc", 0, "hello", "hello   ", 1, 1},
 };
 

@@ -101,9 +101,9 @@ TEST_F(SafeSave, AVeguColThatWasNotReadIsKeptWhereVeguBakWouldNotKeepIt) {
     struct Case {
         const char *what;
         std::function<void(const vt::TempDir &)> make;
-        const char *read;                                  // the file loaded at start, or none
+        const char *read;                                    // the file loaded at start, or none
         std::function<void(const vt::TempDir &)> meanwhile;  // between the load and the save
-        std::map<std::string, std::string> after;          // "new": the palette saved
+        std::map<std::string, std::string> after;            // "new": the palette saved
     };
     const auto col_and_bak = [](const vt::TempDir &d) {
         d.write("vegu.col", P1);
@@ -111,36 +111,53 @@ TEST_F(SafeSave, AVeguColThatWasNotReadIsKeptWhereVeguBakWouldNotKeepIt) {
     };
     const auto nothing = [](const vt::TempDir &) {};
     const Case cases[] = {
-        {"a misspelt name read nothing", col_and_bak, "mien.col", nothing,
+        {"a misspelt name read nothing",
+         col_and_bak,
+         "mien.col",
+         nothing,
          {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P1}}},
         {"no file read", col_and_bak, nullptr, nothing, {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P1}}},
-        {"another file read", [&](const vt::TempDir &d) { col_and_bak(d), d.write("my.col", P2); }, "my.col", nothing,
+        {"another file read",
+         [&](const vt::TempDir &d) { col_and_bak(d), d.write("my.col", P2); },
+         "my.col",
+         nothing,
          {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P1}, {"my.col", P2}}},
-        {"vegu.col saved by another since it was read", col_and_bak, "vegu.col",
+        {"vegu.col saved by another since it was read",
+         col_and_bak,
+         "vegu.col",
          [](const vt::TempDir &d) { d.write("vegu.col", P2); },
          {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P2}}},
         {"vegu.col read and unchanged", col_and_bak, "vegu.col", nothing, {{"vegu.col", "new"}, {"vegu.bak", Oldest}}},
-        {"no vegu.bak: the backup keeps it", [](const vt::TempDir &d) { d.write("vegu.col", P1); }, nullptr, nothing,
+        {"no vegu.bak: the backup keeps it",
+         [](const vt::TempDir &d) { d.write("vegu.col", P1); },
+         nullptr,
+         nothing,
          {{"vegu.col", "new"}, {"vegu.bak", P1}}},
         {"vegu.bak holds the same bytes",
          [](const vt::TempDir &d) {
              d.write("vegu.col", P1);
              d.write("vegu.bak", P1);
          },
-         nullptr, nothing, {{"vegu.col", "new"}, {"vegu.bak", P1}}},
+         nullptr,
+         nothing,
+         {{"vegu.col", "new"}, {"vegu.bak", P1}}},
         {"the lowest number not taken",
          [&](const vt::TempDir &d) {
              col_and_bak(d);
              d.write("vegu.col.~1~", P2);
              d.write("vegu.col.~3~", P2);
          },
-         nullptr, nothing, {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P2}, {"vegu.col.~2~", P1}, {"vegu.col.~3~", P2}}},
+         nullptr,
+         nothing,
+         {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P2}, {"vegu.col.~2~", P1}, {"vegu.col.~3~", P2}}},
         {"written in place: a copy",
          [&](const vt::TempDir &d) {
              col_and_bak(d);
              fs::create_hard_link(d.file("vegu.col"), d.file("other.col"));
          },
-         nullptr, nothing, {{"vegu.col", "new"}, {"other.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P1}}},
+         nullptr,
+         nothing,
+         {{"vegu.col", "new"}, {"other.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P1}}},
     };
     const std::string saved = palette();
     for (const Case &c : cases) {
@@ -171,9 +188,10 @@ TEST(SafeSaveRunner, TheNumberedBackupIsSaidOnStandardError) {
     d.write("vegu.bak", Oldest);
     const vt::Render r =
         vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X y", "--", "mien.col"}, vt::Capture::Err);
-    EXPECT_EQ(r.output, "vegu-colour-render: mien.col not read (No such file or directory): the built-in palette was shown; "
-                        "palette saved to vegu.col, vegu.bak left as it was, the vegu.col this run had not read kept as "
-                        "vegu.col.~1~\n");
+    EXPECT_EQ(r.output,
+              "vegu-colour-render: mien.col not read (No such file or directory): the built-in palette was shown; "
+              "palette saved to vegu.col, vegu.bak left as it was, the vegu.col this run had not read kept as "
+              "vegu.col.~1~\n");
     EXPECT_EQ(d.read("vegu.col.~1~"), P1);
     EXPECT_EQ(d.read("vegu.bak"), Oldest);
 }
@@ -188,7 +206,8 @@ TEST_F(SafeSave, AFailedCloseOfTheNewFileIsAFailedSave) {
         if (before.bak) dir.write("vegu.bak", Oldest);
         const auto old = files();
         platform::fail_file_step(platform::FileStep::CloseNew, EIO);
-        const std::string what = std::string(before.col ? "with vegu.col" : "without vegu.col") + (before.bak ? ", vegu.bak" : "");
+        const std::string what =
+            std::string(before.col ? "with vegu.col" : "without vegu.col") + (before.bak ? ", vegu.bak" : "");
         EXPECT_EQ(SaveColours(), 0) << what;
         EXPECT_EQ(files(), old) << what;
         EXPECT_STREQ(SaveFault, " New Pallet Not Written to vegu.col: Input/output error.") << what;
@@ -258,8 +277,9 @@ TEST_F(SafeSave, ASyncFailedAfterTheRenameIsShownAndSaid) {
     const render::RunResult r = render::run_virtual(v, vegu_main, {});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(box.find("║ New Pallet in vegu.col, Not Safe on Disk: Input/output error. ║"), std::string::npos) << box;
-    EXPECT_EQ(r.report, "vegu.col holds the new palette, but it was not made safe on disk: Input/output error, "
-                        "the old one kept as vegu.bak");
+    EXPECT_EQ(r.report,
+              "vegu.col holds the new palette, but it was not made safe on disk: Input/output error, "
+              "the old one kept as vegu.bak");
     EXPECT_EQ(files().at("vegu.bak"), P1);
 }
 
@@ -269,7 +289,7 @@ TEST(NextStart, PutsVeguColBackFromItsJournalAndSaysSo) {
     struct Case {
         const char *what;
         std::function<void(const vt::TempDir &, const vt::TempDir &)> make;
-        std::string file;     // the file put back, under the directory named by `elsewhere`
+        std::string file;  // the file put back, under the directory named by `elsewhere`
         bool elsewhere;
         std::string said;
     };
@@ -287,9 +307,8 @@ TEST(NextStart, PutsVeguColBackFromItsJournalAndSaysSo) {
              d.write("vegu.col-journal", P1);
          },
          "vegu.col", false, "vegu.col put back from vegu.col-journal, left by a save that did not finish"},
-        {"gone since",
-         [&](const vt::TempDir &d, const vt::TempDir &) { d.write("vegu.col-journal", P1); },
-         "vegu.col", false, "vegu.col put back from vegu.col-journal, left by a save that did not finish"},
+        {"gone since", [&](const vt::TempDir &d, const vt::TempDir &) { d.write("vegu.col-journal", P1); }, "vegu.col",
+         false, "vegu.col put back from vegu.col-journal, left by a save that did not finish"},
         {"beside the file a link leads to",
          [&](const vt::TempDir &d, const vt::TempDir &e) {
              e.write("real.col", torn);
@@ -306,7 +325,8 @@ TEST(NextStart, PutsVeguColBackFromItsJournalAndSaysSo) {
             if (std::strcmp(program, "vegu-colour-render") == 0) {
                 r = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path()}, vt::Capture::Err);
             } else {
-                const std::string command = "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + std::string(program).substr(11);
+                const std::string command =
+                    "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + std::string(program).substr(11);
                 r = vt::run_process({"sh", "-c", command}, vt::Capture::Err);
             }
             const std::string what = std::string(c.what) + ", " + program;
@@ -316,7 +336,8 @@ TEST(NextStart, PutsVeguColBackFromItsJournalAndSaysSo) {
             const std::string said = c.said.empty() ? "vegu.col put back from " + e.file("real.col-journal") +
                                                           ", left by a save that did not finish"
                                                     : c.said;
-            const std::string lead = std::strcmp(program, "vegu-colour-render") == 0 ? "vegu-colour-render: " : "vegu-colour: ";
+            const std::string lead =
+                std::strcmp(program, "vegu-colour-render") == 0 ? "vegu-colour-render: " : "vegu-colour: ";
             EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), lead + said + "\n") << what;
         }
     }
@@ -327,8 +348,9 @@ TEST(NextStart, AJournalThatCannotBePutBackStaysAndIsSaid) {
     d.write("vegu.col", P1);
     fs::create_directory(d.file("vegu.col-journal"));
     const vt::Render r = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path()}, vt::Capture::Err);
-    EXPECT_EQ(r.output, "vegu-colour-render: vegu.col-journal, left by a save that did not finish, not put back into "
-                        "vegu.col (Not a regular file)\n");
+    EXPECT_EQ(r.output,
+              "vegu-colour-render: vegu.col-journal, left by a save that did not finish, not put back into "
+              "vegu.col (Not a regular file)\n");
     EXPECT_TRUE(fs::is_directory(d.file("vegu.col-journal")));
     EXPECT_EQ(d.read("vegu.col"), P1);
 }
@@ -336,7 +358,8 @@ TEST(NextStart, AJournalThatCannotBePutBackStaysAndIsSaid) {
 TEST(NextStart, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
     vt::TempDir d;
     d.write("vegu.col", P1);
-    const char *left[] = {".vegu.col.tmp", ".vegu.bak.tmp", ".vegu.col.~2~.tmp", ".vegu.col-journal.tmp", ".vegu.col.4711-3.tmp"};
+    const char *left[] = {".vegu.col.tmp", ".vegu.bak.tmp", ".vegu.col.~2~.tmp", ".vegu.col-journal.tmp",
+                          ".vegu.col.4711-3.tmp"};
     const char *kept[] = {".vegu.colx.tmp", "vegu.col.tmp", ".vegu.col.tmp.keep", ".vegu.col.~x~.tmp", ".other.col.tmp"};
     for (const char *name : left) d.write(name, "part");
     for (const char *name : kept) d.write(name, "mine");

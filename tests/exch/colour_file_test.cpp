@@ -23,10 +23,10 @@
 #include "platform/cp866.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
+#include "platform/virtual/virtual_backend.h"
 #include "render/key_list.h"
 #include "render/picture.h"
 #include "render/runner.h"
-#include "platform/virtual/virtual_backend.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 
@@ -39,7 +39,8 @@ const std::string Header = "VEGU-V5.0 Colour Configuration File\r\n";
 // A UTF-8 text in code page 866 bytes.
 std::string to866(const std::string &utf8) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) out += char(cp866::from_unicode(cp866::next_utf8(utf8.data(), utf8.size(), i)));
+    for (std::size_t i = 0; i < utf8.size();)
+        out += char(cp866::from_unicode(cp866::next_utf8(utf8.data(), utf8.size(), i)));
     return out;
 }
 
@@ -197,18 +198,24 @@ TEST_F(ColourFile, LoadFillsEntriesInFileOrderAndKeepsTheRest) {
         {"header with LF only", "VEGU-V5.0 Colour Configuration File\n;\nRED BLUE;\n", 0, {}},
         {"header in other case", "VEGU-V5.0 COLOUR Configuration File\r\nRED BLUE;\r\n", 0, {}},
         {"header without a line end", "VEGU-V5.0 Colour Configuration File", 0, {}},
-        {"header with trailing blanks", "VEGU-V5.0 Colour Configuration File" + std::string(30, ' ') + "\r\nRED BLUE;\r\n", 0, {}},
+        {"header with trailing blanks",
+         "VEGU-V5.0 Colour Configuration File" + std::string(30, ' ') + "\r\nRED BLUE;\r\n",
+         0,
+         {}},
         {"empty file", "", 0, {}},
         {"binary without a header", std::string("\x00\xFF\x13\x37\n\r\x00", 7), 0, {}},
         {"header only", Header, 0, {}},
-        {"blank line shifts the entries", Header + ";\r\n\r\nRED BLUE ; one\r\nGREEN CYAN ; two\r\n", 3,
+        {"blank line shifts the entries",
+         Header + ";\r\n\r\nRED BLUE ; one\r\nGREEN CYAN ; two\r\n",
+         3,
          {{0, 0}, {4, 1}, {2, 3}}},
         {"blanks before a comment shift too", Header + "   ; blank\r\nRED BLUE;\r\n", 2, {{0, 0}, {4, 1}}},
         {"no CR", Header + "WHITE BLUE\nWHITE BLUE ;\n", 2, {{15, 0}, {15, 1}}},
-        {"long line read in pieces of 79", Header + "RED" + std::string(76, ' ') + "GREEN BLUE;\r\n", 2,
-         {{4, 0}, {2, 1}}},
+        {"long line read in pieces of 79", Header + "RED" + std::string(76, ' ') + "GREEN BLUE;\r\n", 2, {{4, 0}, {2, 1}}},
         {"line of thousands of bytes", Header + x5000 + "\r\n", 40, {{0, 0}, {0, 0}}},
-        {"NUL bytes end a line's text", Header + std::string("\0RED BLUE;\r\nGREEN\0 BLUE\r\nRED\tBLUE;\r\n", 34), 2,
+        {"NUL bytes end a line's text",
+         Header + std::string("\0RED BLUE;\r\nGREEN\0 BLUE\r\nRED\tBLUE;\r\n", 34),
+         2,
          {{2, 0}, {4, 1}}},
         {"more than 40 entries", over40, 40, {{14, 4}, {14, 4}}},
         {"names in any case", Header + "lightred,DarkGray;\r\nWhItE bLuE ;\r\n", 2, {{12, 8}, {15, 1}}},
@@ -286,7 +293,8 @@ TEST_F(ColourFile, AWatchedLoadReportsEveryPieceWithItsLine) {
     for (std::size_t k = 0; k < first.size(); ++k) {
         const Seen &w = first[k], &g = seen[k];
         EXPECT_EQ(std::vector<int>({g.line, g.piece, g.entry, g.col, g.gnd}),
-                  std::vector<int>({w.line, w.piece, w.entry, w.col, w.gnd})) << vt::printable(w.text);
+                  std::vector<int>({w.line, w.piece, w.entry, w.col, w.gnd}))
+            << vt::printable(w.text);
         EXPECT_EQ(vt::printable(g.text), vt::printable(w.text));
     }
     // The lines after the 40th entry: reported, counted on, and filling nothing.
@@ -331,8 +339,8 @@ TEST_F(ColourFile, SavedFileHasTheLayoutTheReaderExpects) {
     EXPECT_EQ(lines[0].size(), 37u);
     EXPECT_EQ(lines[1], ";\r\n");
     EXPECT_EQ(vt::printable(lines[2]), vt::printable(std::string("; цвета созданы : 1 января 2027 года"_866) + "\r\n"));
-    EXPECT_EQ(vt::printable(lines[3]),
-              vt::printable(std::string("; цвет  "_866) + "\t" + "фон    "_866 + "\t" + "          коментарий"_866 + "\r\n"));
+    EXPECT_EQ(vt::printable(lines[3]), vt::printable(std::string("; цвет  "_866) + "\t" + "фон    "_866 + "\t" +
+                                                     "          коментарий"_866 + "\r\n"));
     EXPECT_EQ(lines[3].size(), 39u);
     EXPECT_EQ(lines[4], ";\r\n");
     for (int num = 0; num < SIZE; ++num) {
@@ -512,8 +520,8 @@ TEST_F(ColourFile, FailedSaveLeavesBothOldFilesAsTheyWere) {
             if (before.bak) dir.write("vegu.bak", "older\r\n");
             const auto old = files();
             platform::fail_file_step(c.step, c.err, c.after);
-            const std::string what = std::string(c.what) + (before.col ? ", with vegu.col" : "") +
-                                     (before.bak ? ", with vegu.bak" : "");
+            const std::string what =
+                std::string(c.what) + (before.col ? ", with vegu.col" : "") + (before.bak ? ", with vegu.bak" : "");
             EXPECT_EQ(SaveColours(), 0) << what;
             EXPECT_EQ(files(), old) << what;
             EXPECT_NE(std::string(SaveFault).find(std::strerror(c.err)), std::string::npos) << what << ": " << SaveFault;
@@ -574,8 +582,8 @@ TEST_F(ColourFile, SaveThroughASymbolicLinkWritesTheFileItLeadsTo) {
     struct Case {
         const char *what;
         std::vector<std::pair<std::string, std::string>> links;  // name, where it points
-        std::string target;                                       // relative to this directory
-        bool old;                                                 // the target exists
+        std::string target;                                      // relative to this directory
+        bool old;                                                // the target exists
     };
     const Case cases[] = {
         {"absolute link to another directory", {{"vegu.col", elsewhere.file("real.col")}}, elsewhere.file("real.col"), true},
@@ -597,7 +605,8 @@ TEST_F(ColourFile, SaveThroughASymbolicLinkWritesTheFileItLeadsTo) {
             ASSERT_EQ(SaveColours(), 1) << what << ": " << SaveFault;
             EXPECT_EQ(LastSave.target, c.target) << what;
             EXPECT_FALSE(LastSave.in_place) << what;
-            EXPECT_EQ(entries(elsewhere.path()), (std::map<std::string, std::string>{{c.old ? "real.col" : "new.col", palette}}))
+            EXPECT_EQ(entries(elsewhere.path()),
+                      (std::map<std::string, std::string>{{c.old ? "real.col" : "new.col", palette}}))
                 << what << ": the target has the new palette, and no temporary file is left beside it";
             std::map<std::string, std::string> beside;
             for (const auto &[name, to] : c.links) beside[name] = "-> " + to;
@@ -763,8 +772,8 @@ TEST_F(ColourFile, FailedWriteInPlaceLeavesBothFilesAsTheyWere) {
             const auto old = files();
             const ino_t ino = status_of("vegu.col").st_ino;
             platform::fail_file_step(c.step, c.err, c.after);
-            const std::string what = std::string(c.what) + ", old file of " + std::to_string(before.col.size()) +
-                                     " bytes" + (before.bak ? ", with vegu.bak" : "");
+            const std::string what = std::string(c.what) + ", old file of " + std::to_string(before.col.size()) + " bytes" +
+                                     (before.bak ? ", with vegu.bak" : "");
             EXPECT_EQ(SaveColours(), 0) << what;
             EXPECT_TRUE(LastSave.in_place) << what;
             EXPECT_EQ(files(), old) << what;

@@ -105,8 +105,8 @@ std::vector<std::string> faults(const fs::path &src) {
             const fs::path to = target.lexically_relative(src);
             const char *to_layer = layer_of_folder(to.parent_path().generic_string());
             if (to_layer && (std::string(to_layer) == layer || stands_on(layer, to_layer))) continue;
-            out.push_back(name + ":" + std::to_string(n) + ": " + layer + " includes " + to.generic_string() +
-                          " of " + (to_layer ? to_layer : "no layer") + ", which is not beneath it");
+            out.push_back(name + ":" + std::to_string(n) + ": " + layer + " includes " + to.generic_string() + " of " +
+                          (to_layer ? to_layer : "no layer") + ", which is not beneath it");
         }
     }
     return out;
@@ -156,9 +156,9 @@ TEST(Layers, AnIncludeUpOrSidewaysIsNamedWithItsFileLineAndBothLayers) {
         {"paint/paint.h", "paint.h", ""},  // itself, beside it
         {"table/table.cpp", "no/such.h", ""},
     };
-    const char *const headers[] = {"wnd/wnd.h",   "common/colours.h",    "platform/files.h",
-                                   "main/main.h", "commands/commands.h", "platform/terminal/tty.h",
-                                   "platform/text/text_out.h"};
+    const char *const headers[] = {
+        "wnd/wnd.h",           "common/colours.h",        "platform/files.h",        "main/main.h",
+        "commands/commands.h", "platform/terminal/tty.h", "platform/text/text_out.h"};
     for (const Case &c : cases) {
         vt::TempDir d;
         const fs::path src = fs::path(d.path()) / "src";

@@ -74,11 +74,20 @@ TEST(CommandLine, TooManyWordsShowTheNoticeWithoutTheOpeningScreen) {
 }
 
 TEST(Runner, UsageErrorsSayWhatWasWrong) {
-    struct Case { std::vector<std::string> args; };
+    struct Case {
+        std::vector<std::string> args;
+    };
     const Case cases[] = {
-        {{"--type", "Nope"}}, {{"--type", "Click@81,1"}}, {{"--type", "Drag@1,1"}}, {{"--type", "WheelUp"}},
-        {{"--date", "2026-02-30"}}, {{"--free-memory", "lots"}},
-        {{"--bogus"}}, {{"--raw"}}, {{"--keys", "/nonexistent/keys"}}, {{"--dir", "/nonexistent/dir"}},
+        {{"--type", "Nope"}},
+        {{"--type", "Click@81,1"}},
+        {{"--type", "Drag@1,1"}},
+        {{"--type", "WheelUp"}},
+        {{"--date", "2026-02-30"}},
+        {{"--free-memory", "lots"}},
+        {{"--bogus"}},
+        {{"--raw"}},
+        {{"--keys", "/nonexistent/keys"}},
+        {{"--dir", "/nonexistent/dir"}},
         {{"--keys", "/dev/zero"}},  // an endless line without a key code: refused at once
     };
     for (const Case &c : cases) {
@@ -91,8 +100,8 @@ TEST(Runner, UsageErrorsSayWhatWasWrong) {
 
 TEST(Runner, MouseEventsAreTypedLikeKeysAndOnesOffTheScreenRefused) {
     vt::TempDir d;
-    const vt::Render ok = vt::render({"--dir", d.path(), "--type",
-                                      "+Click@40,1 RightClick@80,25 WheelUp@1,1 WheelDown@1,1 Drag@1,1:80,25"});
+    const vt::Render ok =
+        vt::render({"--dir", d.path(), "--type", "+Click@40,1 RightClick@80,25 WheelUp@1,1 WheelDown@1,1 Drag@1,1:80,25"});
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(ok.output, "stopped: waiting for a key\n");
     const vt::Render bad = vt::run_process({VEGU_RENDER_BINARY, "--type", "Up Click@81,1"}, vt::Capture::Err);

@@ -327,11 +327,11 @@ TEST_F(Loop, AWalkThroughTheEntriesStacksTheWindowsInTheOrderOfTheirLastRaise) {
         // Up to 39: every movable window raised once, 16 last, as it is no longer O_TOP by then.
         {times(39, PgDn), {0, 1, 4, 5, 10, info, grid, 3, 2, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16}, 16},
         // And back down to 1: 3 is raised at 6 and not again at 1.
-        {seq({times(39, PgDn), times(38, PgUp)}),
-         {0, 1, 4, 5, 10, info, grid, 16, 15, 14, 13, 12, 11, 9, 8, 7, 6, 2, 3}, 3},
+        {seq({times(39, PgDn), times(38, PgUp)}), {0, 1, 4, 5, 10, info, grid, 16, 15, 14, 13, 12, 11, 9, 8, 7, 6, 2, 3}, 3},
         // Down to 0 and 7 raises nothing more; 8 and 9 raise nothing either.
         {seq({times(10, PgDn), times(10, PgUp), times(9, PgDn)}),
-         {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, info, grid, 2, 3}, 3},
+         {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, info, grid, 2, 3},
+         3},
     };
     for (const Case &c : cases) {
         b.keys.clear();
@@ -349,8 +349,8 @@ TEST_F(Loop, DigitKeysStopAtTheLimits) {
         int window, x0, y0;
     };
     const Case cases[] = {
-        {{PgDn, digit('8')}, 3, 2, 4},                    // the menu's top is on row 4
-        {seq({{PgDn}, times(14, digit('2'))}), 3, 2, 17},       // its bottom stops on row 23
+        {{PgDn, digit('8')}, 3, 2, 4},                     // the menu's top is on row 4
+        {seq({{PgDn}, times(14, digit('2'))}), 3, 2, 17},  // its bottom stops on row 23
         {seq({{PgDn}, times(3, digit('4'))}), 3, 1, 4},
         {seq({times(30, PgDn), {digit('2'), digit('4')}}), 14, 1, 11},
         {seq({times(30, PgDn), {digit('8')}}), 14, 1, 10},
@@ -496,10 +496,8 @@ TEST(LoadedBackground, MarkerOnTheLowBitsRow) {
         const Grid &grid;
     };
     const Case cases[] = {
-        {{}, 12, kLightBlueOnRed},
-        {{Esc}, 12, kLightBlueOnRed},
-        {{Enter}, 4, kLightBlueOnRed},
-        {{Down, Enter}, 5, kLightBlueOnMagenta},
+        {{}, 12, kLightBlueOnRed},          {{Esc}, 12, kLightBlueOnRed},
+        {{Enter}, 4, kLightBlueOnRed},      {{Down, Enter}, 5, kLightBlueOnMagenta},
         {{Down, Esc}, 12, kLightBlueOnRed},
     };
     for (const Case &c : cases) {

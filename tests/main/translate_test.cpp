@@ -10,8 +10,8 @@
 
 #include "common/colours.h"
 #include "main/edit.h"
-#include "paint/paint.h"
 #include "main/main.h"
+#include "paint/paint.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
 #include "render/runner.h"
@@ -34,7 +34,9 @@ int release(int col, int row, MouseButton b = MouseButton::Left) {
     return platform::mouse_code({MouseKind::Release, b, col, row});
 }
 int drag(int col, int row) { return platform::mouse_code({MouseKind::Drag, MouseButton::Left, col, row}); }
-int wheel(bool up) { return platform::mouse_code({up ? MouseKind::WheelUp : MouseKind::WheelDown, MouseButton::Left, 40, 12}); }
+int wheel(bool up) {
+    return platform::mouse_code({up ? MouseKind::WheelUp : MouseKind::WheelDown, MouseButton::Left, 40, 12});
+}
 std::vector<int> click(int col, int row) { return {press(col, row), release(col, row)}; }
 
 std::vector<int> operator+(std::vector<int> a, const std::vector<int> &b) {
@@ -74,14 +76,14 @@ Outcome run(const std::vector<int> &codes, const std::vector<int> &ahead = {}, v
 
 struct Case {
     const char *what;
-    std::vector<int> before;  // keys that set the scene
-    std::vector<int> typed;   // the mouse, or the keys that stand for others
-    std::vector<int> means;   // the keys they stand for
+    std::vector<int> before;      // keys that set the scene
+    std::vector<int> typed;       // the mouse, or the keys that stand for others
+    std::vector<int> means;       // the keys they stand for
     std::vector<int> ahead = {};  // waiting from the start, for the title screen
 };
 
-constexpr int U = 0x1675, R = 0x1372;                   // u and r
-constexpr int RussianU = 0x16A3, RussianR = 0x13AA;     // г and к, on the same keys
+constexpr int U = 0x1675, R = 0x1372;                // u and r
+constexpr int RussianU = 0x16A3, RussianR = 0x13AA;  // г and к, on the same keys
 
 // Entry 0 is white on blue: the marker starts on the grid's cell 15, 1 (column 80, row 18).
 // The grid's cell f, b is at column 65 + f, row 17 + b.
@@ -94,28 +96,42 @@ const std::vector<Case> cases = {
     {"a click on the entry already current", {PgDn, PgDn, PgDn, PgDn, PgDn}, click(40, 1), {}},
     {"a click on the info bar does nothing", {}, click(10, 24), {}},
     {"the wheel", {}, {wheel(false), wheel(false), wheel(true)}, {PgDn, PgDn, PgUp}},
-    {"a right click", {Right, Enter, PgDn, PgUp, Right}, {press(10, 10, MouseButton::Right), release(10, 10, MouseButton::Right)}, {Esc}},
-    {"a drag of the raised window", {}, {press(30, 20), drag(31, 20), drag(33, 18), release(33, 18)},
+    {"a right click",
+     {Right, Enter, PgDn, PgUp, Right},
+     {press(10, 10, MouseButton::Right), release(10, 10, MouseButton::Right)},
+     {Esc}},
+    {"a drag of the raised window",
+     {},
+     {press(30, 20), drag(31, 20), drag(33, 18), release(33, 18)},
      {ch(U'6'), ch(U'6'), ch(U'6'), ch(U'8'), ch(U'8')}},
-    {"a drag stops at the edges as the digits do", {},
+    {"a drag stops at the edges as the digits do",
+     {},
      {press(30, 20), drag(30, 25), drag(30, 19), release(30, 19)},
      {ch(U'2'), ch(U'2'), ch(U'2'), ch(U'2'), ch(U'2'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8')}},
     {"a press and a release elsewhere is no click", {}, {press(68, 23), release(70, 23)}, {}},
     {"? is F1", {}, {'?'}, {F1}},
     {"a click closes the help box as a key does", {F1}, click(40, 12), {Enter}},
     {"a click ends the title screen", {}, {}, {}, click(40, 12)},
-    {"U undoes the last two stores, R redoes one", {Right, Enter, PgDn, Down, Enter}, {U, U, R},
+    {"U undoes the last two stores, R redoes one",
+     {Right, Enter, PgDn, Down, Enter},
+     {U, U, R},
      {Up, Enter, PgUp, Left, Enter, Right, Enter}},
-    {"the Russian layout's keys in their places", {Down, Enter}, {RussianU, RussianR, RussianU},
+    {"the Russian layout's keys in their places",
+     {Down, Enter},
+     {RussianU, RussianR, RussianU},
      {Up, Enter, Down, Enter, Up, Enter}},
     {"upper case", {Down, Enter}, {0x1655}, {Up, Enter}},
     {"an Esc that put a pair back is undone", {Right, Enter, Esc}, {U}, {Right, Enter}},
     {"a new store drops what could be redone", {Right, Enter}, {U, Down, Enter, R}, {Left, Enter, Down, Enter}},
     // Entry 1's store is the one before the undone two: the undos after the new store undo
     // that store, then entry 1's, never one of the two undone.
-    {"undos after a new store skip what it dropped", {PgDn, Right, Enter, PgUp, Right, Enter, Right, Enter},
-     {U, U, Down, Enter, U, U}, {Left, Enter, Left, Enter, Down, Enter, Up, Enter, PgDn, Left, Enter}},
-    {"an undo after PgDn and PgUp goes back to the entry", {Right, Enter, PgDn, PgDn, PgUp, PgDn}, {U},
+    {"undos after a new store skip what it dropped",
+     {PgDn, Right, Enter, PgUp, Right, Enter, Right, Enter},
+     {U, U, Down, Enter, U, U},
+     {Left, Enter, Left, Enter, Down, Enter, Up, Enter, PgDn, Left, Enter}},
+    {"an undo after PgDn and PgUp goes back to the entry",
+     {Right, Enter, PgDn, PgDn, PgUp, PgDn},
+     {U},
      {PgUp, PgUp, Left, Enter}},
     {"nothing to undo or redo", {Right}, {U, R}, {}},
     {"Alt-U is no undo", {Right, Enter}, {0x1600}, {}},
@@ -179,10 +195,10 @@ TEST(Translation, ARecordingHoldsTheKeysTheMouseStandsFor) {
     };
     for (const Run &r : runs) {
         vt::TempDir typed, meant;
-        const vt::Render a = vt::render({"--dir", typed.path(), "--raw", typed.file("screen"), "--type", r.typed, "--",
-                                         "mode=make"});
-        const vt::Render b = vt::render({"--dir", meant.path(), "--raw", meant.file("screen"), "--type", r.means, "--",
-                                         "mode=make"});
+        const vt::Render a =
+            vt::render({"--dir", typed.path(), "--raw", typed.file("screen"), "--type", r.typed, "--", "mode=make"});
+        const vt::Render b =
+            vt::render({"--dir", meant.path(), "--raw", meant.file("screen"), "--type", r.means, "--", "mode=make"});
         EXPECT_EQ(a.output, b.output) << r.typed;
         EXPECT_EQ(typed.read("insdemo.ins"), meant.read("insdemo.ins")) << r.typed;
         EXPECT_EQ(typed.read("screen"), meant.read("screen")) << r.typed;
@@ -195,8 +211,7 @@ TEST(Translation, ARecordingHoldsTheKeysTheMouseStandsFor) {
 TEST(Translation, ARecordingMadeWithTheMouseReplaysWithoutIt) {
     vt::TempDir d;
     const char *typed = "Click@68,23 Click@68,23 Click@40,1 Drag@40,10:44,12 Click@70,20 u WheelDown@1,1 r";
-    const vt::Render made =
-        vt::render({"--dir", d.path(), "--raw", d.file("made"), "--type", typed, "--", "mode=make"});
+    const vt::Render made = vt::render({"--dir", d.path(), "--raw", d.file("made"), "--type", typed, "--", "mode=make"});
     EXPECT_EQ(made.output, "stopped: waiting for a key\n");
     // Only ordinary key lines: four hexadecimal digits, the delay, an empty comment.
     const std::string recording = d.read("insdemo.ins");

@@ -23,8 +23,8 @@ struct Case {
 
 // o 0 screen; p 1 passive, a 2 active, c 3 closed text; f 4 frame; t 5 title; s 6 caption;
 // k 8 hot key; n 9 its name; i 11 insert label; v 21 invalid label.
-const std::map<char, int> letters = {{'o', 0}, {'p', 1}, {'a', 2}, {'c', 3}, {'f', 4}, {'t', 5},
-                                      {'s', 6}, {'k', 8}, {'n', 9}, {'i', 11}, {'v', 21}};
+const std::map<char, int> letters = {{'o', 0}, {'p', 1}, {'a', 2}, {'c', 3},  {'f', 4}, {'t', 5},
+                                     {'s', 6}, {'k', 8}, {'n', 9}, {'i', 11}, {'v', 21}};
 
 // n copies of one row.
 std::vector<std::string> rows(int n, const std::string &row) { return std::vector<std::string>(std::size_t(n), row); }

@@ -62,10 +62,13 @@ TEST_F(Registry, CreatMainListsTheDemoWindowsInIndexOrderUnderTheInfoBarAndTheGr
 }
 
 TEST_F(Registry, RedrawRepaintsExactlyTheWindowsThatUseTheEntry) {
-    struct Case { int entry; std::set<int> windows; };
+    struct Case {
+        int entry;
+        std::set<int> windows;
+    };
     const Case cases[] = {
-        {0, {0}}, {1, {1, 3}}, {5, {1, 3}}, {6, {1, 3}}, {9, {4}}, {10, {2}}, {11, {5}},
-        {16, {8}}, {21, {10}}, {29, {13}}, {35, {14}}, {39, {16}},
+        {0, {0}},  {1, {1, 3}}, {5, {1, 3}}, {6, {1, 3}}, {9, {4}},   {10, {2}},
+        {11, {5}}, {16, {8}},   {21, {10}},  {29, {13}},  {35, {14}}, {39, {16}},
     };
     CreatMain();
     for (const Case &c : cases) {
@@ -93,11 +96,14 @@ TEST_F(Registry, EntrySevenResetsTheFiveShadowsAndRepaintsNothing) {
 }
 
 TEST_F(Registry, SelObjectRaisesTheMovableWindowsThatUseTheEntry) {
-    struct Case { int entry; int raised; };  // -1: nothing is raised
+    struct Case {
+        int entry;
+        int raised;
+    };  // -1: nothing is raised
     const Case cases[] = {
-        {0, -1}, {7, -1}, {1, 3}, {6, 3}, {8, -1}, {9, -1}, {11, -1}, {21, -1}, {10, 2}, {12, 6},
-        {13, 7}, {14, 8}, {20, 9}, {22, 11}, {27, 12}, {28, 13}, {30, 14}, {38, 15},
-        {39, -1},  // window 16 is O_TOP already and is not raised again
+        {0, -1}, {7, -1}, {1, 3},  {6, 3},   {8, -1},  {9, -1},  {11, -1}, {21, -1}, {10, 2},  {12, 6},
+        {13, 7}, {14, 8}, {20, 9}, {22, 11}, {27, 12}, {28, 13}, {30, 14}, {38, 15}, {39, -1},  // window 16 is O_TOP already
+                                                                                                // and is not raised again
     };
     for (const Case &c : cases) {
         InitWindows();
@@ -135,12 +141,11 @@ TEST_F(Registry, DigitKeysMoveTheTopWindowWithinRowsFourToTwentyThree) {
         int x0, y0;  // where the window ends
     };
     const Case cases[] = {
-        {3, WindowUp, 1, 2, 4},       // the pull-down menu's top is on row 4 already
-        {3, WindowDown, 20, 2, 17},   // its bottom stops on row 23
-        {3, WindowLeft, 5, 1, 4},     // column 1
-        {14, WindowDown, 1, 1, 11},   // the selector window's bottom is on row 23 already
-        {14, WindowUp, 10, 1, 4},
-        {13, WindowRight, 10, 54, 4}, // right edge stops on column 80
+        {3, WindowUp, 1, 2, 4},                                      // the pull-down menu's top is on row 4 already
+        {3, WindowDown, 20, 2, 17},                                  // its bottom stops on row 23
+        {3, WindowLeft, 5, 1, 4},                                    // column 1
+        {14, WindowDown, 1, 1, 11},                                  // the selector window's bottom is on row 23 already
+        {14, WindowUp, 10, 1, 4},     {13, WindowRight, 10, 54, 4},  // right edge stops on column 80
         {16, WindowRight, 1, 21, 17},
     };
     for (const Case &c : cases) {
@@ -339,8 +344,10 @@ Tables tables_now(const vt::Machine &m) {
     t.ints.insert(t.ints.end(), {O_TOP, SelW, InfoW, CompositionHeld, int(m.b.screen_writes)});
     for (int n = 0; n < kWindows; ++n) {
         const wnd &r = w[n];
-        t.ints.insert(t.ints.end(), {r.act, r.x0, r.y0, r.x1, r.y1, r.shadow, r.scol, r.sgnd, r.cx, r.cy, r.csize, wnd_list[n]});
-        if (r.act == 1 && n > 0) t.bytes.insert(t.bytes.end(), wnd_mass[n], wnd_mass[n] + (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * 2);
+        t.ints.insert(t.ints.end(),
+                      {r.act, r.x0, r.y0, r.x1, r.y1, r.shadow, r.scol, r.sgnd, r.cx, r.cy, r.csize, wnd_list[n]});
+        if (r.act == 1 && n > 0)
+            t.bytes.insert(t.bytes.end(), wnd_mass[n], wnd_mass[n] + (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * 2);
     }
     t.bytes.insert(t.bytes.end(), std::begin(mapwnd), std::end(mapwnd));
     t.bytes.insert(t.bytes.end(), std::begin(mapshown), std::end(mapshown));

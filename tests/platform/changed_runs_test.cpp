@@ -19,9 +19,8 @@ std::vector<RowRun> runs_of(const std::string &row0, int bridge, const std::set<
     const auto changed = [&](int cell) {
         return (cell < int(row0.size()) && row0[std::size_t(cell)] == 'x') || also.count(cell) > 0;
     };
-    platform::for_each_changed_run(changed, bridge, [&](int row, int first, int end) {
-        runs.emplace_back(row, first, end);
-    });
+    platform::for_each_changed_run(changed, bridge,
+                                   [&](int row, int first, int end) { runs.emplace_back(row, first, end); });
     return runs;
 }
 
@@ -41,8 +40,7 @@ TEST(ChangedRuns, GapsUpToTheBridgeJoinRunsAndRowsNever) {
         {"x.....x", 4, {{0, 0, 1}, {0, 6, 7}}},
         {"xx...x.....x", 3, {{0, 0, 6}, {0, 11, 12}}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(runs_of(c.row0, c.bridge), c.runs) << "row: " << c.row0 << ", bridge " << c.bridge;
+    for (const Case &c : cases) EXPECT_EQ(runs_of(c.row0, c.bridge), c.runs) << "row: " << c.row0 << ", bridge " << c.bridge;
 
     // The last cell of a row and the first of the next are never one run, however wide the bridge.
     EXPECT_EQ(runs_of("", 10, {79, 80, 1999}), (std::vector<RowRun>{{0, 79, 80}, {1, 0, 1}, {24, 79, 80}}));

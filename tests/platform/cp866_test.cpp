@@ -34,8 +34,7 @@ TEST(Cp866, ScreenGlyphsOfTheControlBytes) {
 TEST(Cp866, LiteralsAreEncodedAtCompileTime) {
     static_assert(cp866::from_unicode(U' ') == 0x20);
     static_assert(cp866::from_unicode(U'€') == -1);
-    EXPECT_EQ(std::string("; основной экран"_866),
-              "\x3B\x20\xAE\xE1\xAD\xAE\xA2\xAD\xAE\xA9\x20\xED\xAA\xE0\xA0\xAD");
+    EXPECT_EQ(std::string("; основной экран"_866), "\x3B\x20\xAE\xE1\xAD\xAE\xA2\xAD\xAE\xA9\x20\xED\xAA\xE0\xA0\xAD");
     EXPECT_EQ(std::string("╔═►"_866), "\xC9\xCD\x10");
 }
 

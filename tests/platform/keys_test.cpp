@@ -144,7 +144,13 @@ TEST(KeyList, MouseEventsOffTheScreenAreRefused) {
 }
 
 TEST(ControlLine, RecordedAndHandWrittenForms) {
-    struct Line { const char *text; bool ok; int key; unsigned delay; const char *comment; };
+    struct Line {
+        const char *text;
+        bool ok;
+        int key;
+        unsigned delay;
+        const char *comment;
+    };
     const Line lines[] = {
         {"4800\t500\t;\r\n", true, 0x4800, 500, ""},
         {"4d00\t500\t;\r\n", true, 0x4D00, 500, ""},
@@ -183,12 +189,12 @@ TEST(VirtualKeyboard, KeyCodesAreSixteenBits) {
 TEST(HexCode, OneToFourDigitsOfEitherCaseAtTheStart) {
     struct Case {
         const char *text;
-        int code;       // -1: not a key code
+        int code;  // -1: not a key code
         std::size_t used;
     };
     const Case cases[] = {
-        {"1c0D", 0x1C0D, 4}, {"FFFF\t500", 0xFFFF, 4}, {"0", 0x0, 1},     {"a;b", 0xA, 1},
-        {"123,5", 0x123, 3}, {"4D00x", 0x4D00, 4},     {"", -1, 0},       {"g1", -1, 0},
+        {"1c0D", 0x1C0D, 4}, {"FFFF\t500", 0xFFFF, 4}, {"0", 0x0, 1},    {"a;b", 0xA, 1},
+        {"123,5", 0x123, 3}, {"4D00x", 0x4D00, 4},     {"", -1, 0},      {"g1", -1, 0},
         {";1", -1, 0},       {"12345", -1, 0},         {"0x12", 0x0, 1},
     };
     for (const Case &c : cases) {

@@ -55,11 +55,10 @@ std::vector<std::string> events_of(const std::vector<std::string> &reads) {
     std::vector<std::string> out;
     for (const term::Decoded &d : decoded(reads)) {
         char buf[64];
-        if (d.what == Decode::Key)
-            std::snprintf(buf, sizeof buf, "key %04X", unsigned(d.key));
+        if (d.what == Decode::Key) std::snprintf(buf, sizeof buf, "key %04X", unsigned(d.key));
         else
-            std::snprintf(buf, sizeof buf, "%s %s %d,%d", kind_names[int(d.mouse.kind)],
-                          button_names[int(d.mouse.button)], d.mouse.x, d.mouse.y);
+            std::snprintf(buf, sizeof buf, "%s %s %d,%d", kind_names[int(d.mouse.kind)], button_names[int(d.mouse.button)],
+                          d.mouse.x, d.mouse.y);
         out.push_back(buf);
     }
     return out;
@@ -132,8 +131,7 @@ const KeyCase key_cases[] = {
 // clang-format on
 
 TEST(TerminalDecode, BytesGiveTheirKeys) {
-    for (const KeyCase &c : key_cases)
-        EXPECT_EQ(keys_of(c.reads), c.keys) << "reads: " << describe(c.reads);
+    for (const KeyCase &c : key_cases) EXPECT_EQ(keys_of(c.reads), c.keys) << "reads: " << describe(c.reads);
 }
 
 struct MouseCase {
@@ -180,14 +178,13 @@ const MouseCase mouse_cases[] = {
 // clang-format on
 
 TEST(TerminalDecode, MouseReportsGiveTheirEvents) {
-    for (const MouseCase &c : mouse_cases)
-        EXPECT_EQ(events_of(c.reads), c.events) << "reads: " << describe(c.reads);
+    for (const MouseCase &c : mouse_cases) EXPECT_EQ(events_of(c.reads), c.events) << "reads: " << describe(c.reads);
 }
 
 // The backend's step from the terminal's cells to the 80 x 25 screen.
 TEST(TerminalDecode, MouseReportsComeOntoTheScreen) {
-    using platform::MouseKind;
     using platform::MouseButton;
+    using platform::MouseKind;
     struct Case {
         MouseKind kind;
         int x, y, left, top;

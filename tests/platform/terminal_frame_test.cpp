@@ -8,8 +8,8 @@
 #include "platform/cp866.h"
 #include "platform/terminal/colour_policy.h"
 #include "platform/terminal/frame.h"
-#include "platform/vga.h"
 #include "platform/terminal_vterm.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ bool blank(std::uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
 
 // The emulator shows img at (left, top) as a PC screen would, with blinking cells in the
 // given phase: characters, and colours in exact VGA RGB.
-::testing::AssertionResult shows(const vt::Emulator &e, const std::uint8_t *img, int left, int top,
-                                 bool blink_on) {
+::testing::AssertionResult shows(const vt::Emulator &e, const std::uint8_t *img, int left, int top, bool blink_on) {
     for (int i = 0; i < 2000; ++i) {
         const int col = left + i % 80, row = top + i / 80;
         const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
@@ -43,8 +42,7 @@ bool blank(std::uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
             std::snprintf(buf, sizeof buf,
                           "cell %d,%d (byte %02X attr %02X): shows U+%04X fg %06X bg %06X, "
                           "wanted U+%04X fg %06X bg %06X",
-                          i % 80 + 1, i / 80 + 1, ch, attr, unsigned(got), c.fg, c.bg,
-                          unsigned(want), fg, bg);
+                          i % 80 + 1, i / 80 + 1, ch, attr, unsigned(got), c.fg, c.bg, unsigned(want), fg, bg);
             return ::testing::AssertionFailure() << buf;
         }
     }
@@ -195,8 +193,8 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         int first, count;  // cells first .. first + count - 1
         std::uint8_t ch, attr;
         std::uint8_t head = 0, tail = 0;  // other characters in the first and last cells
-        int moved = 0;  // 1: the cells take the image's cells a column left of them; -1: right
-        int rows = 1;   // the same change on this many rows from the first's down
+        int moved = 0;                    // 1: the cells take the image's cells a column left of them; -1: right
+        int rows = 1;                     // the same change on this many rows from the first's down
     };
     const Change changes[] = {
         {"one cell", 85, 1, 'a', 0x1E},
@@ -340,8 +338,8 @@ TEST(TerminalFrame, NoControlByteButEscapeInAnyMode) {
             std::string out = w.frame(img, true) + w.frame(img, false);
             for (const char ch : out) {
                 const std::uint8_t b = std::uint8_t(ch);
-                ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\b') << "byte " << int(b) << " in mode " << int(mode)
-                                                    << ", codeset " << codeset;
+                ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\b')
+                    << "byte " << int(b) << " in mode " << int(mode) << ", codeset " << codeset;
             }
         }
     }
@@ -361,26 +359,26 @@ TEST(TerminalFrame, TheColourModeFollowsTheTerminalsSigns) {
         terminfo::Entry info;
         bool answered;  // the terminal said it keeps 24-bit colour
         Colours mode;
-        bool probe;  // the terminal is asked
+        bool probe;         // the terminal is asked
         bool tmux = false;  // inside tmux: TMUX, or its answer
     };
     const Case cases[] = {
         {"xterm-256color", "truecolor", false, x256, false, Colours::True, false},
         {"xterm-256color", "24bit", false, x256, false, Colours::True, false},
         {"xterm-256color", nullptr, false, x256, false, Colours::X256, true},
-        {"xterm-256color", nullptr, false, x256, true, Colours::True, true},   // xterm, VTE, Konsole, kitty answer
+        {"xterm-256color", nullptr, false, x256, true, Colours::True, true},    // xterm, VTE, Konsole, kitty answer
         {"xterm-direct", nullptr, false, direct, false, Colours::True, false},  // RGB, Tc or setrgbf
         {"xterm-16color", nullptr, false, x16, false, Colours::Ansi16, true},
         {"xterm", nullptr, false, x8, false, Colours::Ansi16, true},
-        {"st-256color", nullptr, false, x256, false, Colours::True, false},   // st answers nothing
+        {"st-256color", nullptr, false, x256, false, Colours::True, false},  // st answers nothing
         {"st", nullptr, false, x8, false, Colours::True, false},
-        {"alacritty", nullptr, false, x256, false, Colours::True, false},     // nor does alacritty
+        {"alacritty", nullptr, false, x256, false, Colours::True, false},  // nor does alacritty
         {"tmux-256color", "", false, x256, false, Colours::True, false, true},
         {"xterm-256color", nullptr, false, x256, false, Colours::True, false, true},  // tmux's TERM set by hand
         {"xterm", nullptr, false, x8, false, Colours::True, false, true},
         {"screen-256color", nullptr, false, screen, false, Colours::True, false, true},
         {"screen-256color", "truecolor", true, screen, false, Colours::X256, false},  // GNU screen 4
-        {"screen-256color", nullptr, true, screen, true, Colours::X256, false},  // the outer terminal's answer
+        {"screen-256color", nullptr, true, screen, true, Colours::X256, false},       // the outer terminal's answer
         {"xterm-256color", "truecolor", true, x256, false, Colours::X256, false},
         {"st-256color", nullptr, true, x256, false, Colours::X256, false},
         {"screen", nullptr, true, x8, false, Colours::Ansi16, false},
@@ -394,8 +392,8 @@ TEST(TerminalFrame, TheColourModeFollowsTheTerminalsSigns) {
     for (const Case &c : cases) {
         term::ColourSigns s{c.term, c.colorterm, c.screen, c.info, c.answered};
         s.in_tmux = c.tmux;
-        const std::string what = std::string(c.term ? c.term : "(no TERM)") + " COLORTERM=" +
-                                 (c.colorterm ? c.colorterm : "(unset)") + (c.screen ? " in screen" : "") +
+        const std::string what = std::string(c.term ? c.term : "(no TERM)") +
+                                 " COLORTERM=" + (c.colorterm ? c.colorterm : "(unset)") + (c.screen ? " in screen" : "") +
                                  (c.tmux ? " in tmux" : "") + (c.answered ? ", answered" : "");
         EXPECT_EQ(term::colours_for(s), c.mode) << what;
         // The probe's answer is only sought where it can change the mode.
@@ -412,8 +410,8 @@ TEST(TerminalFrame, GnuScreenIsToldFromTmux) {
     };
     const Case cases[] = {
         {"1234.pts-0.host", "screen.xterm-256color", nullptr, true},
-        {"1234.pts-0.host", "xterm-256color", nullptr, true},  // TERM set by hand inside screen
-        {nullptr, "screen-256color", nullptr, true},           // ssh from inside screen: no STY
+        {"1234.pts-0.host", "xterm-256color", nullptr, true},            // TERM set by hand inside screen
+        {nullptr, "screen-256color", nullptr, true},                     // ssh from inside screen: no STY
         {nullptr, "screen-256color", "/tmp/tmux-0/default,1,0", false},  // tmux's default TERM
         {nullptr, "tmux-256color", "/tmp/tmux-0/default,1,0", false},
         {nullptr, "xterm-256color", nullptr, false},
@@ -442,10 +440,9 @@ TEST(TerminalFrame, ColourModesNameTheRightColours) {
         Colours mode;
         const char *sgr;
     };
-    for (const Case &c : {Case{Colours::True, "\x1b[38;2;255;255;85;48;2;170;0;0m"},
-                          Case{Colours::X256, "\x1b[38;5;227;48;5;124m"},
-                          Case{Colours::Ansi16, "\x1b[93;41m"},
-                          Case{Colours::Console, "\x1b[1;33;41m"}}) {
+    for (const Case &c :
+         {Case{Colours::True, "\x1b[38;2;255;255;85;48;2;170;0;0m"}, Case{Colours::X256, "\x1b[38;5;227;48;5;124m"},
+          Case{Colours::Ansi16, "\x1b[93;41m"}, Case{Colours::Console, "\x1b[1;33;41m"}}) {
         Writer w(80, 25);
         w.layout.colours = c.mode;
         EXPECT_NE(w.frame(img).find(c.sgr), std::string::npos) << "mode " << int(c.mode);
@@ -463,10 +460,9 @@ TEST(TerminalFrame, ASimulatedVisionSendsTheColoursItSees) {
         Colours mode;
         const char *sgr;
     };
-    for (const Case &c : {Case{Colours::True, "\x1b[38;2;255;250;97;48;2;107;94;0m"},
-                          Case{Colours::X256, "\x1b[38;5;227;48;5;58m"},
-                          Case{Colours::Ansi16, "\x1b[93;43m"},
-                          Case{Colours::Console, "\x1b[1;33;43m"}}) {
+    for (const Case &c :
+         {Case{Colours::True, "\x1b[38;2;255;250;97;48;2;107;94;0m"}, Case{Colours::X256, "\x1b[38;5;227;48;5;58m"},
+          Case{Colours::Ansi16, "\x1b[93;43m"}, Case{Colours::Console, "\x1b[1;33;43m"}}) {
         Writer w(80, 25);
         w.layout.colours = c.mode;
         w.layout.vision = vision::Kind::Deutan;
@@ -511,7 +507,7 @@ TEST(TerminalFrame, CodesetsWithoutTheCharactersGetStandIns) {
 TEST(TerminalFrame, CyrillicIsTransliteratedWhereTheCodesetHasNone) {
     struct Case {
         const char *codeset;
-        const char *text;  // UTF-8, every character in code page 866
+        const char *text;   // UTF-8, every character in code page 866
         const char *shown;  // in the codeset's bytes
     };
     const Case cases[] = {
@@ -525,7 +521,8 @@ TEST(TerminalFrame, CyrillicIsTransliteratedWhereTheCodesetHasNone) {
         const term::Glyphs g = term::glyphs_for(c.codeset);
         std::string shown;
         const std::string text = c.text;
-        for (std::size_t i = 0; i < text.size();) shown += g[std::size_t(cp866::from_unicode(cp866::next_utf8(text.data(), text.size(), i)))];
+        for (std::size_t i = 0; i < text.size();)
+            shown += g[std::size_t(cp866::from_unicode(cp866::next_utf8(text.data(), text.size(), i)))];
         EXPECT_EQ(shown, c.shown) << c.codeset << ": " << c.text;
     }
 }

@@ -61,8 +61,10 @@ public:
         const bool tmux = std::string(st.multiplexer) == "tmux";
         // No status line, no delay after Esc; the outer terminal keeps 24-bit colour.
         dir.write("multiplexer.conf", tmux ? "set -g status off\nset -g escape-time 10\n"
-                                             "set -g default-terminal " + std::string(st.term) + "\n"
-                                             "set -as terminal-features ',xterm-256color:RGB'\n"
+                                             "set -g default-terminal " +
+                                                 std::string(st.term) +
+                                                 "\n"
+                                                 "set -as terminal-features ',xterm-256color:RGB'\n"
                                            : "startup_message off\nhardstatus off\nmaptimeout 10\n");
         // The program's exit code, kept by the shell around it.
         const std::string program = "cd '" + dir.file("run") + "' && '" VEGU_TERMINAL_BINARY "'; echo $? >'" + status + "'";
@@ -115,9 +117,7 @@ public:
             e.replies.clear();
         }
     }
-    void send(const std::string &bytes) {
-        [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size());
-    }
+    void send(const std::string &bytes) { [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size()); }
     // The program's exit code once the multiplexer has ended with it; -1 if it did not.
     int wait_exit(int max_ms = 15000) {
         const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
@@ -187,8 +187,9 @@ std::string raw_screen(const std::string &keys) {
         shown += e.row_text(row) + "\n";
         wanted += vt::row_text(img + row * 160, 80) + "\n";
     }
-    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n" << shown
-                                         << "the virtual screen:\n" << wanted << "differing cells:" << marks;
+    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n"
+                                         << shown << "the virtual screen:\n"
+                                         << wanted << "differing cells:" << marks;
 }
 
 ::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int max_ms = 15000) {

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <random>
@@ -85,15 +85,15 @@ bool is_poll(long call) {
 // The terminal and the limits a session starts with.
 struct SessionSetup {
     int rows = 25, cols = 80;
-    bool kitty = false;                // the terminal offers the kitty keyboard protocol
-    rlim_t file_size = RLIM_INFINITY;  // the largest file the program may write
+    bool kitty = false;                                           // the terminal offers the kitty keyboard protocol
+    rlim_t file_size = RLIM_INFINITY;                             // the largest file the program may write
     std::vector<std::pair<std::string, std::string>> files = {};  // in its directory at start
-    const char *term = "xterm-256color";  // TERM
-    const char *lang = "C.UTF-8";         // LANG: its character set is the terminal's
-    bool altscreen = true;                // the terminal keeps an alternate screen apart
-    std::vector<std::pair<std::string, std::string>> env = {};  // more environment variables
-    const char *colorterm = "truecolor";  // COLORTERM; null: not set
-    bool answers = true;                  // the terminal answers what it is asked
+    const char *term = "xterm-256color";                          // TERM
+    const char *lang = "C.UTF-8";                                 // LANG: its character set is the terminal's
+    bool altscreen = true;                                        // the terminal keeps an alternate screen apart
+    std::vector<std::pair<std::string, std::string>> env = {};    // more environment variables
+    const char *colorterm = "truecolor";                          // COLORTERM; null: not set
+    bool answers = true;                                          // the terminal answers what it is asked
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
@@ -162,9 +162,7 @@ public:
         }
         return true;
     }
-    void send(const std::string &bytes) {
-        [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size());
-    }
+    void send(const std::string &bytes) { [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size()); }
     // The program's state as /proc tells it: 'S' asleep, 'R' running, 'T' stopped, 'Z' ended;
     // 0 once it is gone.
     char state() const {
@@ -224,8 +222,7 @@ public:
     void send_cut(const std::string &first, const std::string &rest) {
         send(first);
         const auto until = Clock::now() + std::chrono::milliseconds(15000);
-        while (!typed_all_read() && Clock::now() < until) {
-        }
+        while (!typed_all_read() && Clock::now() < until) {}
         send(rest);
     }
     void resize(int rows, int cols) {
@@ -263,7 +260,7 @@ public:
     int master = -1;
     bool closed = false, ended = false;
     bool kitty = false, kitty_answered = false;  // the terminal offers the kitty keyboard protocol
-    bool answers = true;                          // the emulator's answers are sent to the program
+    bool answers = true;                         // the emulator's answers are sent to the program
 };
 
 // The screen image the virtual runner ends with for these keys.
@@ -310,8 +307,9 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
         shown += e.row_text(top + row) + "\n";
         wanted += vt::row_text(img + row * 160, 80) + "\n";
     }
-    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n" << shown
-                                         << "the virtual screen:\n" << wanted << "differing cells:" << marks;
+    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n"
+                                         << shown << "the virtual screen:\n"
+                                         << wanted << "differing cells:" << marks;
 }
 
 // Waits (up to max_ms) for the terminal to show the image, then for the program to wait again
@@ -440,8 +438,7 @@ TEST(TerminalPty, MarkerStepWritesFewBytesAndBlinkingCellsBlink) {
     for (std::size_t i = 0; i < 2000; ++i)
         if (i >= 34 && (before[2 * i] != after[2 * i] || before[2 * i + 1] != after[2 * i + 1])) ++changed;
     const std::size_t step_bytes = s.output.size() - mark;
-    std::printf("bytes written for one marker step (%d cells changed, readout aside): %zu\n", changed,
-                step_bytes);
+    std::printf("bytes written for one marker step (%d cells changed, readout aside): %zu\n", changed, step_bytes);
     if (changed <= 2) {
         EXPECT_LT(step_bytes, 200u);
     }
@@ -524,8 +521,7 @@ TEST(TerminalPty, WithoutAnAlternateScreenTheGiveBackLeavesItClear) {
             EXPECT_EQ(quit_without_saving(s), 0);
         }
         // The cursor goes back where the shell had it, as leaving the alternate screen says.
-        for (int row = 0; row < 25; ++row)
-            EXPECT_EQ(s.e.row_text(row), std::string(80, ' ')) << "row " << row + 1;
+        for (int row = 0; row < 25; ++row) EXPECT_EQ(s.e.row_text(row), std::string(80, ' ')) << "row " << row + 1;
     }
 }
 
@@ -590,8 +586,7 @@ TEST(TerminalPty, SigtermGivesTheTerminalBack) {
 // Every signal whose default action ends the process ends it so, after the terminal is given
 // back: the shell sees 128 + the signal. The program is killed as soon as it has the terminal.
 TEST(TerminalPty, EndingSignalsGiveTheTerminalBack) {
-    for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPWR, SIGVTALRM, SIGRTMIN,
-                          SIGRTMAX}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPWR, SIGVTALRM, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
         Session s({});
         const auto until = Clock::now() + std::chrono::milliseconds(15000);
@@ -748,8 +743,9 @@ TEST(TerminalPty, ASimulatedVisionChangesTheColoursSentAndNothingElse) {
     EXPECT_EQ(plain.output.find("48;2;0;38;168"), std::string::npos);
     EXPECT_EQ(seen.output.find("48;2;0;0;170"), std::string::npos);
     EXPECT_NE(seen.output.find("48;2;0;38;168"), std::string::npos);
-    const std::size_t title = seen.output.find("\x1b[22;2t\x1b]2;vegu-colour: the colours as seen with deuteranopia "
-                                               "(simulated)\x1b\\");
+    const std::size_t title = seen.output.find(
+        "\x1b[22;2t\x1b]2;vegu-colour: the colours as seen with deuteranopia "
+        "(simulated)\x1b\\");
     EXPECT_NE(title, std::string::npos);
     EXPECT_GT(seen.output.rfind("\x1b[23;2t"), title) << "the terminal's own title back";
     EXPECT_EQ(plain.output.find("\x1b]2;"), std::string::npos);
@@ -776,7 +772,8 @@ TEST(TerminalPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDraw
 // A mistyped option is refused in one line and the usage, exit code 64, before a byte of the
 // screen; after "--" the same word is a colour file's name, and the run goes on.
 TEST(TerminalPty, AnUnknownOptionIsRefusedBeforeAnythingIsDrawn) {
-    for (const std::vector<std::string> &words : {std::vector<std::string>{"--bogus"}, {"--check=x"}, {"my.col", "--list"}}) {
+    for (const std::vector<std::string> &words :
+         {std::vector<std::string>{"--bogus"}, {"--check=x"}, {"my.col", "--list"}}) {
         Session s(words);
         EXPECT_EQ(s.wait_exit(), 64) << words.back();
         EXPECT_EQ(s.output.find('\x1b'), std::string::npos) << words.back() << ": " << vt::printable(s.output);
@@ -989,9 +986,8 @@ TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButAltXAndABreakAreKept) {
 }
 
 TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {
-    const std::vector<std::string> pool = {"Up",  "Down", "Left", "Right", "PgUp", "PgDn", "Enter",
-                                           "Esc", "8",    "2",    "4",     "6",    "Home", "End",
-                                           "a",   "y",    "Tab",  "F1",    "Space"};
+    const std::vector<std::string> pool = {"Up", "Down", "Left", "Right", "PgUp", "PgDn", "Enter", "Esc", "8",    "2",
+                                           "4",  "6",    "Home", "End",   "a",    "y",    "Tab",   "F1",  "Space"};
     std::mt19937 rng(866);
     std::vector<std::string> typed;
     for (int i = 0; i < 150; ++i) typed.push_back(pool[rng() % pool.size()]);
@@ -1028,8 +1024,9 @@ int colour_named(const std::string &name) {
 // --list on a terminal draws each entry's sample in the pair its line names, in the exact VGA
 // colours, a background of 8-15 blinking on its low three bits; with NO_COLOR it draws none.
 TEST(TerminalPty, ListDrawsEachSampleInItsPair) {
-    const std::string file = "VEGU-V5.0 Colour Configuration File\r\n;\r\n"
-                             "YELLOW\t\tLIGHTRED\t; 0\r\nLIGHTCYAN\tBLUE\t\t; 1\r\n";
+    const std::string file =
+        "VEGU-V5.0 Colour Configuration File\r\n;\r\n"
+        "YELLOW\t\tLIGHTRED\t; 0\r\nLIGHTCYAN\tBLUE\t\t; 1\r\n";
     SessionSetup setup;
     setup.rows = 45;
     setup.files = {{"vegu.col", file}};

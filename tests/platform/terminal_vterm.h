@@ -113,9 +113,7 @@ private:
         ++static_cast<Emulator *>(user)->bells;
         return 1;
     }
-    static void on_output(const char *s, size_t len, void *user) {
-        static_cast<Emulator *>(user)->replies.append(s, len);
-    }
+    static void on_output(const char *s, size_t len, void *user) { static_cast<Emulator *>(user)->replies.append(s, len); }
     static int on_unknown_control(unsigned char control, void *user) {
         static_cast<Emulator *>(user)->unknown += "control " + std::to_string(control) + "\n";
         return 1;

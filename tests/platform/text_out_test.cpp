@@ -28,7 +28,7 @@ TEST(TextOut, ColourOnlyOnATerminalWithoutNoColor) {
         {true, "1", "xterm-256color", "truecolor", x256, std::nullopt},
         {true, "", "xterm-256color", "truecolor", x256, Colours::True},  // NO_COLOR set but empty
         {true, nullptr, "xterm-256color", "24bit", x256, Colours::True},
-        {true, nullptr, "xterm-direct", nullptr, direct, Colours::True},  // terminfo says so
+        {true, nullptr, "xterm-direct", nullptr, direct, Colours::True},    // terminfo says so
         {true, nullptr, "xterm-256color", nullptr, x256, Colours::Ansi16},  // 256 colours: the sixteen
         {true, nullptr, "linux", nullptr, {}, Colours::Ansi16},
         {true, nullptr, nullptr, nullptr, {}, Colours::Ansi16},
@@ -51,7 +51,7 @@ TEST(TextOut, PaintedInThePairAndBackToTheDefaults) {
     };
     const Case cases[] = {
         {std::nullopt, 14, 1, "тест"},
-        {Colours::Ansi16, 14, 1, "\x1b[0m\x1b[93;44mтест\x1b[0m"},  // VGA blue is ANSI 4
+        {Colours::Ansi16, 14, 1, "\x1b[0m\x1b[93;44mтест\x1b[0m"},    // VGA blue is ANSI 4
         {Colours::Ansi16, 0, 12, "\x1b[0;5m\x1b[30;41mтест\x1b[0m"},  // 8-15: blinking on 4
         {Colours::True, 14, 1, "\x1b[0m\x1b[38;2;255;255;85;48;2;0;0;170mтест\x1b[0m"},
         {Colours::True, 15, 9, "\x1b[0;5m\x1b[38;2;255;255;255;48;2;0;0;170mтест\x1b[0m"},

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "render/picture.h"
-#include "render/picture_screen.h"
 #include "platform/platform.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
+#include "render/picture.h"
+#include "render/picture_screen.h"
 #include "support/screen.h"
 #include "wnd/wnd.h"
 
@@ -69,7 +69,8 @@ std::string describe(const Cell &c) {
 ::testing::AssertionResult replays_to(const std::vector<vt::CastEvent> &events, const std::uint8_t *img) {
     Player p;
     for (std::size_t k = 0; k < events.size(); ++k)
-        if (auto r = plays(p, events[k].data); !r) return ::testing::AssertionFailure() << "frame " << k << ": " << r.message();
+        if (auto r = plays(p, events[k].data); !r)
+            return ::testing::AssertionFailure() << "frame " << k << ": " << r.message();
     std::string diff;
     int shown = 0;
     for (int row = 0; row < 25; ++row)

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/vga.h"
 #include "render/picture.h"
 #include "render/picture_screen.h"
-#include "platform/vga.h"
 #include "support/screen.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::string known_page() {
 
 TEST(Html, PageIsSelfContainedAndEscaped) {
     const std::string page = known_page();
-    for (const char *outside : {"http:", "https:", "//", "src=", "href=", "url(", "@import", "<script", "<link",
-                                "<img", "<iframe", "<object"})
+    for (const char *outside :
+         {"http:", "https:", "//", "src=", "href=", "url(", "@import", "<script", "<link", "<img", "<iframe", "<object"})
         EXPECT_EQ(page.find(outside), std::string::npos) << "the page refers outside itself: " << outside;
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(page.find(">" + vt::kRussianText + "<"), std::string::npos) << "the Russian text as text, in UTF-8";
@@ -124,11 +124,23 @@ bool browser_service(const std::string &request) {
 // the proxy; returns what it printed.
 std::string chromium(const std::string &file, const std::string &action, int proxy_port) {
     vt::TempDir profile;
-    std::vector<std::string> args = {"timeout", "90", kChromium, "--headless", "--disable-gpu", "--no-first-run",
-                                     "--disable-background-networking", "--disable-component-update",
-                                     "--disable-sync", "--user-data-dir=" + profile.path(), "--window-size=900,500",
-                                     "--hide-scrollbars", "--disable-dev-shm-usage", "--proxy-server=http://127.0.0.1:" + std::to_string(proxy_port),
-                                     "--proxy-bypass-list=<-loopback>", action, "file://" + file};
+    std::vector<std::string> args = {"timeout",
+                                     "90",
+                                     kChromium,
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--user-data-dir=" + profile.path(),
+                                     "--window-size=900,500",
+                                     "--hide-scrollbars",
+                                     "--disable-dev-shm-usage",
+                                     "--proxy-server=http://127.0.0.1:" + std::to_string(proxy_port),
+                                     "--proxy-bypass-list=<-loopback>",
+                                     action,
+                                     "file://" + file};
     if (geteuid() == 0) args.insert(args.begin() + 3, "--no-sandbox");
     return vt::run_process(args, vt::Capture::Out).output;
 }
@@ -216,8 +228,7 @@ TEST_F(HtmlInChromium, ShowsTheCellsInTheirColoursWithJoinedBoxLines) {
 TEST_F(HtmlInChromium, BlinkingCellShowsAndHidesItsCharacter) {
     // The page with its blinking held at a moment of the "on" phase, then of the "off" phase.
     const std::string page = known_page();
-    const std::string hold[] = {".k{animation-play-state:paused}",
-                                ".k{animation-play-state:paused;animation-delay:-0.6s}"};
+    const std::string hold[] = {".k{animation-play-state:paused}", ".k{animation-play-state:paused;animation-delay:-0.6s}"};
     bool shown[2];
     for (int phase = 0; phase < 2; ++phase) {
         std::string held = page;
@@ -227,7 +238,8 @@ TEST_F(HtmlInChromium, BlinkingCellShowsAndHidesItsCharacter) {
         vt::Rgb p;
         ASSERT_TRUE(vt::read_png(d.file("held.png"), p)) << "no screenshot";
         const Grid g = find_grid(p);
-        shown[phase] = any_in_cell(p, g, vt::kBlinkCol, vt::kBlinkRow, [](std::uint32_t c) { return !near(c, vga::rgb[1], 8); });
+        shown[phase] =
+            any_in_cell(p, g, vt::kBlinkCol, vt::kBlinkRow, [](std::uint32_t c) { return !near(c, vga::rgb[1], 8); });
         EXPECT_TRUE(near(p.at(g.x(vt::kBlinkCol, 0.5), g.y(vt::kBlinkRow, 0.08)), vga::rgb[1], 8))
             << "blue, not light blue, behind the blinking cell";
     }

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/vga.h"
 #include "render/picture.h"
 #include "render/picture_screen.h"
 #include "render/psf_font.h"
-#include "platform/vga.h"
 #include "support/screen.h"
 
 namespace {
@@ -73,9 +73,11 @@ TEST(Png, KnownScreenInVgaColoursWithTheConsoleFont) {
 
     // A full block shows its foreground alone, a blank its background alone.
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(cell_colours(p, 2 + i, vt::kBarRow), std::set<std::uint32_t>{vga::rgb[std::size_t(i)]}) << "foreground " << i;
+        EXPECT_EQ(cell_colours(p, 2 + i, vt::kBarRow), std::set<std::uint32_t>{vga::rgb[std::size_t(i)]})
+            << "foreground " << i;
     for (int j = 0; j < 8; ++j)
-        EXPECT_EQ(cell_colours(p, 2 + j, vt::kBackRow), std::set<std::uint32_t>{vga::rgb[std::size_t(j)]}) << "background " << j;
+        EXPECT_EQ(cell_colours(p, 2 + j, vt::kBackRow), std::set<std::uint32_t>{vga::rgb[std::size_t(j)]})
+            << "background " << j;
     EXPECT_EQ(cell_colours(p, 1, 25), std::set<std::uint32_t>{vga::rgb[1]});
 
     // Blink: the background is bits 4-6 (blue, not light blue) and the character is shown.
@@ -103,8 +105,10 @@ TEST(Png, KnownScreenInVgaColoursWithTheConsoleFont) {
         for (int k = 0; k < n; ++k) count += through(k) && (k == 0 || !through(k - 1));
         return count;
     };
-    const int across = strokes([&](int y) { return top[std::size_t(y * 9)] == '#' && top[std::size_t(y * 9 + 7)] == '#'; }, kCellHeight);
-    const int down = strokes([&](int x) { return side[std::size_t(x)] == '#' && side[std::size_t(15 * 9 + x)] == '#'; }, kCellWidth);
+    const int across =
+        strokes([&](int y) { return top[std::size_t(y * 9)] == '#' && top[std::size_t(y * 9 + 7)] == '#'; }, kCellHeight);
+    const int down =
+        strokes([&](int x) { return side[std::size_t(x)] == '#' && side[std::size_t(15 * 9 + x)] == '#'; }, kCellWidth);
     EXPECT_EQ(across, 2) << "═ as drawn:\n" << top;
     EXPECT_EQ(down, 2) << "║ as drawn:\n" << side;
 }
@@ -179,7 +183,10 @@ std::string small_font(int version, bool gzip, int height = 16) {
         f += "\x72\xB5\x4A\x86";
         le32(0), le32(32), le32(1), le32(4), le32(std::uint32_t(height)), le32(std::uint32_t(height)), le32(8);
         f.append(glyphs.begin(), glyphs.end());
-        f += " \xFF?\xFF" "A\xFE" "BC\xFF" "\xE2\x96\xB6\xFF";
+        f += " \xFF?\xFF"
+             "A\xFE"
+             "BC\xFF"
+             "\xE2\x96\xB6\xFF";
     }
     if (!gzip) return f;
     vt::TempDir d;

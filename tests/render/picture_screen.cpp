@@ -14,7 +14,8 @@ namespace {
 
 std::string to_866(const std::string &utf8) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) out += char(cp866::from_unicode(cp866::next_utf8(utf8.data(), utf8.size(), i)));
+    for (std::size_t i = 0; i < utf8.size();)
+        out += char(cp866::from_unicode(cp866::next_utf8(utf8.data(), utf8.size(), i)));
     return out;
 }
 
@@ -58,7 +59,10 @@ struct JsonReader {
         v = 0;
         for (int k = 0; k < 4; ++k) {
             const char c = s[i++];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
             if (d < 0) return fail("bad \\u escape");
             v = v * 16 + unsigned(d);
         }

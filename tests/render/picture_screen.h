@@ -10,8 +10,8 @@
 namespace vt {
 
 // Cells of the known screen, screen columns and rows from 1.
-inline constexpr int kBarRow = 20;         // "█" in foreground i on black at column 2 + i, i = 0-15
-inline constexpr int kBackRow = 21;        // " " on background j at column 2 + j, j = 0-7
+inline constexpr int kBarRow = 20;                    // "█" in foreground i on black at column 2 + i, i = 0-15
+inline constexpr int kBackRow = 21;                   // " " on background j at column 2 + j, j = 0-7
 inline constexpr int kBlinkCol = 60, kBlinkRow = 12;  // "X", yellow (14) on blue (1) + blink
 inline constexpr int kTextCol = 12, kTextRow = 6;     // the Russian text, yellow on blue
 inline const std::string kRussianText = "цвет 0 :  основной экран";

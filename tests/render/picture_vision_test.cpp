@@ -27,9 +27,9 @@ struct Outputs {
 };
 Outputs run(const std::vector<std::string> &vision) {
     vt::TempDir d, dir;
-    std::vector<std::string> args = {"--dir", dir.path(), "--type", "Right Down Enter PgDn",
-                                     "--raw", d.file("s.raw"), "--text", d.file("s.txt"), "--png", d.file("s.png"),
-                                     "--html", d.file("s.html"), "--cast", d.file("s.cast")};
+    std::vector<std::string> args = {
+        "--dir", dir.path(),      "--type", "Right Down Enter PgDn", "--raw",  d.file("s.raw"), "--text", d.file("s.txt"),
+        "--png", d.file("s.png"), "--html", d.file("s.html"),        "--cast", d.file("s.cast")};
     args.insert(args.end(), vision.begin(), vision.end());
     EXPECT_EQ(vt::render(args).output, "stopped: waiting for a key\n");
     Outputs o{d.read("s.raw"), d.read("s.txt"), d.read("s.html"), d.read("s.cast"), {}};
@@ -83,8 +83,8 @@ TEST(PictureVision, SameCellsInTheColoursTheVisionSees) {
 TEST(PictureVision, FilesUnchangedAndUnknownKindsRefused) {
     vt::TempDir a, b, pictures;
     vt::render({"--dir", a.path(), "--date", "2024-03-01", "--type", "Right Enter Alt-X y", "--", "mode=make"});
-    vt::render({"--dir", b.path(), "--date", "2024-03-01", "--type", "Right Enter Alt-X y", "--vision", "tritan",
-                "--png", pictures.file("s.png"), "--", "mode=make"});
+    vt::render({"--dir", b.path(), "--date", "2024-03-01", "--type", "Right Enter Alt-X y", "--vision", "tritan", "--png",
+                pictures.file("s.png"), "--", "mode=make"});
     ASSERT_TRUE(a.exists("vegu.col") && a.exists("insdemo.ins"));
     EXPECT_EQ(b.read("vegu.col"), a.read("vegu.col"));
     EXPECT_EQ(b.read("insdemo.ins"), a.read("insdemo.ins"));

@@ -20,8 +20,8 @@
 
 #include "main/main.h"
 #include "platform/keys.h"
-#include "render/runner.h"
 #include "platform/virtual/virtual_backend.h"
+#include "render/runner.h"
 #include "wnd/wnd.h"
 
 namespace {
@@ -95,8 +95,7 @@ std::vector<ScriptKey> soak_keys(unsigned long seed, unsigned long count) {
         out.push_back(k);
     }
     // Enter ends a comment, the next one a help box it was typed in; then Alt-X and "n".
-    for (int code : {keys::Enter, keys::Enter, keys::AltX, *keys::for_char(U'n')})
-        out.push_back(ScriptKey{code});
+    for (int code : {keys::Enter, keys::Enter, keys::AltX, *keys::for_char(U'n')}) out.push_back(ScriptKey{code});
     return out;
 }
 
@@ -142,8 +141,7 @@ void announce(unsigned long seed, unsigned long count) {
 }
 
 // Runs the program with the words on the keys, watching the window table at every composition.
-render::RunResult watched_run(platform::VirtualBackend &b, const std::vector<std::string> &words,
-                                Watch &watch) {
+render::RunResult watched_run(platform::VirtualBackend &b, const std::vector<std::string> &words, Watch &watch) {
     b.on_screen_write = [&watch](const platform::VirtualBackend &vb) {
         ++watch.compositions;
         const int n = open_windows();
@@ -173,15 +171,13 @@ void expect_whole_run(const std::vector<ScriptKey> &keys, const std::vector<std:
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(b.keys.empty()) << "the run ended with " << b.keys.size() << " keys left";
     EXPECT_LE(watch.most_open, kMostWindows)
-        << "first at composition " << watch.first_too_many << ", after key "
-        << keys.size() - watch.keys_left_then;
+        << "first at composition " << watch.first_too_many << ", after key " << keys.size() - watch.keys_left_then;
 }
 
 TEST(Soak, RandomKeysRecordedThenPlayedBack) {
     const unsigned long seed = env_number("VEGU_SOAK_SEED", 1);
     const unsigned long count = env_number("VEGU_SOAK_KEYS", VEGU_SOAK_DEFAULT_KEYS);
-    SCOPED_TRACE("rerun with VEGU_SOAK_SEED=" + std::to_string(seed) +
-                 " VEGU_SOAK_KEYS=" + std::to_string(count));
+    SCOPED_TRACE("rerun with VEGU_SOAK_SEED=" + std::to_string(seed) + " VEGU_SOAK_KEYS=" + std::to_string(count));
     announce(seed, count);
     const std::vector<ScriptKey> keys = soak_keys(seed, count);
     WorkDir dir;
@@ -198,8 +194,7 @@ TEST(Soak, RandomKeysRecordedThenPlayedBack) {
 TEST(Soak, RandomKeysFromTheKeyboard) {
     const unsigned long seed = env_number("VEGU_SOAK_SEED", 1) + 1;
     const unsigned long count = env_number("VEGU_SOAK_KEYS", VEGU_SOAK_DEFAULT_KEYS);
-    SCOPED_TRACE("rerun with VEGU_SOAK_SEED=" + std::to_string(seed - 1) +
-                 " VEGU_SOAK_KEYS=" + std::to_string(count));
+    SCOPED_TRACE("rerun with VEGU_SOAK_SEED=" + std::to_string(seed - 1) + " VEGU_SOAK_KEYS=" + std::to_string(count));
     announce(seed - 1, count);
     const std::vector<ScriptKey> keys = soak_keys(seed, count);
     WorkDir dir;

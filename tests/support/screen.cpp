@@ -101,7 +101,8 @@ char letter_for(std::uint8_t a, const std::map<char, std::uint8_t> &legend) {
     if (ok) return ::testing::AssertionSuccess();
     std::ostringstream legend;
     for (const auto &[k, v] : p.legend) legend << k << "=0x" << std::hex << int(v) << std::dec << " ";
-    return ::testing::AssertionFailure() << "\nexpected:\n" << want.str() << "actual (^ marks a difference):\n"
+    return ::testing::AssertionFailure() << "\nexpected:\n"
+                                         << want.str() << "actual (^ marks a difference):\n"
                                          << got.str() << "legend: " << legend.str() << "#=other";
 }
 
@@ -110,7 +111,8 @@ char letter_for(std::uint8_t a, const std::map<char, std::uint8_t> &legend) {
 }
 
 ::testing::AssertionResult window_matches(int num, const Picture &p) {
-    if (num < 1 || num >= kWindows || !w[num].act) return ::testing::AssertionFailure() << "window " << num << " is not open";
+    if (num < 1 || num >= kWindows || !w[num].act)
+        return ::testing::AssertionFailure() << "window " << num << " is not open";
     return cells_match(wnd_mass[num], w[num].x1 - w[num].x0 + 1, p);
 }
 

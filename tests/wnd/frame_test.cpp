@@ -25,11 +25,14 @@ TEST(MakeFrame, DrawsEdgesThenCornersAndComposes) {
 }
 
 TEST(MakeFrame, NarrowFramesShowTheLaterWrites) {
-    struct Case { int x0, y0, x1, y1; std::vector<std::string> picture; };
+    struct Case {
+        int x0, y0, x1, y1;
+        std::vector<std::string> picture;
+    };
     const Case cases[] = {
-        {2, 2, 2, 2, {"....", ".╗..", "...."}},          // one cell: the top-right corner
-        {2, 1, 2, 3, {".╗..", ".║..", ".╝.."}},          // one column wide
-        {1, 2, 4, 2, {"....", "╚══╗", "...."}},          // one row high
+        {2, 2, 2, 2, {"....", ".╗..", "...."}},  // one cell: the top-right corner
+        {2, 1, 2, 3, {".╗..", ".║..", ".╝.."}},  // one column wide
+        {1, 2, 4, 2, {"....", "╚══╗", "...."}},  // one row high
     };
     for (const Case &c : cases) {
         vt::Machine m;
@@ -40,7 +43,11 @@ TEST(MakeFrame, NarrowFramesShowTheLaterWrites) {
 }
 
 TEST(InsertLine, RulesWithTeeEnds) {
-    struct Case { int x0, y0, x1, y1; const char *shp; std::vector<std::string> picture; };
+    struct Case {
+        int x0, y0, x1, y1;
+        const char *shp;
+        std::vector<std::string> picture;
+    };
     const Case cases[] = {
         {1, 3, 10, 3, AcrossDouble, {"..........", "..........", "╟────────╢", "..........", "..........", ".........."}},
         {5, 1, 5, 6, DownDouble, {"....╤.....", "....│.....", "....│.....", "....│.....", "....│.....", "....╧....."}},
@@ -93,7 +100,17 @@ TEST(Wputch, StopsAtTheRightEdge) {
 TEST(WiString, CopiesCellsUpToTheEdge) {
     vt::Machine m;
     const int n = blank_window(10, 1);
-    const char cells[] = "a\x1e" "b\x1e" "c\x1e" "d\x1e" "e\x1e" "f\x1e" "g\x1e" "h\x1e" "i\x1e" "j\x1e";
+    const char cells[] =
+        "a\x1e"
+        "b\x1e"
+        "c\x1e"
+        "d\x1e"
+        "e\x1e"
+        "f\x1e"
+        "g\x1e"
+        "h\x1e"
+        "i\x1e"
+        "j\x1e";
     EXPECT_EQ(WiString(n, 7, 1, 10, cells), 1);
     EXPECT_EQ(WiString(n, 11, 1, 10, cells), 1);
     EXPECT_EQ(WiString(n, 1, 2, 10, cells), 0);

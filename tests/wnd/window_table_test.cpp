@@ -26,10 +26,13 @@ int shown_window(int x0, int y0, int x1, int y1, int shd) {
 }
 
 TEST(CreatWindow, RefusesRectanglesOffTheScreen) {
-    struct Case { int x0, y0, x1, y1; bool ok; };
+    struct Case {
+        int x0, y0, x1, y1;
+        bool ok;
+    };
     const Case cases[] = {
-        {1, 1, 80, 25, true}, {0, 1, 10, 10, false}, {1, 0, 10, 10, false}, {1, 1, 81, 10, false},
-        {1, 1, 10, 26, false}, {10, 1, 9, 5, false}, {1, 5, 10, 4, false}, {80, 25, 80, 25, true},
+        {1, 1, 80, 25, true},  {0, 1, 10, 10, false}, {1, 0, 10, 10, false}, {1, 1, 81, 10, false},
+        {1, 1, 10, 26, false}, {10, 1, 9, 5, false},  {1, 5, 10, 4, false},  {80, 25, 80, 25, true},
     };
     for (const Case &c : cases) {
         vt::Machine m;
@@ -115,7 +118,8 @@ TEST(VewScreen, UncoveredCellsAreBlackAndTheReadoutTakesTheColoursBeneath) {
     vt::Machine m;
     m.b.free = 123456;
     shown_window(1, 1, 10, 3, 0);
-    EXPECT_TRUE(vt::screen_matches(m.b.screen, 1, 1, {{"xFree Memory 123456"}, {"aaaaaaaaaaooooooooo"}, {{'a', 0x1F}, {'o', 0x00}}}));
+    EXPECT_TRUE(vt::screen_matches(m.b.screen, 1, 1,
+                                   {{"xFree Memory 123456"}, {"aaaaaaaaaaooooooooo"}, {{'a', 0x1F}, {'o', 0x00}}}));
     EXPECT_EQ(m.b.screen[(4 * 80) * 2], 0) << "character 0 on black below the window";
     EXPECT_EQ(m.b.screen[(4 * 80) * 2 + 1], 0);
 }
@@ -166,7 +170,7 @@ TEST(ShownAt, SaysWhatTheLastCompositionShowsAtEveryCell) {
     };
     // Overlapping, shadows on other windows and on the empty screen, clipped at the right and
     // bottom edges, a shadow of 3 and none.
-    const Rect rects[] = {{1, 2, 40, 12, 1}, {30, 8, 60, 15, 2}, {55, 5, 79, 9, 3},
+    const Rect rects[] = {{1, 2, 40, 12, 1},   {30, 8, 60, 15, 2},  {55, 5, 79, 9, 3},
                           {10, 14, 35, 25, 1}, {70, 20, 80, 24, 1}, {5, 4, 12, 6, 0}};
     int nums[std::size(rects)];
     for (std::size_t k = 0; k < std::size(rects); ++k) {
@@ -270,7 +274,11 @@ TEST(WindowSafety, RectanglesOutsideTheWindowWriteOnlyInside) {
     RedrawArray(n, -100, -100, 100, 100, 1, 1);
     RedrawCell(n, 5, 1, 2, 2);
     RollWindow(n, -10, -10, 100000, 100000, 3, 2);
-    WiString(n, -2, 1, 4, "a\x07" "b\x07" "c\x07" "d\x07");
+    WiString(n, -2, 1, 4,
+             "a\x07"
+             "b\x07"
+             "c\x07"
+             "d\x07");
     EXPECT_EQ(SetCursor(n, 0, 0, 1), 1);
     EXPECT_EQ(Wputch(n, 'p', 7, 0), 0) << "a cursor outside the window writes nothing";
     SUCCEED();

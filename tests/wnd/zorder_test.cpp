@@ -72,16 +72,19 @@ TEST(InsertWindow, RefusedWhenTheListIsFull) {
 }
 
 TEST(MoveWindow, OnlyWhereTheWholeWindowFits) {
-    struct Case { int x, y; bool ok; };
+    struct Case {
+        int x, y;
+        bool ok;
+    };
     const Case cases[] = {{71, 21, true}, {72, 21, false}, {71, 22, false}, {0, 5, false}, {5, 0, false}, {1, 1, true}};
     for (const Case &c : cases) {
         vt::Machine m;
         const int n = CreatWindow(20, 10, 29, 14, 1, 0, 0);  // 10 x 5
         EXPECT_EQ(MoveWindow(n, c.x, c.y), c.ok ? 1 : 0) << c.x << "," << c.y;
         if (c.ok)
-            EXPECT_EQ((std::vector<int>{w[n].x0, w[n].y0, w[n].x1, w[n].y1}), (std::vector<int>{c.x, c.y, c.x + 9, c.y + 4}));
-        else
-            EXPECT_EQ((std::vector<int>{w[n].x0, w[n].y0, w[n].x1, w[n].y1}), (std::vector<int>{20, 10, 29, 14}));
+            EXPECT_EQ((std::vector<int>{w[n].x0, w[n].y0, w[n].x1, w[n].y1}),
+                      (std::vector<int>{c.x, c.y, c.x + 9, c.y + 4}));
+        else EXPECT_EQ((std::vector<int>{w[n].x0, w[n].y0, w[n].x1, w[n].y1}), (std::vector<int>{20, 10, 29, 14}));
     }
 }
 

@@ -70,9 +70,8 @@ Dump read_dump(const char *name) {
     if (file.size() < 100) fail(std::string(name) + " is not a window dump of xwd");
     std::uint32_t h[25];
     for (int i = 0; i < 25; ++i) h[i] = big_endian(&file[std::size_t(i) * 4]);
-    const std::uint32_t header_size = h[0], version = h[1], format = h[2], width = h[4], height = h[5],
-                        byte_order = h[7], bits_per_pixel = h[11], bytes_per_line = h[12],
-                        visual_class = h[13], colours = h[19];
+    const std::uint32_t header_size = h[0], version = h[1], format = h[2], width = h[4], height = h[5], byte_order = h[7],
+                        bits_per_pixel = h[11], bytes_per_line = h[12], visual_class = h[13], colours = h[19];
     if (version != 7 || format != 2) fail(std::string(name) + " is not a pixmap dump of xwd");
     if (visual_class != 4 || (bits_per_pixel != 32 && bits_per_pixel != 24))
         fail(std::string(name) + ": only true-colour dumps of 24 or 32 bits a pixel are read");
@@ -95,8 +94,7 @@ Dump read_dump(const char *name) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint8_t *p = &file[data + std::size_t(y) * bytes_per_line + std::size_t(x) * std::size_t(bytes)];
             std::uint32_t pixel = 0;
-            for (int i = 0; i < bytes; ++i)
-                pixel |= std::uint32_t(p[i]) << (byte_order == 0 ? 8 * i : 8 * (bytes - 1 - i));
+            for (int i = 0; i < bytes; ++i) pixel |= std::uint32_t(p[i]) << (byte_order == 0 ? 8 * i : 8 * (bytes - 1 - i));
             d.px[std::size_t(y) * width + x] =
                 channel(pixel, h[14]) << 16 | channel(pixel, h[15]) << 8 | channel(pixel, h[16]);
         }
@@ -119,9 +117,7 @@ std::string hex(std::uint32_t rgb) {
     return s;
 }
 
-std::string where(int col, int row) {
-    return "row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1);
-}
+std::string where(int col, int row) { return "row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1); }
 
 // What each colour number of the image shows as in the dump, for foregrounds and backgrounds
 // apart: 0xRRGGBB | kKnown, or 0 while not known (so that black is told from not known).
@@ -277,7 +273,6 @@ int main(int argc, char **argv) {
         if (!write_png(read_dump(argv[2]), argv[3])) fail(std::string("cannot write ") + argv[3]);
         return 0;
     }
-    std::fprintf(stderr,
-                 "usage: vegu_xwd_cells match DUMP SCREEN | cell DUMP COL ROW | row DUMP ROW | png DUMP FILE\n");
+    std::fprintf(stderr, "usage: vegu_xwd_cells match DUMP SCREEN | cell DUMP COL ROW | row DUMP ROW | png DUMP FILE\n");
     return 3;
 }

@@ -32,8 +32,6 @@ Colours colours_for(const ColourSigns &s) {
     return Colours::Ansi16;
 }
 
-bool worth_probing(const ColourSigns &s) {
-    return !linux_console(s.term) && !s.in_screen && !s.in_tmux && !says_direct(s);
-}
+bool worth_probing(const ColourSigns &s) { return !linux_console(s.term) && !s.in_screen && !s.in_tmux && !says_direct(s); }
 
 }  // namespace term

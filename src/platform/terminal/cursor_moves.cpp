@@ -16,9 +16,7 @@ std::size_t csi_size(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
 }  // namespace
 
-std::string csi(int n, char final) {
-    return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
-}
+std::string csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
 
 Move plan_move(int from_col, int from_row, int col, int row) {
     Move best;

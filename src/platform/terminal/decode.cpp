@@ -59,14 +59,24 @@ int function_key(int n) { return n >= 1 && n <= 10 ? (0x3A + n) << 8 : 0; }
 // CSI n ~ as the PC keys they stand for (the vt220 and rxvt numbering).
 int tilde_key(int n) {
     switch (n) {
-    case 1: case 7: return keys::Home;
+    case 1:
+    case 7: return keys::Home;
     case 2: return keys::Ins;
     case 3: return keys::Del;
-    case 4: case 8: return keys::End;
+    case 4:
+    case 8: return keys::End;
     case 5: return keys::PgUp;
     case 6: return keys::PgDn;
-    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function_key(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function_key(n - 11);
     default: return 0;
     }
 }
@@ -80,7 +90,10 @@ int letter_key(std::uint8_t f) {
     case 'D': return keys::Left;
     case 'H': return keys::Home;
     case 'F': return keys::End;
-    case 'P': case 'Q': case 'R': case 'S': return function_key(f - 'P' + 1);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return function_key(f - 'P' + 1);
     default: return 0;
     }
 }
@@ -124,7 +137,8 @@ int kitty_key(const Params &p) {
     case 27: return keys::Esc;
     case 13: return keys::Enter;
     case 9: return keys::Tab;
-    case 127: case 8: return keys::Backspace;
+    case 127:
+    case 8: return keys::Backspace;
     case 57414: return keys::Enter;  // keypad Enter
     default: break;
     }
@@ -284,8 +298,10 @@ Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
     switch (b0) {
     case 0x03: return key(platform::kBreakKey, 1);
     case 0x1A: return key(kSuspendKey, 1);
-    case 0x0D: case 0x0A: return key(keys::Enter, 1);
-    case 0x7F: case 0x08: return key(keys::Backspace, 1);
+    case 0x0D:
+    case 0x0A: return key(keys::Enter, 1);
+    case 0x7F:
+    case 0x08: return key(keys::Backspace, 1);
     case 0x09: return key(keys::Tab, 1);
     default: break;
     }
@@ -330,8 +346,8 @@ void take_secondary_attributes(std::string_view p, Answers &a) {
     const int kind = n[0], version = n.size() > 1 ? n[1] : 0;
     if (kind == 84) a.tmux = true;
     if (kind == 83) a.gnu_screen = true;
-    if ((kind == 1 || kind == 0) && version == 115) a.direct = true;       // Konsole, qterminal
-    if ((kind == 1 || kind == 65) && version >= 3600) a.direct = true;     // VTE 0.36 and up
+    if ((kind == 1 || kind == 0) && version == 115) a.direct = true;    // Konsole, qterminal
+    if ((kind == 1 || kind == 65) && version >= 3600) a.direct = true;  // VTE 0.36 and up
 }
 
 // A device control string's text between ESC P and ESC \.
@@ -342,7 +358,7 @@ void take_control_string(std::string_view s, Answers &a) {
         if (name.rfind("Konsole", 0) == 0) a.direct = true;
         return;
     }
-    if (s.rfind("1+r", 0) == 0) {  // XTGETTCAP, a capability the terminal has
+    if (s.rfind("1+r", 0) == 0) {                                      // XTGETTCAP, a capability the terminal has
         const std::string_view cap = s.substr(3, s.find('=', 3) - 3);  // to the '=' or the end
         if (cap == "524742" || cap == "5463") a.direct = true;
         return;

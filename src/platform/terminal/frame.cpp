@@ -133,8 +133,7 @@ std::vector<Segment> changed_segments(const Shown &s, const Frame &f, int &runs)
             Segment *last = segments.empty() ? nullptr : &segments.back();
             const bool blinks = vga::blinks(f.attr(i));
             const int hint = blinks && !f.blink_on ? vga::foreground(f.attr(i)) : -1;
-            if (last && last->end == i && i % 80 != 0 && last->bg == want.bg &&
-                (fg < 0 || last->fg < 0 || last->fg == fg)) {
+            if (last && last->end == i && i % 80 != 0 && last->bg == want.bg && (fg < 0 || last->fg < 0 || last->fg == fg)) {
                 last->end = i + 1;
                 if (last->fg < 0) last->fg = fg;
                 last->blinks = last->blinks || blinks;
@@ -359,8 +358,7 @@ void place_cursor(std::string &out, Shown &s, const Cursor &c, const Layout &l) 
 
 }  // namespace
 
-void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink_on,
-                 const Cursor &c, const Layout &l) {
+void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink_on, const Cursor &c, const Layout &l) {
     const Frame f{img, blink_on, l};
     // The frame opens a synchronized update; the end drops it where it is not needed.
     const std::size_t start = out.size();

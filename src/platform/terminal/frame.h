@@ -30,11 +30,11 @@ struct Cursor {
 struct Layout {
     Colours colours = Colours::True;
     const Glyphs *glyphs = nullptr;
-    int left = 0, top = 0;       // terminal cells before column 1 and above row 1
-    int cols = 80, rows = 25;    // the terminal's size
-    bool erase = false;          // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
-    bool repeat = false;         // REP repeats the character before it (not in GNU screen)
-    bool shift = false;          // ICH and DCH insert and delete a cell, moving the rest of the row
+    int left = 0, top = 0;     // terminal cells before column 1 and above row 1
+    int cols = 80, rows = 25;  // the terminal's size
+    bool erase = false;        // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
+    bool repeat = false;       // REP repeats the character before it (not in GNU screen)
+    bool shift = false;        // ICH and DCH insert and delete a cell, moving the rest of the row
     vision::Kind vision = vision::Kind::Normal;  // every colour sent as this vision sees it
 };
 
@@ -57,7 +57,6 @@ Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on);
 // with cursor c, and updates `shown`: inside one synchronized update when it could be seen half
 // drawn (more than one run of cells changes, and it is not short). Appends nothing when the
 // terminal shows all of it already.
-void write_frame(std::string &out, Shown &shown, const std::uint8_t *img, bool blink_on,
-                 const Cursor &c, const Layout &l);
+void write_frame(std::string &out, Shown &shown, const std::uint8_t *img, bool blink_on, const Cursor &c, const Layout &l);
 
 }  // namespace term

@@ -21,9 +21,9 @@ char stand_in(char32_t c) {
     if (c == U'\u25BA' || c == U'\u2192') return '>';  // ► →
     if (c == U'\u25B2' || c == U'\u2191') return '^';  // ▲ ↑
     if (c == U'\u25BC' || c == U'\u2193') return 'v';  // ▼ ↓
-    if (c == U'\u2591') return '.';                     // ░
-    if (c == U'\u2592') return ':';                     // ▒
-    if (c == U'\u2593') return '%';                     // ▓
+    if (c == U'\u2591') return '.';                    // ░
+    if (c == U'\u2592') return ':';                    // ▒
+    if (c == U'\u2593') return '%';                    // ▓
     if ((c >= U'\u2580' && c <= U'\u259F') || c == U'\u25A0') return '#';
     if (c == U'\u00A0') return ' ';
     return '?';
@@ -37,10 +37,8 @@ struct Latin {
     char ascii;
 };
 Latin latin_of(char32_t c) {
-    static const std::u32string cyrillic =
-        U"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЄЇЎабвгдеёжзийклмнопрстуфхцчшщъыьэюяєїў";
-    static const std::u32string iso9 =
-        U"ABVGDEËŽZIJKLMNOPRSTUFHCČŠŜʺYʹÈÛÂÊÏǓabvgdeëžzijklmnoprstufhcčšŝʺyʹèûâêïǔ";
+    static const std::u32string cyrillic = U"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЄЇЎабвгдеёжзийклмнопрстуфхцчшщъыьэюяєїў";
+    static const std::u32string iso9 = U"ABVGDEËŽZIJKLMNOPRSTUFHCČŠŜʺYʹÈÛÂÊÏǓabvgdeëžzijklmnoprstufhcčšŝʺyʹèûâêïǔ";
     static const std::string ascii = "ABVGDEEZZIJKLMNOPRSTUFHCCSS\"Y'EUAEIUabvgdeezzijklmnoprstufhccss\"y'euaeiu";
     const std::size_t i = cyrillic.find(c);
     if (i == std::u32string::npos) return {0, 0};

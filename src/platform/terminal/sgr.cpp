@@ -94,9 +94,7 @@ void append_colour(std::string &out, Colours mode, int vga, bool background, vis
             append_number(out, unsigned(s.x256[v]));
             return;
         case Colours::Ansi16:
-        case Colours::Console:
-            vga = background ? s.bg8[v] : s.fg16[v];
-            break;
+        case Colours::Console: vga = background ? s.bg8[v] : s.fg16[v]; break;
         }
     }
     switch (mode) {

@@ -25,9 +25,7 @@ constexpr unsigned kBellGapMs = 200;  // the bell stands in for the speaker at m
 // Async-signal-safe.
 void speaker_tone(unsigned hz) {
     switch (speaker_kind) {
-    case Speaker::Console:
-        ::ioctl(terminal_fd, KIOCSOUND, hz ? int(1193182 / hz) : 0);
-        break;
+    case Speaker::Console: ::ioctl(terminal_fd, KIOCSOUND, hz ? int(1193182 / hz) : 0); break;
     case Speaker::InputDevice: {
         input_event ev{};
         ev.type = EV_SND;
@@ -36,8 +34,7 @@ void speaker_tone(unsigned hz) {
         [[maybe_unused]] const ssize_t w = ::write(speaker_fd, &ev, sizeof ev);
         break;
     }
-    case Speaker::Bell:
-        break;
+    case Speaker::Bell: break;
     }
 }
 
@@ -47,8 +44,8 @@ void open_speaker(int terminal) {
     terminal_fd = terminal;
     if (::ioctl(terminal_fd, KIOCSOUND, 0) == 0) {
         speaker_kind = Speaker::Console;
-    } else if ((speaker_fd = ::open("/dev/input/by-path/platform-pcspkr-event-spkr",
-                                    O_WRONLY | O_CLOEXEC | O_NONBLOCK)) >= 0) {
+    } else if ((speaker_fd = ::open("/dev/input/by-path/platform-pcspkr-event-spkr", O_WRONLY | O_CLOEXEC | O_NONBLOCK)) >=
+               0) {
         speaker_kind = Speaker::InputDevice;
     }
 }

@@ -22,8 +22,8 @@
 #include "platform/terminal/decode.h"
 #include "platform/terminal/environment.h"
 #include "platform/terminal/frame.h"
-#include "platform/terminal/terminfo.h"
 #include "platform/terminal/speaker.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/terminal/tty.h"
 #include "platform/vga.h"
 #include "platform/write.h"
@@ -32,9 +32,9 @@ namespace platform {
 
 namespace {
 
-constexpr unsigned kBlinkMs = 230;   // half a blink period
-constexpr unsigned kEscapeMs = 25;   // how long a lone Esc waits for the rest of a sequence
-constexpr unsigned kProbeMs = 500;   // how long the end waits for answers still on their way
+constexpr unsigned kBlinkMs = 230;  // half a blink period
+constexpr unsigned kEscapeMs = 25;  // how long a lone Esc waits for the rest of a sequence
+constexpr unsigned kProbeMs = 500;  // how long the end waits for answers still on their way
 
 class TerminalBackend : public Backend {
 public:
@@ -47,9 +47,7 @@ public:
         cursor.col = col;
         cursor.row = row;
     }
-    void set_cursor_shape(std::uint8_t first, std::uint8_t) override {
-        cursor.shape = cursor_shape_of(first);
-    }
+    void set_cursor_shape(std::uint8_t first, std::uint8_t) override { cursor.shape = cursor_shape_of(first); }
     int take_key() override;
     int peek_key() override;
     void sound(unsigned hz) override { term::sound(hz); }
@@ -83,14 +81,14 @@ private:
     term::Glyphs glyphs;
     int cols = 80, rows = 25;
 
-    std::vector<std::uint8_t> input;   // bytes read and not decoded yet
-    std::uint64_t escape_deadline = 0; // when a pending incomplete sequence times out; 0 none
-    std::deque<int> pending;           // decoded keys and mouse events, oldest first
-    bool break_pending = false;        // Ctrl-C or SIGINT, for the next key wait
-    term::Answers answers;             // what the terminal said in answer to the probe so far
-    bool keyboard_pushed = false;      // the kitty keyboard protocol is in force
-    std::uint64_t probed_at = 0;       // when the probe was sent; 0: not sent
-    bool editing = false;              // the program's editing has begun
+    std::vector<std::uint8_t> input;    // bytes read and not decoded yet
+    std::uint64_t escape_deadline = 0;  // when a pending incomplete sequence times out; 0 none
+    std::deque<int> pending;            // decoded keys and mouse events, oldest first
+    bool break_pending = false;         // Ctrl-C or SIGINT, for the next key wait
+    term::Answers answers;              // what the terminal said in answer to the probe so far
+    bool keyboard_pushed = false;       // the kitty keyboard protocol is in force
+    std::uint64_t probed_at = 0;        // when the probe was sent; 0: not sent
+    bool editing = false;               // the program's editing has begun
     std::string out;
     std::uint64_t memory = 0, memory_read_at = 0;  // the free-memory figure, and when it was read
 
@@ -120,8 +118,7 @@ bool TerminalBackend::start(vision::Kind seen) {
     // it; the title the terminal had is pushed, to come back at the end. The Linux console has
     // no title and would show the text.
     if (seen != vision::Kind::Normal && !console)
-        term::show_title(std::string("vegu-colour: the colours as seen with ") + vision::condition(seen) +
-                         " (simulated)");
+        term::show_title(std::string("vegu-colour: the colours as seen with ") + vision::condition(seen) + " (simulated)");
     return true;
 }
 
@@ -134,8 +131,7 @@ bool TerminalBackend::start(vision::Kind seen) {
 // typed meanwhile are kept.
 void TerminalBackend::ask_terminal() {
     std::string probe = "\x1b[?u\x1b[>q";
-    if (term::worth_probing(signs))
-        probe += "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    if (term::worth_probing(signs)) probe += "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
     probe += "\x1b[>c\x1b[c";
     write_all(term::kOut, probe.data(), probe.size());
     probed_at = monotonic_ms();
@@ -173,8 +169,7 @@ void TerminalBackend::stop() {
         if (cols >= 80 && rows >= 25) flush();
         const std::uint64_t until = probed_at + kProbeMs;
         while (probed_at && !answers.attributes && monotonic_ms() < until) wait_input(next_wake(until));
-    } catch (const ExitRequest &) {
-    }
+    } catch (const ExitRequest &) {}
     term::release_terminal();
     term::close_speaker();
 }
@@ -225,8 +220,8 @@ int TerminalBackend::next_wake(std::uint64_t deadline) const {
 // The notice shown while the terminal is cols x rows, smaller than the screen: its lines cut
 // at blanks to the terminal's width, as many as fit.
 std::string small_notice(int cols, int rows, bool at_start) {
-    std::string text = "vegu-colour needs 80 x 25; this terminal is " + std::to_string(cols) + " x " +
-                       std::to_string(rows) + ". ";
+    std::string text =
+        "vegu-colour needs 80 x 25; this terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ". ";
     text += at_start ? "Make it bigger to go on, or press q to leave."
                      : "The run goes on once it is 80 x 25 again; an Alt-X typed now asks then whether to save.";
     std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
@@ -402,9 +397,10 @@ std::uint64_t TerminalBackend::free_memory() {
 
 int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen) {
     if (!::isatty(term::kIn) || !::isatty(term::kOut)) {
-        std::fputs("vegu-colour: standard input and output must be a terminal; "
-                   "vegu-colour-render runs the program without one\n",
-                   stderr);
+        std::fputs(
+            "vegu-colour: standard input and output must be a terminal; "
+            "vegu-colour-render runs the program without one\n",
+            stderr);
         return 1;
     }
     // A terminal that cannot show the screen is refused before anything is written to it.

@@ -1,7 +1,7 @@
 #include "platform/terminal/tty.h"
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -22,16 +22,16 @@ namespace {
 // ---- What the signal handlers may touch: fixed storage, written before the handlers go in
 // or with every signal blocked.
 
-char restore_bytes[256];            // gives the terminal back: written on every way out
+char restore_bytes[256];  // gives the terminal back: written on every way out
 std::size_t restore_len = 0;
-char enter_bytes[256];              // takes it again after a stop
+char enter_bytes[256];  // takes it again after a stop
 std::size_t enter_len = 0;
 termios saved_termios{}, raw_termios{};
 volatile std::sig_atomic_t taken = 0;  // the terminal is in our modes, or not all given back yet
-int wake_pipe[2] = {-1, -1};        // the handlers' wake-up for the key wait
+int wake_pipe[2] = {-1, -1};           // the handlers' wake-up for the key wait
 
 volatile std::sig_atomic_t got_winch = 0, got_int = 0, got_cont = 0;
-bool on_console = false;  // the Linux console, which shapes its cursor its own way
+bool on_console = false;      // the Linux console, which shapes its cursor its own way
 bool shape_restored = false;  // the restore string puts the cursor's shape back
 
 // Mouse reporting: presses and releases (1000), motion while a button is held (1002), in the
@@ -51,7 +51,8 @@ void set_bytes(char *to, std::size_t &len, const std::string &s) {
 
 void wake() {
     const char b = 0;
-    if (wake_pipe[1] >= 0) [[maybe_unused]] const ssize_t w = ::write(wake_pipe[1], &b, 1);
+    if (wake_pipe[1] >= 0) [[maybe_unused]]
+        const ssize_t w = ::write(wake_pipe[1], &b, 1);
 }
 
 // The speaker off, the restore string, the saved modes. The terminal counts as taken until
@@ -118,7 +119,7 @@ void on_stop_signal(int) {
     sigaddset(&set, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(SIGTSTP);  // stops here until SIGCONT
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_stop_signal;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGTSTP, &sa, nullptr);
@@ -132,7 +133,7 @@ constexpr int kWakeSignals[] = {SIGWINCH, SIGINT, SIGCONT};
 
 void install_handlers() {
     platform::catch_ending_signals(on_ending_signal);
-    struct sigaction sa{};
+    struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_wake_signal;
@@ -249,8 +250,7 @@ int wake_fd() { return wake_pipe[0]; }
 
 Signals take_signals() {
     char buf[64];
-    while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
-    }
+    while (::read(wake_pipe[0], buf, sizeof buf) > 0) {}
     Signals s;
     if (got_winch) {
         got_winch = 0;

@@ -14,7 +14,7 @@ namespace platform {
 // One scripted key. A typed-ahead key is waiting already when the program asks whether one
 // is; any other key arrives only when the program waits for it.
 struct ScriptKey {
-    int code = 0;      // a key code, or the code of a mouse event (mouse_code)
+    int code = 0;  // a key code, or the code of a mouse event (mouse_code)
     bool ahead = false;
     bool brk = false;  // Ctrl-Break in place of a key
 };
@@ -52,12 +52,12 @@ public:
     int cursor_col = 1, cursor_row = 1;
     std::uint8_t cursor_first = 6, cursor_last = 7;  // BIOS scan lines; bit 5 of first hides it
 
-    std::deque<ScriptKey> keys;       // what the user will type, in order
-    std::uint64_t now_ms = 0;         // the virtual clock: delays advance it, nothing else
-    std::vector<Tone> speaker;        // every sound and nosound, with its time
+    std::deque<ScriptKey> keys;  // what the user will type, in order
+    std::uint64_t now_ms = 0;    // the virtual clock: delays advance it, nothing else
+    std::vector<Tone> speaker;   // every sound and nosound, with its time
     Date date{2026, 1, 1};
     std::uint64_t free = 524288;
-    unsigned screen_writes = 0;       // how many times the whole screen was written
+    unsigned screen_writes = 0;  // how many times the whole screen was written
 
     // Called after every write of the screen (a composition), for recorders of the run.
     std::function<void(const VirtualBackend &)> on_screen_write;
