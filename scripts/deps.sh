@@ -26,6 +26,8 @@ tests+=(groff-base dpkg-dev lintian)
 tests+=(xvfb xterm xdotool x11-apps xfonts-base)
 # The kill and race tests stop the runner at its system calls, to kill or delay it there.
 tests+=(strace)
+# The check that changed lines follow .clang-format: clang-format and git clang-format.
+tests+=(clang-format)
 # The terminal tests inside the multiplexers people run the program in.
 tests+=(tmux screen)
 
