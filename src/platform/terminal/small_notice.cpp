@@ -1,0 +1,27 @@
+#include "platform/terminal/small_notice.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace term {
+
+std::string small_notice(int cols, int rows, bool at_start) {
+    std::string text =
+        "vegu-colour needs 80 x 25; this terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ". ";
+    text += at_start ? "Make it bigger to go on, or press q to leave."
+                     : "The run goes on once it is 80 x 25 again; an Alt-X typed now asks then whether to save.";
+    std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
+    int row = 1;
+    for (std::size_t at = 0; at < text.size() && row <= rows; ++row) {
+        std::size_t end = std::min(text.size(), at + std::size_t(cols));
+        if (end < text.size()) {
+            const std::size_t blank = text.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) end = blank;
+        }
+        out += "\x1b[" + std::to_string(row) + ";1H" + text.substr(at, end - at);
+        at = text.find_first_not_of(' ', end);
+    }
+    return out;
+}
+
+}  // namespace term
