@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/colours.h"
+#include "exch/colour_file_fixture.h"
 #include "exch/exch.h"
 #include "main/main.h"
 #include "platform/file_faults.h"
@@ -29,26 +30,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vt::entries;
 
 const std::string Header = "VEGU-V5.0 Colour Configuration File\r\n";
 const std::string P1 = Header + "RED BLUE ; one\r\n";
 const std::string P2 = Header + "GREEN BLUE ; two\r\n";
 const std::string Oldest = Header + "CYAN BLUE ; oldest\r\n";
-
-// Every regular file and link of a directory, with its bytes or "-> target".
-std::map<std::string, std::string> entries(const std::string &path) {
-    std::map<std::string, std::string> out;
-    for (const fs::directory_entry &e : fs::directory_iterator(path)) {
-        const std::string name = e.path().filename().string();
-        if (fs::is_symlink(e.symlink_status())) out[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (fs::is_directory(e.symlink_status())) out[name] = "<dir>";
-        else {
-            std::ifstream in(e.path(), std::ios::binary);
-            out[name] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return out;
-}
 
 // The files in a few words, each as the palette it holds: for failure messages.
 std::string summary(const std::map<std::string, std::string> &files, const std::string &saved) {
@@ -61,23 +48,13 @@ std::string summary(const std::map<std::string, std::string> &files, const std::
     return out;
 }
 
-// In a directory of its own, on a virtual machine for the date.
-class SafeSave : public ::testing::Test {
+// In a directory of its own, on a virtual machine for the date, with nothing read yet.
+class SafeSave : public vt::InOwnDirectory {
 protected:
     void SetUp() override {
-        here = fs::current_path();
-        fs::current_path(dir.path());
-        platform::select_backend(&b);
-        platform::clear_file_faults();
-        ResetColours();
+        InOwnDirectory::SetUp();
         ResetColourFile();
     }
-    void TearDown() override {
-        platform::clear_file_faults();
-        platform::select_backend(nullptr);
-        fs::current_path(here);
-    }
-    std::map<std::string, std::string> files() const { return entries(dir.path()); }
     void clear() const {
         for (const auto &[name, bytes] : files()) fs::remove_all(name);
         ResetColourFile();
@@ -91,10 +68,6 @@ protected:
         ResetColourFile();
         return d.read("vegu.col");
     }
-
-    vt::TempDir dir;
-    fs::path here;
-    platform::VirtualBackend b;
 };
 
 TEST_F(SafeSave, AVeguColThatWasNotReadIsKeptWhereVeguBakWouldNotKeepIt) {

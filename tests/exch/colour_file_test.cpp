@@ -18,6 +18,7 @@
 
 #include "common/colours.h"
 #include "control/control.h"
+#include "exch/colour_file_fixture.h"
 #include "exch/exch.h"
 #include "main/main.h"
 #include "platform/cp866.h"
@@ -56,47 +57,10 @@ std::vector<std::string> lines_of(const std::string &text) {
     return out;
 }
 
-// Every name in a directory with its bytes; nothing is read through a name that is not a
-// regular file: a directory shows as "<dir>", a named pipe as "<pipe>", a symbolic link as
-// "-> " and where it points.
-std::map<std::string, std::string> entries(const std::string &path) {
-    std::map<std::string, std::string> out;
-    for (const fs::directory_entry &e : fs::directory_iterator(path)) {
-        const std::string name = e.path().filename().string();
-        const fs::file_status st = e.symlink_status();
-        if (fs::is_symlink(st)) out[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (fs::is_directory(st)) out[name] = "<dir>";
-        else if (fs::is_fifo(st)) out[name] = "<pipe>";
-        else {
-            std::ifstream in(e.path(), std::ios::binary);
-            out[name] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return out;
-}
-
 // A test in an empty working directory of its own, on a virtual machine for the date.
-class ColourFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        here = fs::current_path();
-        fs::current_path(dir.path());
-        platform::select_backend(&b);
-        platform::clear_file_faults();
-        ResetColours();
-    }
-    void TearDown() override {
-        platform::clear_file_faults();
-        platform::select_backend(nullptr);
-        fs::current_path(here);
-    }
+class ColourFile : public vt::InOwnDirectory {};
 
-    std::map<std::string, std::string> files() const { return entries(dir.path()); }
-
-    vt::TempDir dir;
-    fs::path here;
-    platform::VirtualBackend b;
-};
+using vt::entries;
 
 // ---- Entry lines ----
 
