@@ -12,13 +12,19 @@ wnd w[kWindows];
 std::uint8_t *wnd_mass[kWindows];
 int wnd_list[kWindows];
 std::uint8_t mapwnd[2000];
-std::uint8_t mapshown[2000];
 
 namespace {
 // Window 0's buffer: the DOS screen needs no allocation that could fail.
 std::uint8_t dos_screen[4000];
 // The working image of the composition.
 std::uint8_t screen[4000];
+// The windows as last composed, from the bottom up: where each one's body and shadow lay.
+// Kept as rectangles rather than a map of cells, so that composing costs nothing more.
+struct shown_window {
+    int n, x0, y0, x1, y1, dx, dy;
+};
+shown_window shown[kWindows];
+int shown_count = 0;
 
 void release(int num) {
     if (wnd_mass[num] != dos_screen) delete[] wnd_mass[num];
@@ -65,7 +71,7 @@ void ResetWindows() {
         wnd_list[n] = -1;
     }
     std::memset(mapwnd, 0, sizeof mapwnd);
-    std::memset(mapshown, 0, sizeof mapshown);
+    shown_count = 0;
     readout[0] = '\0';
     shown_free = 0;
 }
@@ -176,9 +182,16 @@ void wnd_detail::shadow_offsets(const wnd &r, int &dx, int &dy) {
 int ShownAt(int col, int row, bool &shadow) {
     shadow = false;
     if (col < 1 || col > 80 || row < 1 || row > 25) return 0;
-    const std::uint8_t shown = mapshown[(row - 1) * 80 + col - 1];
-    shadow = (shown & kShadowCell) != 0;
-    return shown & ~kShadowCell;
+    // The topmost window that reaches the cell shows there: its body over its own shadow.
+    for (int i = shown_count - 1; i >= 0; --i) {
+        const shown_window &s = shown[i];
+        if (col >= s.x0 && col <= s.x1 && row >= s.y0 && row <= s.y1) return s.n;
+        if ((s.dx || s.dy) && col >= s.x0 + s.dx && col <= s.x1 + s.dx && row >= s.y0 + s.dy && row <= s.y1 + s.dy) {
+            shadow = true;
+            return s.n;
+        }
+    }
+    return 0;
 }
 
 int VewScreen() {
@@ -188,7 +201,7 @@ int VewScreen() {
     int c_on = 0;
     // A black working image, showing no window yet.
     std::memset(screen, 0, sizeof screen);
-    std::memset(mapshown, 0, sizeof mapshown);
+    shown_count = 0;
     // The listed windows from the bottom up, window 0 skipped.
     for (int i = 1; i < kWindows && wnd_list[i] != -1; ++i) {
         const int n = wnd_list[i];
@@ -203,21 +216,18 @@ int VewScreen() {
             const std::uint8_t a = attr(r.scol, r.sgnd);
             for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
                 const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
-                for (int x = from; x <= r.x1 + dx; ++x) {
-                    screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
-                    mapshown[(y - 1) * 80 + (x - 1)] = std::uint8_t(n | kShadowCell);
-                }
+                for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
             }
         }
-        // The body into the image and its number into the maps; a window as wide as the screen is
-        // one run of cells in each.
+        shown[shown_count++] = {n, r.x0, r.y0, r.x1, r.y1, dx, dy};
+        // The body into the image and its number into the map; a window as wide as the screen is
+        // one run of cells in both.
         const int wd = width(n);
         const int rows = wd == 80 ? 1 : height(n), run = wd == 80 ? 80 * height(n) : wd;
         for (int k = 0; k < rows; ++k) {
             const int y = r.y0 + k;
             std::memcpy(screen + ((y - 1) * 80 + (r.x0 - 1)) * 2, wnd_mass[n] + k * wd * 2, std::size_t(run * 2));
             std::memset(mapwnd + (y - 1) * 80 + (r.x0 - 1), n, std::size_t(run));
-            std::memset(mapshown + (y - 1) * 80 + (r.x0 - 1), n, std::size_t(run));
         }
         // The highest window with a cursor shows it.
         if (r.csize != 0) c_on = n;

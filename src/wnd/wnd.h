@@ -39,10 +39,6 @@ extern wnd w[kWindows];                   // the window records, by window numbe
 extern std::uint8_t *wnd_mass[kWindows];  // each open window's cells, rows from the top
 extern int wnd_list[kWindows];            // stacking order from the bottom; 0 first, ended by -1
 extern std::uint8_t mapwnd[2000];         // topmost listed window over each screen cell
-// What each screen cell shows as last composed: the topmost listed window whose body covers it
-// or, with kShadowCell added, whose shadow falls on it; 0 where none does.
-extern std::uint8_t mapshown[2000];
-inline constexpr std::uint8_t kShadowCell = 0x80;
 
 // Window table and composition.
 // Puts the window table back as the program finds it when loaded: no window open or listed,

@@ -350,7 +350,11 @@ Tables tables_now(const vt::Machine &m) {
             t.bytes.insert(t.bytes.end(), wnd_mass[n], wnd_mass[n] + (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * 2);
     }
     t.bytes.insert(t.bytes.end(), std::begin(mapwnd), std::end(mapwnd));
-    t.bytes.insert(t.bytes.end(), std::begin(mapshown), std::end(mapshown));
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            bool shadow = false;
+            t.ints.insert(t.ints.end(), {ShownAt(col, row, shadow), shadow});
+        }
     t.bytes.insert(t.bytes.end(), m.b.screen, m.b.screen + platform::kScreenBytes);
     return t;
 }
