@@ -221,13 +221,14 @@ int VewScreen() {
         }
         shown[shown_count++] = {n, r.x0, r.y0, r.x1, r.y1, dx, dy};
         // The body into the image and its number into the map; a window as wide as the screen is
-        // one run of cells in both.
+        // one run of cells in both. Every run lies on the screen (a window's rectangle always
+        // does), so the copies go without the checked memcpy's second look at each short row.
         const int wd = width(n);
         const int rows = wd == 80 ? 1 : height(n), run = wd == 80 ? 80 * height(n) : wd;
         for (int k = 0; k < rows; ++k) {
             const int y = r.y0 + k;
-            std::memcpy(screen + ((y - 1) * 80 + (r.x0 - 1)) * 2, wnd_mass[n] + k * wd * 2, std::size_t(run * 2));
-            std::memset(mapwnd + (y - 1) * 80 + (r.x0 - 1), n, std::size_t(run));
+            std::copy_n(wnd_mass[n] + k * wd * 2, run * 2, screen + ((y - 1) * 80 + (r.x0 - 1)) * 2);
+            std::fill_n(mapwnd + (y - 1) * 80 + (r.x0 - 1), run, std::uint8_t(n));
         }
         // The highest window with a cursor shows it.
         if (r.csize != 0) c_on = n;
