@@ -47,6 +47,16 @@ constexpr int from_unicode(char32_t c) {
     return -1;
 }
 
+// The length of the UTF-8 sequence that byte b starts: 1 for ASCII, 2 to 4 for a lead byte
+// that may start a well-formed character, 0 for any other byte.
+constexpr std::size_t utf8_length(unsigned char b) {
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    return 0;
+}
+
 // Decodes one UTF-8 sequence at s[i]; advances i. Malformed input gives U+FFFD.
 constexpr char32_t next_utf8(const char *s, std::size_t n, std::size_t &i) {
     const unsigned char b = static_cast<unsigned char>(s[i++]);

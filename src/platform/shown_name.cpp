@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/cp866.h"
+
 namespace platform {
 
 std::string shown_name(std::string_view name) {
@@ -13,11 +15,7 @@ std::string shown_name(std::string_view name) {
     bool any = false;
     for (std::size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        std::size_t len = c < 0x80                 ? 1
-                          : c >= 0xC2 && c <= 0xDF ? 2
-                          : c >= 0xE0 && c <= 0xEF ? 3
-                          : c >= 0xF0 && c <= 0xF4 ? 4
-                                                   : 0;
+        std::size_t len = cp866::utf8_length(c);
         bool ok = len > 0 && i + len <= name.size();
         for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
         if (ok && len > 2) {

@@ -35,14 +35,6 @@ int alt_key(char32_t c) {
 // Ctrl with a letter: the letter's scan code and the control character.
 int ctrl_key(std::uint8_t b) { return scan_of(char32_t(U'a' + b - 1)) << 8 | b; }
 
-// The length of the UTF-8 sequence that lead byte b starts; 0 for a byte that starts none.
-std::size_t utf8_length(std::uint8_t b) {
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-
 // A typed character: its key's code, a Cyrillic letter in code page 866. A Latin-1 letter
 // that code page 866 cannot hold is Alt with its 7-bit letter: a terminal that sends Alt as the
 // eighth bit (xterm's default) sends Alt-x as U+00F8, which no key of the program types.
@@ -255,9 +247,9 @@ Decoded decode_dcs(std::span<const std::uint8_t> b, bool timed_out) {
     return b.size() == 2 ? key(alt_key(U'p'), 2) : not_a_key(b.size());
 }
 
-// One UTF-8 character at the start of b, or 0 while it is incomplete / U+FFFD when broken.
+// One UTF-8 character at the start of b (not ASCII), or 0 while it is incomplete / U+FFFD when broken.
 char32_t utf8_char(std::span<const std::uint8_t> b, std::size_t &len) {
-    len = utf8_length(b[0]);
+    len = cp866::utf8_length(b[0]);
     if (len == 0) {
         len = 1;
         return U'\uFFFD';
