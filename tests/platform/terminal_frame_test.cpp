@@ -432,49 +432,48 @@ TEST(TerminalFrame, ColourModesNameTheRightColours) {
     EXPECT_EQ(term::xterm256_of(1), 19);    // 0000AA: 0000AF
     EXPECT_EQ(term::xterm256_of(6), 130);   // AA5500: AF5F00
     EXPECT_EQ(term::xterm256_of(15), 231);  // FFFFFF
-
-    std::uint8_t img[4000] = {};
-    img[0] = 'A';
-    img[1] = 0x4E;  // yellow on red
-    struct Case {
-        Colours mode;
-        const char *sgr;
-    };
-    for (const Case &c :
-         {Case{Colours::True, "\x1b[38;2;255;255;85;48;2;170;0;0m"}, Case{Colours::X256, "\x1b[38;5;227;48;5;124m"},
-          Case{Colours::Ansi16, "\x1b[93;41m"}, Case{Colours::Console, "\x1b[1;33;41m"}}) {
-        Writer w(80, 25);
-        w.layout.colours = c.mode;
-        EXPECT_NE(w.frame(img).find(c.sgr), std::string::npos) << "mode " << int(c.mode);
-    }
 }
 
-// Under a simulated vision every colour goes as that vision sees it: exactly in 24-bit colour,
-// else the nearest the mode has (yellow on red to a deuteranope: FFFA61 on 6B5E00, the xterm
-// colours 227 and 58, yellow on brown of the sixteen).
-TEST(TerminalFrame, ASimulatedVisionSendsTheColoursItSees) {
+// Yellow on red in each colour mode, as normal vision sees it and as a deuteranope does:
+// FFFA61 on 6B5E00, exactly in 24-bit colour, else the nearest the mode has (the xterm colours
+// 227 and 58, yellow on brown of the sixteen). A vision changes the colours only: the frame
+// draws the same cells.
+TEST(TerminalFrame, EachColourModeSendsTheColoursTheVisionSees) {
     std::uint8_t img[4000] = {};
     img[0] = 'A';
     img[1] = 0x4E;  // yellow on red
     struct Case {
         Colours mode;
+        vision::Kind vision;
         const char *sgr;
     };
-    for (const Case &c :
-         {Case{Colours::True, "\x1b[38;2;255;250;97;48;2;107;94;0m"}, Case{Colours::X256, "\x1b[38;5;227;48;5;58m"},
-          Case{Colours::Ansi16, "\x1b[93;43m"}, Case{Colours::Console, "\x1b[1;33;43m"}}) {
+    using vision::Kind;
+    // clang-format off
+    const Case cases[] = {
+        {Colours::True,    Kind::Normal, "\x1b[38;2;255;255;85;48;2;170;0;0m"},
+        {Colours::X256,    Kind::Normal, "\x1b[38;5;227;48;5;124m"},
+        {Colours::Ansi16,  Kind::Normal, "\x1b[93;41m"},
+        {Colours::Console, Kind::Normal, "\x1b[1;33;41m"},
+        {Colours::True,    Kind::Deutan, "\x1b[38;2;255;250;97;48;2;107;94;0m"},
+        {Colours::X256,    Kind::Deutan, "\x1b[38;5;227;48;5;58m"},
+        {Colours::Ansi16,  Kind::Deutan, "\x1b[93;43m"},
+        {Colours::Console, Kind::Deutan, "\x1b[1;33;43m"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        const std::string what = "mode " + std::to_string(int(c.mode)) + ", " + vision::word(c.vision);
         Writer w(80, 25);
         w.layout.colours = c.mode;
-        w.layout.vision = vision::Kind::Deutan;
+        w.layout.vision = c.vision;
         const std::string out = w.frame(img);
-        EXPECT_NE(out.find(c.sgr), std::string::npos) << "mode " << int(c.mode);
-        // The frame draws the same cells as without the vision.
+        EXPECT_NE(out.find(c.sgr), std::string::npos) << what;
         Writer plain(80, 25);
         plain.layout.colours = c.mode;
         vt::Emulator seen(25, 80), normal(25, 80);
         seen.feed(out);
         normal.feed(plain.frame(img));
-        for (int row = 0; row < 25; ++row) EXPECT_EQ(seen.row_text(row), normal.row_text(row)) << "row " << row + 1;
+        for (int row = 0; row < 25; ++row)
+            EXPECT_EQ(seen.row_text(row), normal.row_text(row)) << what << ", row " << row + 1;
     }
 }
 
