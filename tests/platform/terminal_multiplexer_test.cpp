@@ -7,14 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <ostream>
-#include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +18,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/pty_child.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
@@ -52,7 +49,7 @@ bool installed(const char *tool) {
 
 // The multiplexer on a pseudo-terminal of 80 x 25, vegu-colour in its only window, the
 // emulator fed with all the multiplexer writes and its answers sent back.
-class Stacked {
+class Stacked : public vt::PtyChild {
 public:
     explicit Stacked(const Stack &st) : e(25, 80) {
         const std::string conf = dir.file("multiplexer.conf"), status = dir.file("status");
@@ -68,11 +65,7 @@ public:
                                            : "startup_message off\nhardstatus off\nmaptimeout 10\n");
         // The program's exit code, kept by the shell around it.
         const std::string program = "cd '" + dir.file("run") + "' && '" VEGU_TERMINAL_BINARY "'; echo $? >'" + status + "'";
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        pid = forkpty(&master, nullptr, nullptr, &ws);
-        if (pid == 0) {
+        start(25, 80, [&] {
             setenv("TERM", "xterm-256color", 1);  // the user's own terminal
             unsetenv("COLORTERM");                // as after ssh, which does not pass it on
             for (const char *v : {"TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR"}) unsetenv(v);
@@ -86,16 +79,10 @@ public:
             else
                 execlp("screen", "screen", "-c", conf.c_str(), "-S", "vegu", "-T", st.term, "sh", "-c", program.c_str(),
                        nullptr);
-            _exit(127);
-        }
-        fcntl(master, F_SETFL, O_NONBLOCK);
+        });
     }
     ~Stacked() {
-        if (pid > 0 && !ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (master >= 0) close(master);
+        stop();
         // A multiplexer's server left behind by a failure, with the program in it, is ended.
         const std::string cmd = "TMUX_TMPDIR='" + dir.path() + "' tmux -L vegu kill-server >/dev/null 2>&1; SCREENDIR='" +
                                 dir.file("screens") + "' screen -S vegu -X quit >/dev/null 2>&1";
@@ -103,21 +90,12 @@ public:
     }
 
     void pump(int ms) {
-        pollfd pfd{master, POLLIN, 0};
-        if (poll(&pfd, 1, ms) <= 0) return;
-        char buf[65536];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) {
-            closed = true;
-            return;
-        }
-        e.feed(std::string(buf, std::size_t(n)));
+        if (const std::string got = read_some(ms); !got.empty()) e.feed(got);
         if (!e.replies.empty()) {
             send(e.replies);
             e.replies.clear();
         }
     }
-    void send(const std::string &bytes) { [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size()); }
     // The program's exit code once the multiplexer has ended with it; -1 if it did not.
     int wait_exit(int max_ms = 15000) {
         const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
@@ -135,9 +113,6 @@ public:
 
     vt::TempDir dir;
     vt::Emulator e;
-    pid_t pid = -1;
-    int master = -1;
-    bool closed = false, ended = false;
 };
 
 // The screen image the virtual runner ends with for these keys.

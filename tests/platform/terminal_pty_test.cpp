@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
-#include <pty.h>
 #include <random>
 #include <string>
 #include <sys/ioctl.h>
@@ -26,6 +25,7 @@
 #include "common/colours.h"
 #include "platform/colour_vision.h"
 #include "platform/cp866.h"
+#include "platform/pty_child.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
 #include "support/screen.h"
@@ -97,17 +97,13 @@ struct SessionSetup {
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
-class Session {
+class Session : public vt::PtyChild {
 public:
     explicit Session(const std::vector<std::string> &words, const SessionSetup &setup = {})
         : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty), answers(setup.answers) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
-        winsize ws{};
-        ws.ws_row = std::uint16_t(setup.rows);
-        ws.ws_col = std::uint16_t(setup.cols);
         for (const auto &[name, bytes] : setup.files) dir.write(name, bytes);
-        pid = forkpty(&master, nullptr, nullptr, &ws);
-        if (pid == 0) {
+        start(setup.rows, setup.cols, [&] {
             if (chdir(dir.path().c_str()) != 0) _exit(126);
             // A signal that dumps core leaves no core file behind.
             const rlimit no_core{0, 0}, file_size{setup.file_size, setup.file_size};
@@ -127,29 +123,14 @@ public:
             for (std::string &a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
-            _exit(127);
-        }
-        fcntl(master, F_SETFL, O_NONBLOCK);
+        });
     }
-    ~Session() {
-        if (pid > 0 && !ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (master >= 0) close(master);
-    }
+    ~Session() { stop(); }
 
     // Reads what comes within ms milliseconds; returns whether anything came.
     bool pump(int ms) {
-        pollfd pfd{master, POLLIN, 0};
-        if (poll(&pfd, 1, ms) <= 0) return false;
-        char buf[65536];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) {
-            closed = true;
-            return false;
-        }
-        const std::string got(buf, std::size_t(n));
+        const std::string got = read_some(ms);
+        if (got.empty()) return false;
         output += got;
         e.feed(got);
         if (kitty && !kitty_answered && output.find("\x1b[?u") != std::string::npos) {
@@ -162,7 +143,6 @@ public:
         }
         return true;
     }
-    void send(const std::string &bytes) { [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size()); }
     // The program's state as /proc tells it: 'S' asleep, 'R' running, 'T' stopped, 'Z' ended;
     // 0 once it is gone.
     char state() const {
@@ -256,9 +236,6 @@ public:
     vt::TempDir dir;
     vt::Emulator e;
     std::string output;
-    pid_t pid = -1;
-    int master = -1;
-    bool closed = false, ended = false;
     bool kitty = false, kitty_answered = false;  // the terminal offers the kitty keyboard protocol
     bool answers = true;                         // the emulator's answers are sent to the program
 };
