@@ -20,19 +20,12 @@ int CurrentEntry = 0;
 int MarkerFg = 0, MarkerBg = 0;
 Waiting NowWaiting = Waiting::Other;
 
-namespace {
-EndHandler editing_end = nullptr;
-}  // namespace
-
-void on_editing_end(EndHandler end) { editing_end = end; }
-
 void ResetEditor() {
     SelW = 0;
     InfoW = 0;
     CurrentEntry = 0;
     MarkerFg = MarkerBg = 0;
     NowWaiting = Waiting::Other;
-    editing_end = nullptr;
 }
 
 namespace {
@@ -211,5 +204,4 @@ void EditPallett() {
         // What Enter or Esc stored, for undo and redo.
         if (c == keys::Enter || c == keys::Esc) NoteStored(ind, was_col, was_gnd, c == keys::Enter);
     } while (c != keys::AltX);
-    if (editing_end) editing_end();
 }

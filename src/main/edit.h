@@ -14,16 +14,11 @@ extern int MarkerFg, MarkerBg;
 enum class Waiting { Other, Editing };
 extern Waiting NowWaiting;
 
-// The editing loop knows nothing of the program's exit path: the program installs what Alt-X
-// leads to, which does not return.
-using EndHandler = void (*)();
-void on_editing_end(EndHandler end);
-
-// No grid, no info bar, nothing waited for and no exit path installed, as at start.
+// No grid, no info bar, nothing waited for, as at start.
 void ResetEditor();
 
 // Builds the demo screen with the grid and the info bar, then edits entry after entry until
-// Alt-X, which ends in the installed exit path. Without one, it returns after Alt-X.
+// Alt-X, and returns: the exit path is the caller's.
 void EditPallett();
 // Edits one entry: the marker in the grid until Enter, Esc, PgUp, PgDn or Alt-X; returns that key.
 int Control(int num);

@@ -83,7 +83,6 @@ int vegu_main(int argc, char **argv) {
     platform::on_key_translation(TranslateKey);
     platform::on_report(FilesReport);
     on_alt_x(EOP);
-    on_editing_end(EOP);
     on_record_fault(recording_failed);
     // A save that a kill cut short is put right before anything reads vegu.col.
     StartRecovery = RecoverColourFile();
@@ -136,9 +135,8 @@ int vegu_main(int argc, char **argv) {
         CloseAllWindows();
         platform::exit(1);
     }
-    // The editing loop, which ends in the exit path.
+    // The editing loop until Alt-X, then the exit path.
     EditPallett();
-    // Not reached: the editing loop leaves only through the exit path.
     EOP();
 }
 
