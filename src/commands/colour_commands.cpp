@@ -26,8 +26,6 @@ std::string padded(int colour) {
     return s;
 }
 
-std::string pair_of(int fg, int bg) { return std::string(ColourNames[fg]) + " on " + ColourNames[bg]; }
-
 }  // namespace
 
 int CheckCommand(const char *name, std::FILE *out, std::span<const vision::Kind> visions) {
@@ -98,8 +96,8 @@ int DiffCommand(const char *old_name, const char *new_name, std::FILE *out, std:
         if (cm[i] == CM[i] && gm[i] == GM[i]) continue;
         differ = true;
         const std::string line = std::to_string(i) + "  " + platform::shown(o, EntryComment(i)) + "  " +
-                                 platform::painted(o, pair_of(cm[i], gm[i]), cm[i], gm[i]) + " -> " +
-                                 platform::painted(o, pair_of(CM[i], GM[i]), CM[i], GM[i]);
+                                 platform::painted(o, PairName(cm[i], gm[i]), cm[i], gm[i]) + " -> " +
+                                 platform::painted(o, PairName(CM[i], GM[i]), CM[i], GM[i]);
         std::fprintf(out, "%s\n", line.c_str());
     }
     return finished(out, differ ? 1 : 0);

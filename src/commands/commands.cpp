@@ -7,6 +7,7 @@
 #include "common/palettes.h"
 #include "exch/exch.h"
 #include "main/main.h"
+#include "platform/joined.h"
 
 namespace {
 
@@ -14,19 +15,19 @@ namespace {
 // and is none of these, or one out of its place, is a usage error.
 struct Option {
     const char *name;
-    bool first;  // only as the first word, followed by its files
-    bool value;  // takes the next word as its value
+    bool first;   // only as the first word, followed by its files
+    bool vision;  // goes with --vision KIND
 };
 // clang-format off
 const Option Options[] = {
-    {"--help", false, false},
-    {"--version", false, false},
-    {"--check", true, false},
-    {"--list", true, false},
-    {"--diff", true, false},
-    {"--palettes", true, false},
-    {"--palette", true, false},
-    {"--vision", false, true},
+    {"--help",     false, false},
+    {"--version",  false, false},
+    {"--check",    true,  true},
+    {"--list",     true,  false},
+    {"--diff",     true,  false},
+    {"--palettes", true,  false},
+    {"--palette",  true,  false},
+    {"--vision",   false, false},  // with its KIND, taken out of the words before the others are looked at
 };
 // clang-format on
 
@@ -133,10 +134,16 @@ const char *const Help =
 
 // The names of the ready palettes: "builtin, bw, mono, contrast and safe".
 std::string palette_names() {
-    std::string s;
-    for (int k = 0; k < kPalettes; ++k)
-        s += (k == 0 ? "" : k + 1 == kPalettes ? " and " : ", ") + std::string(Palettes[k].name);
-    return s;
+    std::vector<std::string> names;
+    for (int k = 0; k < kPalettes; ++k) names.push_back(Palettes[k].name);
+    return joined(names);
+}
+
+// The words of the simulated visions: "protan, deutan, tritan and achromat".
+std::string vision_words() {
+    std::vector<std::string> words;
+    for (const vision::Kind k : vision::kSimulated) words.push_back(vision::word(k));
+    return joined(words);
 }
 
 // A save that a kill cut short is put right before any colour file is looked into, and the
@@ -152,9 +159,7 @@ bool answer_colour_command(int argc, char **argv, std::span<const vision::Kind> 
                            int &code) {
     const char *word = argv[1];
     const int files = argc - 2;
-    const bool sees_no_vision = std::strcmp(word, "--list") == 0 || std::strcmp(word, "--diff") == 0 ||
-                                std::strcmp(word, "--palettes") == 0 || std::strcmp(word, "--palette") == 0;
-    if (!visions.empty() && sees_no_vision) {
+    if (!visions.empty() && !option_named(word)->vision) {
         std::fprintf(err, "vegu-colour: --vision goes with --check or the editor, not %s\n", word);
         code = UsageError;
         return true;
@@ -225,10 +230,8 @@ bool take_vision(int &argc, int &end, char **argv, std::vector<vision::Kind> &vi
         else if (const auto k = vision::kind_named(kind)) visions.push_back(*k);
         if (visions.empty()) {
             if (*kind) std::fprintf(err, "vegu-colour: no vision named \"%s\"\n", kind);
-            std::fputs(
-                "usage: vegu-colour --vision KIND, KIND one of protan, deutan, tritan and achromat"
-                " (or all, with --check)\n",
-                err);
+            std::fprintf(err, "usage: vegu-colour --vision KIND, KIND one of %s (or all, with --check)\n",
+                         vision_words().c_str());
             code = UsageError;
             return false;
         }
@@ -274,7 +277,6 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
             return usage_error(err, "unknown option \"" + std::string(word) + "\" (a file of that name goes after --)",
                                code);
         if (o->first && i != 1) return usage_error(err, std::string(word) + " must be the first word", code);
-        if (o->value) ++i;
     }
     const bool command = end > 1 && option_named(argv[1]) && option_named(argv[1])->first;
     // The "--" is taken out of the words.
@@ -285,7 +287,6 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     if (command) return answer_colour_command(argc, argv, visions, out, err, code);
     // The editor shows one vision at a time.
     if (visions.size() > 1)
-        return usage_error(
-            err, "--vision all goes with --check; the editor takes one of protan, deutan, tritan and achromat", code);
+        return usage_error(err, "--vision all goes with --check; the editor takes one of " + vision_words(), code);
     return false;
 }

@@ -71,6 +71,8 @@ const char *const ColourNames[16] = {
     "BROWN", "LIGHTGRAY", "DARKGRAY", "LIGHTBLUE", "LIGHTGREEN", "LIGHTCYAN",
     "LIGHTRED", "LIGHTMAGENTA", "YELLOW", "WHITE",
 };
+
+std::string PairName(int fg, int bg) { return std::string(ColourNames[fg]) + " on " + ColourNames[bg]; }
 // clang-format on
 
 std::string_view EntryComment(int num) {

@@ -3,6 +3,7 @@
 // entry i gets the attribute GM[i] * 16 + CM[i].
 #pragma once
 
+#include <string>
 #include <string_view>
 
 inline constexpr int SIZE = 40;  // number of entries; every loop over the entries stops here
@@ -23,6 +24,8 @@ bool ShownAsText(int num);
 
 // The sixteen colour names, by colour number: "BLACK" ... "WHITE".
 extern const char *const ColourNames[16];
+// A pair as the messages name it: "YELLOW on BLUE".
+std::string PairName(int fg, int bg);
 
 // Puts the built-in palette back: the table as it stands when the program starts.
 void ResetColours();

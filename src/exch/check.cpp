@@ -9,6 +9,7 @@
 #include "exch/exch.h"
 #include "platform/colour_vision.h"
 #include "platform/file_errors.h"
+#include "platform/joined.h"
 #include "platform/vga.h"
 
 namespace {
@@ -42,8 +43,6 @@ std::string_view trimmed(std::string_view s) {
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t,\r\n") - first + 1);
 }
-
-std::string pair_of(int col, int gnd) { return std::string(ColourNames[col]) + " on " + ColourNames[gnd]; }
 
 // What a line without colour names is said to do when nothing shows that it stands in for the
 // line of its entry.
@@ -81,7 +80,7 @@ void entry_findings(const LineRead &r, bool named, std::vector<Finding> &out) {
     }
     if (!skipped.empty())
         add(Level::Warning, quoted(skipped) + " is passed over, as the names start at the first Latin letter: " + who +
-                                " gets " + pair_of(r.read.col, r.read.gnd));
+                                " gets " + PairName(r.read.col, r.read.gnd));
     const char *field[2] = {"foreground", "background"};
     for (int k = 0; k < 2; ++k) {
         const std::string_view token = r.read.names[k], name = without_line_end(token);
@@ -99,9 +98,8 @@ void entry_findings(const LineRead &r, bool named, std::vector<Finding> &out) {
     const int col = r.read.col, gnd = r.read.gnd;
     const std::uint8_t attr = vga::attribute(unsigned(col), unsigned(gnd));
     const int shown = vga::background(attr);
-    const std::string pair = pair_of(col, gnd);
-    const std::string as_shown =
-        vga::blinks(attr) ? ", shown as " + std::string(ColourNames[col]) + " on " + ColourNames[shown] + " blinking" : "";
+    const std::string pair = PairName(col, gnd);
+    const std::string as_shown = vga::blinks(attr) ? ", shown as " + PairName(col, shown) + " blinking" : "";
     if (col == shown) {
         add(Level::Warning, who + " is " + pair + as_shown + ": its text cannot be seen");
         return;
@@ -111,13 +109,6 @@ void entry_findings(const LineRead &r, bool named, std::vector<Finding> &out) {
                              ColourNames[shown] + ", with the text blinking");
     if (const double ratio = contrast(col, shown); ratio < kLowContrast)
         add(Level::Note, who + " is " + pair + as_shown + ", a contrast of " + ratio_text(ratio) + ":1, below 3:1");
-}
-
-// "a", "a and b", "a, b and c".
-std::string joined(const std::vector<std::string> &items) {
-    std::string s;
-    for (std::size_t k = 0; k < items.size(); ++k) s += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
-    return s;
 }
 
 // Where a pair of text that reads at 3:1 or more falls below it as one of the visions sees
@@ -133,8 +124,7 @@ void vision_findings(const LineRead &r, std::span<const vision::Kind> visions, s
     }
     if (low.empty()) return;
     out.push_back({r.line, Level::Note,
-                   entry_name(r.entry) + " is " + ColourNames[col] + " on " + ColourNames[shown] +
-                       ", below 3:1 as seen with " + joined(low)});
+                   entry_name(r.entry) + " is " + PairName(col, shown) + ", below 3:1 as seen with " + joined(low)});
 }
 
 // The findings of one line of the file, which may have been read in several pieces.
@@ -148,10 +138,9 @@ struct LineFindings {
 // "no entry", "entry 4", "entries 4 and 5", "entries 4, 5 and 6".
 std::string entry_list(const std::vector<int> &e) {
     if (e.empty()) return "no entry";
-    std::string s = e.size() == 1 ? "entry " : "entries ";
-    for (std::size_t k = 0; k < e.size(); ++k)
-        s += (k == 0 ? "" : k + 1 == e.size() ? " and " : ", ") + std::to_string(e[k]);
-    return s;
+    std::vector<std::string> numbers;
+    for (const int n : e) numbers.push_back(std::to_string(n));
+    return (e.size() == 1 ? "entry " : "entries ") + joined(numbers);
 }
 
 // One piece that fills an entry, for the check of the lines' places.
