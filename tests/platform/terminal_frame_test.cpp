@@ -218,7 +218,7 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         {"a row's cells moved a column left", 1285, 30, 0, 0, 0, 0, -1},
         {"a window's rows moved right", 165, 40, 0, 0, 0, 0, 1, 6},
         {"a window's rows moved left to the first column", 400, 50, 0, 0, 0, 0, -1, 4},
-        {"rows moved right to the last column", 1551, 29, 0, 0, 0, 0, 1, 3},
+        {"rows moved right to the last column", 152, 8, 0, 0, 0, 0, 1, 2},
     };
     struct Setup {
         int cols, rows;

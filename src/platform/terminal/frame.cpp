@@ -51,7 +51,7 @@ struct Segment {
 
 // Where a row's cells moved one column, as a moved window's do: moves a stretch of what the
 // terminal shows one column left (a cell deleted at its left end, one inserted after its right
-// end) or right (deleted after the right end, inserted at the left end), where that is
+// end) or right (deleted at the right end, inserted before the left end), where that is
 // cheaper than writing the cells it brings in place. The row's cells past the stretch end where
 // they were, the last column's too; the inserted cell is unknown until written.
 void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &want, const Layout &l) {
@@ -86,9 +86,10 @@ void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &
     }
     if (best_dir == 0) return;
     const int trow = l.top + row;
-    // Left: delete at the stretch's first cell, insert after its last. Right: delete after the
-    // last, insert at the first's left. Deleting first keeps the cells past the stretch whole.
-    const int del = best_dir < 0 ? best_first : best_last + 1, ins = best_dir < 0 ? best_last + 1 : best_first - 1;
+    // Left: delete at the stretch's first cell, insert after its last. Right: delete at its last
+    // cell, whose content comes from its left, and insert at the first's left. Deleting first
+    // keeps the cells past the stretch whole, and never reaches past the row's last column.
+    const int del = best_dir < 0 ? best_first : best_last, ins = best_dir < 0 ? best_last + 1 : best_first - 1;
     append_move(out, s.at_col, s.at_row, l.left + del, trow);
     s.at_col = l.left + del;
     s.at_row = trow;
@@ -99,7 +100,7 @@ void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &
     if (best_dir < 0)
         for (int i = best_first; i <= best_last; ++i) on[i] = on[i + 1];
     else
-        for (int i = best_last + 1; i > best_first - 1; --i) on[i] = on[i - 1];
+        for (int i = best_last; i > best_first - 1; --i) on[i] = on[i - 1];
     on[ins] = kUnknown;
 }
 
