@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/backend.h"
@@ -322,20 +321,10 @@ std::optional<platform::Mouse> on_screen(const MouseReport &m, int left, int top
 
 namespace {
 
-// The numbers of a control sequence's parameters "a;b;c", after its private marker.
-std::vector<int> numbers(std::string_view p) {
-    std::vector<int> n(1, 0);
-    for (const char c : p) {
-        if (c == ';') n.push_back(0);
-        else if (c >= '0' && c <= '9' && n.back() < 1000000) n.back() = n.back() * 10 + (c - '0');
-    }
-    return n;
-}
-
-// The secondary device attributes, CSI > Pp ; Pv ; Pc c.
-void take_secondary_attributes(std::string_view p, Answers &a) {
-    const std::vector<int> n = numbers(p);
-    const int kind = n[0], version = n.size() > 1 ? n[1] : 0;
+// The secondary device attributes, CSI > Pp ; Pv ; Pc c: their parameters, the marker first.
+void take_secondary_attributes(std::span<const std::uint8_t> p, Answers &a) {
+    const Params n = parse_params(p);
+    const int kind = n.n[0], version = n.n[1];
     if (kind == 84) a.tmux = true;
     if (kind == 83) a.gnu_screen = true;
     if ((kind == 1 || kind == 0) && version == 115) a.direct = true;    // Konsole, qterminal
@@ -355,7 +344,7 @@ void take_control_string(std::string_view s, Answers &a) {
         if (cap == "524742" || cap == "5463") a.direct = true;
         return;
     }
-    if (s.rfind("1$r", 0) == 0 && !s.empty() && s.back() == 'm') {  // DECRQSS of the SGR
+    if (s.rfind("1$r", 0) == 0 && s.back() == 'm') {  // DECRQSS of the SGR
         for (const char *form : {"48;2;1;2;3", "48:2:1:2:3", "48:2::1:2:3"})
             if (s.find(form) != std::string_view::npos) a.direct = true;
     }
@@ -375,7 +364,7 @@ void take_answer(std::span<const std::uint8_t> b, Answers &a) {
     if (params.find_first_not_of("0123456789;:") != std::string_view::npos) return;
     if (marker == '?' && final == 'u') a.keyboard_flags = true;
     if (marker == '?' && final == 'c') a.attributes = true;
-    if (marker == '>' && final == 'c') take_secondary_attributes(params, a);
+    if (marker == '>' && final == 'c') take_secondary_attributes(b.subspan(2, b.size() - 3), a);
 }
 
 }  // namespace term
