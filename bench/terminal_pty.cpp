@@ -11,17 +11,12 @@
 
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
-#include <fcntl.h>
 #include <map>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/cp866.h"
+#include "platform/pty_child.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal_vterm.h"
 #include "summary.h"
@@ -34,46 +29,26 @@ using Clock = std::chrono::steady_clock;
 
 // vegu-colour on a pseudo-terminal of 80 x 25; `answering`: the emulator's answers (the device
 // attributes) go back to it.
-class Pty {
+class Pty : public vt::PtyChild {
 public:
     explicit Pty(bool answering) : e(25, 80), answering_(answering) {
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
         started = Clock::now();
-        pid = forkpty(&master, nullptr, nullptr, &ws);
-        if (pid == 0) {
+        start(25, 80, [] {
             setenv("TERM", "xterm-256color", 1);
             setenv("LANG", "C.UTF-8", 1);
             for (const char *v : {"COLORTERM", "TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR"}) unsetenv(v);
             execl(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        fcntl(master, F_SETFL, O_NONBLOCK);
-    }
-    ~Pty() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (master >= 0) close(master);
+        });
     }
     // Reads what comes within ms; the bytes read.
     std::size_t pump(int ms) {
-        pollfd pfd{master, POLLIN, 0};
-        if (poll(&pfd, 1, ms) <= 0) return 0;
-        char buf[65536];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) {
-            closed = true;
-            return 0;
-        }
-        const std::string got(buf, std::size_t(n));
+        const std::string got = read_some(ms);
+        if (got.empty()) return 0;
         output += got;
         e.feed(got);
         if (!e.replies.empty() && answering_) send(e.replies);
         e.replies.clear();
-        return std::size_t(n);
+        return got.size();
     }
     // Reads until nothing has come for quiet_ms; the bytes read.
     std::size_t settle(int quiet_ms) {
@@ -81,13 +56,16 @@ public:
         for (std::size_t got; (got = pump(quiet_ms)) > 0;) n += got;
         return n;
     }
-    void send(const std::string &bytes) { [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size()); }
+    // Reads until the first frame has come (the synchronized update it opens the frame with,
+    // closed), for at most 5 s; whether it came.
+    bool first_frame() {
+        const auto until = started + std::chrono::seconds(5);
+        while (output.find("\x1b[?2026l") == std::string::npos && !closed && Clock::now() < until) pump(5);
+        return output.find("\x1b[?2026l") != std::string::npos;
+    }
 
     vt::Emulator e;
     std::string output;
-    pid_t pid = -1;
-    int master = -1;
-    bool closed = false;
     Clock::time_point started;
 
 private:
@@ -102,9 +80,7 @@ void BM_FirstFrame(benchmark::State &state) {
     state.SetLabel(answering ? "answering terminal" : "silent terminal");
     for (auto _ : state) {
         Pty p(answering);
-        const auto until = p.started + std::chrono::seconds(5);
-        while (p.output.find("\x1b[?2026l") == std::string::npos && !p.closed && Clock::now() < until) p.pump(5);
-        if (p.output.find("\x1b[?2026l") == std::string::npos) {
+        if (!p.first_frame()) {
             state.SkipWithError("no first frame within 5 s");
             return;
         }
@@ -145,8 +121,14 @@ void BM_MarkerStepOnPty(benchmark::State &state) {
     const char *const steps[] = {"\x1b[C", "\x1b[B", "\x1b[C", "\x1b[A", "\x1b[C", "\x1b[B", "\x1b[D", "\x1b[B"};
     double bytes = 0, bound = 0, keys = 0;
     for (auto _ : state) {
+        // A key typed before the program has taken the terminal would be flushed away: the
+        // opening screen is ended once it shows.
         Pty p(false);
-        p.send(" ");  // ends the opening screen
+        if (!p.first_frame()) {
+            state.SkipWithError("no first frame within 5 s");
+            return;
+        }
+        p.send(" ");
         const auto until = Clock::now() + std::chrono::seconds(10);
         while (p.e.row_text(23).find("0 :") == std::string::npos && !p.closed && Clock::now() < until) p.pump(20);
         if (p.e.row_text(23).find("0 :") == std::string::npos) {
