@@ -44,8 +44,8 @@ void append_json_string(std::string &out, const std::string &s) {
     out += '"';
 }
 
-}  // namespace
-
+// What a terminal is sent to show the cells of img that differ from shown (every cell when
+// shown is null): cursor moves, true-colour SGR and UTF-8 text.
 std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, const Colours16 &colours) {
     std::string out = shown ? "" : "\x1b[?25l";  // the recording shows the screen, not the cursor
     const auto changed = [&](int cell) { return differs(shown, img, cell); };
@@ -61,6 +61,8 @@ std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, c
     });
     return out;
 }
+
+}  // namespace
 
 void cast_begin(Cast &cast) {
     cast.text = "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n";

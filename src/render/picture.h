@@ -54,8 +54,4 @@ void cast_begin(Cast &cast);
 // One frame at virtual time ms: the changes since the last frame (the whole screen first).
 void cast_frame(Cast &cast, const std::uint8_t *img, std::uint64_t ms);
 
-// What a terminal is sent to show the cells of img that differ from shown (every cell when
-// shown is null): cursor moves, true-colour SGR and UTF-8 text.
-std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, const Colours16 &colours = vga::rgb);
-
 }  // namespace render

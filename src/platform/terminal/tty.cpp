@@ -189,6 +189,7 @@ bool take_terminal(bool console) {
     return true;
 }
 
+namespace {
 // Adds more to what taking the terminal writes, and puts first in front of what giving it back
 // writes, with every signal held off so that a handler never gives back half of either. False,
 // and nothing changed, where they would not fit.
@@ -204,6 +205,7 @@ bool add_taken_bytes(const std::string &more, const std::string &first) {
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
     return true;
 }
+}  // namespace
 
 void push_keyboard_protocol() {
     // The stack of keyboard modes belongs to the alternate screen, so it is popped before
