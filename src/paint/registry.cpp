@@ -164,7 +164,7 @@ public:
     explicit Asking(int num)
         : num_(num),
           record_(w[num]),
-          cells_(wnd_mass[num], wnd_mass[num] + width(num) * height(num) * 2),
+          cells_(wnd_mass[num], wnd_mass[num] + wnd_detail::width(num) * wnd_detail::height(num) * 2),
           held_(CompositionHeld) {
         std::memcpy(cm_, CM, sizeof cm_);
         std::memcpy(gm_, GM, sizeof gm_);
@@ -181,8 +181,6 @@ public:
     Asking &operator=(const Asking &) = delete;
 
 private:
-    static int width(int num) { return w[num].x1 - w[num].x0 + 1; }
-    static int height(int num) { return w[num].y1 - w[num].y0 + 1; }
     int num_;
     wnd record_;
     std::vector<std::uint8_t> cells_;

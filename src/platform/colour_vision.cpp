@@ -74,12 +74,12 @@ std::optional<Kind> kind_named(std::string_view w) {
 
 std::uint32_t seen(std::uint32_t rgb, Kind k) {
     if (k == Kind::Normal) return rgb;
-    const double in[3] = {linear(rgb >> 16 & 0xFF), linear(rgb >> 8 & 0xFF), linear(rgb & 0xFF)};
     // Without colour vision only the luminance is left: a grey of the same luminance.
     if (k == Kind::Achromat) {
-        const unsigned g = encoded(0.2126 * in[0] + 0.7152 * in[1] + 0.0722 * in[2]);
+        const unsigned g = encoded(luminance(rgb));
         return g << 16 | g << 8 | g;
     }
+    const double in[3] = {linear(rgb >> 16 & 0xFF), linear(rgb >> 8 & 0xFF), linear(rgb & 0xFF)};
     const Matrix &m = k == Kind::Protan ? kProtan : k == Kind::Deutan ? kDeutan : kTritan;
     std::uint32_t out = 0;
     for (int row = 0; row < 3; ++row) out = out << 8 | encoded(m[row][0] * in[0] + m[row][1] * in[1] + m[row][2] * in[2]);

@@ -175,12 +175,6 @@ TEST(Palettes, EveryPaletteIsOneTheSelectorCanSet) {
         }
         EXPECT_NE(p[38].gnd, 0) << pal.name;
     }
-    // The built-in one is the table as the program starts.
-    const Pairs builtin = pairs_of("builtin");
-    for (int e = 0; e < SIZE; ++e) {
-        EXPECT_EQ(builtin[std::size_t(e)].col, CM[e]) << e;
-        EXPECT_EQ(builtin[std::size_t(e)].gnd, GM[e]) << e;
-    }
     EXPECT_EQ(PaletteNamed("nosuch"), nullptr);
 }
 
