@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/frame_writer.h"
 #include "platform/virtual/virtual_backend.h"
 
 namespace bench {

@@ -17,7 +17,7 @@
 
 #include "platform/cp866.h"
 #include "platform/pty_child.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/frame_writer.h"
 #include "platform/terminal_vterm.h"
 #include "summary.h"
 #include "support.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "platform/files/line_files.h"
 #include "platform/keys.h"
-#include "platform/line_files.h"
 #include "platform/platform.h"
 
 int mode = 0;

@@ -6,8 +6,8 @@
 
 #include "control/control.h"
 #include "edline/edline.h"
+#include "platform/files/line_files.h"
 #include "platform/keys.h"
-#include "platform/line_files.h"
 #include "platform/platform.h"
 #include "wnd/wnd.h"
 

@@ -8,7 +8,7 @@
 #include "common/colours.h"
 #include "exch/exch.h"
 #include "platform/colour_vision.h"
-#include "platform/file_errors.h"
+#include "platform/files/file_errors.h"
 #include "platform/joined.h"
 #include "platform/vga.h"
 

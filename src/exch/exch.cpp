@@ -8,7 +8,7 @@
 #include "common/colours.h"
 #include "platform/ascii.h"
 #include "platform/cp866.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/platform.h"
 #include "platform/shown_name.h"
 

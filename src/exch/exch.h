@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/platform.h"
 
 inline const char *const ColourFileName = "vegu.col";

@@ -10,7 +10,7 @@
 #include "paint/paint.h"
 #include "platform/ascii.h"
 #include "platform/cp866.h"
-#include "platform/file_errors.h"
+#include "platform/files/file_errors.h"
 #include "platform/platform.h"
 #include "table/table.h"
 #include "wnd/wnd.h"

@@ -7,7 +7,7 @@
 #include "control/control.h"
 #include "exch/exch.h"
 #include "main/main.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/shown_name.h"
 
 const char *ColourSource = nullptr;

@@ -6,9 +6,9 @@
 
 #include "control/control.h"
 #include "platform/cp866.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/files/line_files.h"
 #include "platform/keys.h"
-#include "platform/line_files.h"
 #include "platform/mouse.h"
 #include "platform/shown_name.h"
 

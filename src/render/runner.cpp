@@ -7,7 +7,7 @@
 #include <new>
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/platform.h"
 #include "platform/shown_name.h"
 #include "platform/signals.h"

@@ -13,9 +13,9 @@
 
 #include "control/control.h"
 #include "main/main.h"
-#include "platform/file_faults.h"
+#include "platform/files/file_faults.h"
+#include "platform/files/line_files.h"
 #include "platform/keys.h"
-#include "platform/line_files.h"
 #include "render/key_list.h"
 #include "render/picture.h"
 #include "render/runner.h"

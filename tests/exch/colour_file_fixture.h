@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/colours.h"
-#include "platform/file_faults.h"
+#include "platform/files/file_faults.h"
 #include "platform/virtual/virtual_backend.h"
 #include "support/screen.h"
 

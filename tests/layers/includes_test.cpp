@@ -43,6 +43,7 @@ struct Folder {
 };
 const Folder Folders[] = {
     {"platform", "vegu_platform"},
+    {"platform/files", "vegu_platform"},
     {"platform/virtual", "vegu_virtual"},
     {"platform/terminal", "vegu_terminal"},
     {"platform/text", "vegu_text"},
@@ -152,12 +153,12 @@ TEST(Layers, AnIncludeUpOrSidewaysIsNamedWithItsFileLineAndBothLayers) {
         {"commands/commands.cpp", "platform/terminal/tty.h", ""},
         {"main/edit.cpp", "wnd/wnd.h", ""},
         {"wnd/wnd.cpp", "common/colours.h", ""},
-        {"platform/text/text_out.cpp", "platform/files.h", ""},
+        {"platform/text/text_out.cpp", "platform/files/files.h", ""},
         {"paint/paint.h", "paint.h", ""},  // itself, beside it
         {"table/table.cpp", "no/such.h", ""},
     };
     const char *const headers[] = {
-        "wnd/wnd.h",           "common/colours.h",        "platform/files.h",        "main/main.h",
+        "wnd/wnd.h",           "common/colours.h",        "platform/files/files.h",  "main/main.h",
         "commands/commands.h", "platform/terminal/tty.h", "platform/text/text_out.h"};
     for (const Case &c : cases) {
         vt::TempDir d;

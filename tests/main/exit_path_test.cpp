@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "main/main.h"
-#include "platform/file_faults.h"
-#include "platform/files.h"
+#include "platform/files/file_faults.h"
+#include "platform/files/files.h"
 #include "render/key_list.h"
 #include "render/picture.h"
 #include "render/runner.h"

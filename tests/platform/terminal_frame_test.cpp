@@ -7,7 +7,7 @@
 
 #include "platform/cp866.h"
 #include "platform/terminal/colour_policy.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/frame_writer.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/write.h"
+#include "platform/files/write.h"
 #include "support/screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "main/main.h"
 #include "platform/backend.h"
-#include "platform/file_faults.h"
+#include "platform/files/file_faults.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
-#include "platform/write.h"
+#include "platform/files/write.h"
 
 namespace term {
 

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/files/write.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/terminal/environment.h"
@@ -16,7 +17,6 @@
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tty.h"
 #include "platform/vga.h"
-#include "platform/write.h"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include "platform/colour_vision.h"
 #include "platform/terminal/colour_policy.h"
 #include "platform/terminal/decode.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/frame_writer.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/speaker.h"
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <termios.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/files/write.h"
 #include "platform/signals.h"
 #include "platform/terminal/speaker.h"
-#include "platform/write.h"
 
 namespace term {
 

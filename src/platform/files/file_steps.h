@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "platform/file_faults.h"
+#include "platform/files/file_faults.h"
 
 namespace platform::file_detail {
 

@@ -1,10 +1,10 @@
-#include "platform/backups.h"
+#include "platform/files/backups.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/file_steps.h"
+#include "platform/files/file_steps.h"
 
 namespace platform {
 

@@ -1,13 +1,13 @@
 // The new file of a save: written beside the file it replaces, under a name of its own, and
 // given that file's name in one step once it is whole on disk.
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file_steps.h"
+#include "platform/files/file_steps.h"
 
 namespace platform {
 

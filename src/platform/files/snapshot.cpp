@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dir_lock.h"
-#include "platform/file_steps.h"
-#include "platform/files.h"
+#include "platform/files/dir_lock.h"
+#include "platform/files/file_steps.h"
+#include "platform/files/files.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace platform::file_detail {
 

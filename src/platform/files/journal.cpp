@@ -1,4 +1,4 @@
-#include "platform/journal.h"
+#include "platform/files/journal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/backups.h"
-#include "platform/dir_lock.h"
-#include "platform/file_steps.h"
+#include "platform/files/backups.h"
+#include "platform/files/dir_lock.h"
+#include "platform/files/file_steps.h"
 
 namespace platform {
 

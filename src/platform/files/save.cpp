@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/backups.h"
-#include "platform/dir_lock.h"
-#include "platform/file_steps.h"
-#include "platform/files.h"
-#include "platform/journal.h"
+#include "platform/files/backups.h"
+#include "platform/files/dir_lock.h"
+#include "platform/files/file_steps.h"
+#include "platform/files/files.h"
+#include "platform/files/journal.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/frame.h"
+#include "platform/terminal/frame_writer.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/write.h"
+#include "platform/files/write.h"
 
 #include <cerrno>
 #include <cstdint>

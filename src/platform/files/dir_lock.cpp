@@ -1,4 +1,4 @@
-#include "platform/dir_lock.h"
+#include "platform/files/dir_lock.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "platform/clock.h"
-#include "platform/file_errors.h"
-#include "platform/file_steps.h"
+#include "platform/files/file_errors.h"
+#include "platform/files/file_steps.h"
 
 namespace platform::file_detail {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/file_errors.h"
+#include "platform/files/file_errors.h"
 
 namespace platform {
 

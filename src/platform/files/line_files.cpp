@@ -1,4 +1,4 @@
-#include "platform/line_files.h"
+#include "platform/files/line_files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dir_lock.h"
-#include "platform/file_steps.h"
+#include "platform/files/dir_lock.h"
+#include "platform/files/file_steps.h"
 
 namespace platform {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "platform/file_errors.h"
+#include "platform/files/file_errors.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/file_steps.h"
+#include "platform/files/file_steps.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,8 +8,8 @@
 #include <tuple>
 #include <unistd.h>
 
-#include "platform/files.h"
-#include "platform/write.h"
+#include "platform/files/files.h"
+#include "platform/files/write.h"
 
 namespace platform {
 

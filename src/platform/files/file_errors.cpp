@@ -1,4 +1,4 @@
-#include "platform/file_errors.h"
+#include "platform/files/file_errors.h"
 
 #include <cstring>
 
