@@ -28,6 +28,7 @@ const Option Options[] = {
     {"--palettes", true,  false},
     {"--palette",  true,  false},
     {"--vision",   false, false},  // with its KIND, taken out of the words before the others are looked at
+    {"--mouse",    false, false},  // taken out of the words as --vision is
 };
 // clang-format on
 
@@ -40,6 +41,7 @@ const Option *option_named(const char *word) {
 const char *const Usage =
     "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
     "       vegu-colour --vision KIND [FILE] [mode=make | mode=demo]\n"
+
     "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
     "       vegu-colour --check --vision KIND|all [FILE]\n"
     "       vegu-colour --palettes | --palette NAME\n"
@@ -66,6 +68,9 @@ const char *const Help =
     "               vision sees it: protan, deutan, tritan (no red, green or blue\n"
     "               cones) or achromat (no colour); the terminal's title says so.\n"
     "               Keys, screens, files and recordings stay as without it.\n"
+    "  --mouse      report the mouse inside GNU screen too, where it is off by\n"
+    "               default: while it reports the mouse, screen holds a lone Esc\n"
+    "               back until the next key\n"
     "\n"
     "Colour files, looked into without a terminal (FILE: ./vegu.col if not named):\n"
     "  --check [FILE]  what VEGU will make of the file, as FILE:LINE: error,\n"
@@ -244,9 +249,25 @@ bool take_vision(int &argc, int &end, char **argv, std::vector<vision::Kind> &vi
     return true;
 }
 
+// Takes every `word` out of the first `end` words, the others keeping their order: whether
+// there was one.
+bool take_word(int &argc, int &end, char **argv, const char *word) {
+    bool found = false;
+    for (int i = 1; i < end; ++i) {
+        if (std::strcmp(argv[i], word) != 0) continue;
+        for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --end;
+        --i;
+        found = true;
+    }
+    return found;
+}
+
 }  // namespace
 
-bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code, std::vector<vision::Kind> &visions) {
+bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code, std::vector<vision::Kind> &visions,
+                   bool &mouse) {
     // Options end at the first "--"; the words after it are the program's, whatever they hold.
     int end = 1;
     while (end < argc && std::strcmp(argv[end], "--") != 0) ++end;
@@ -267,6 +288,7 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     }
     // --vision KIND may stand anywhere before it; the places of the others are counted without it.
     if (!take_vision(argc, end, argv, visions, err, code)) return true;
+    mouse = take_word(argc, end, argv, "--mouse");
     // Every other word that begins with "--" must be an option, in its place, before anything
     // is drawn: a mistyped one would otherwise be taken for a colour file's name.
     for (int i = 1; i < end; ++i) {
@@ -284,6 +306,7 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
         for (int i = end; i < argc; ++i) argv[i] = argv[i + 1];
         --argc;
     }
+    if (command && mouse) return usage_error(err, "--mouse goes with the editor, not " + std::string(argv[1]), code);
     if (command) return answer_colour_command(argc, argv, visions, out, err, code);
     // The editor shows one vision at a time.
     if (visions.size() > 1)

@@ -57,6 +57,7 @@ TEST(Commands, AWordWithTwoDashesThatIsNoOptionIsAUsageError) {
         {{"--diff", "a.col", "--bogus"}, "vegu-colour: unknown option \"--bogus\" (a file of that name goes after --)"},
         {{"my.col", "--check"}, "vegu-colour: --check must be the first word"},
         {{"--check", "--list"}, "vegu-colour: --list must be the first word"},
+        {{"--mouse", "--check"}, "vegu-colour: --mouse goes with the editor, not --check"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> argv = {VEGU_TERMINAL_BINARY};

@@ -206,7 +206,8 @@ int erase_blanks(std::string &o, Shown &st, const Segment &g, int i, int col, co
     const bool more = i + blanks < g.end;  // cells of the segment after them
     const std::size_t erasing = erase.size() + (more ? csi(blanks, 'C').size() : 0);
     const std::size_t writing =  // the blanks written, or a blank and its repeat
-        l.repeat && blanks > 1 && col + blanks < l.cols - 2 ? 1 + csi(blanks - 1, 'b').size() : std::size_t(blanks);
+        l.repeat != Repeat::None && blanks > 1 && col + blanks < l.cols - 2 ? 1 + csi(blanks - 1, 'b').size()
+                                                                           : std::size_t(blanks);
     if (blanks == 0 || erasing >= writing) return 0;
     o += erase;
     for (int k = 0; k < blanks; ++k) st.cells[std::size_t(i + k)] = f.wanted(i + k);
@@ -215,10 +216,9 @@ int erase_blanks(std::string &o, Shown &st, const Segment &g, int i, int col, co
 }
 
 // The character of cell i, the cursor at terminal column col, and the same one again after it
-// by repeating it where the terminal repeats and that is shorter: how many cells were written.
-// Only a one-byte character is repeated: tmux repeats nothing after a character of more bytes
-// (it shows one box line where forty were meant). A repeat stops short of the terminal's last
-// column: terminals disagree on where one that ends there leaves the cursor.
+// by repeating it where the terminal repeats that character and that is shorter: how many
+// cells were written. A repeat stops short of the terminal's last column: terminals disagree on
+// where one that ends there leaves the cursor.
 int write_character(std::string &o, Shown &st, const Segment &g, int i, int col, const Frame &f) {
     const Layout &l = f.l;
     const Cell want = f.wanted(i);
@@ -227,7 +227,8 @@ int write_character(std::string &o, Shown &st, const Segment &g, int i, int col,
     while (i + same < g.end && f.wanted(i + same).ch == want.ch && col + same < l.cols - 2) ++same;
     o += glyph;
     int written = 1;
-    if (l.repeat && glyph.size() == 1 && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1)) {
+    const bool repeats = l.repeat == Repeat::Every || (l.repeat == Repeat::Ascii && glyph.size() == 1);
+    if (repeats && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1) * glyph.size()) {
         o += csi(same - 1, 'b');
         written = same;
     }

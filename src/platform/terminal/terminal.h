@@ -8,6 +8,8 @@ namespace platform {
 // Runs program(argc, argv) on the terminal and gives the terminal back however it ends;
 // returns the program's exit code. With a vision other than normal, every colour reaches the
 // terminal as that vision sees it, and the terminal's title says so while the program runs.
-int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen = vision::Kind::Normal);
+// Inside GNU screen the mouse is reported only with mouse_in_screen.
+int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen = vision::Kind::Normal,
+                 bool mouse_in_screen = false);
 
 }  // namespace platform
