@@ -190,7 +190,9 @@ bool shows(Stacked &s, const std::string &text, int max_ms = 15000) {
 class Multiplexer : public ::testing::TestWithParam<Stack> {};
 
 // Keys that draw box lines of every kind (the help box, the raised window moved), change the
-// colours, and end the run; each key as a terminal sends it.
+// colours, and end the run; each key as a terminal sends it. The help box is closed with a
+// lone Esc, which must reach the program alone: were it held back until the next key, the two
+// would come as one Alt key, and the window would not move.
 TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
     const Stack st = GetParam();
     if (!installed(st.multiplexer)) GTEST_SKIP() << st.multiplexer << " is not installed (scripts/deps.sh installs it)";
@@ -204,10 +206,10 @@ TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
         {"\x1b[C\x1b[C\x1b[B\r", "+Space Right Right Down Enter"},
         {"\x1b[6~", "+Space Right Right Down Enter PgDn"},
         {"\x1bOP", "+Space Right Right Down Enter PgDn F1"},
-        {" ", "+Space Right Right Down Enter PgDn F1 Space"},
-        {"662", "+Space Right Right Down Enter PgDn F1 Space 6 6 2"},
-        {"\x1b[6~\x1b[6~48", "+Space Right Right Down Enter PgDn F1 Space 6 6 2 PgDn PgDn 4 8"},
-        {"\x1bx", "+Space Right Right Down Enter PgDn F1 Space 6 6 2 PgDn PgDn 4 8 Alt-X"},
+        {"\x1b", "+Space Right Right Down Enter PgDn F1 Esc"},
+        {"662", "+Space Right Right Down Enter PgDn F1 Esc 6 6 2"},
+        {"\x1b[6~\x1b[6~48", "+Space Right Right Down Enter PgDn F1 Esc 6 6 2 PgDn PgDn 4 8"},
+        {"\x1bx", "+Space Right Right Down Enter PgDn F1 Esc 6 6 2 PgDn PgDn 4 8 Alt-X"},
     };
     // The opening screen's wait ends on a key typed once it shows: one typed before the program
     // has taken the terminal is thrown away.

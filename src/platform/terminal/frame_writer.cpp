@@ -207,7 +207,7 @@ int erase_blanks(std::string &o, Shown &st, const Segment &g, int i, int col, co
     const std::size_t erasing = erase.size() + (more ? csi(blanks, 'C').size() : 0);
     const std::size_t writing =  // the blanks written, or a blank and its repeat
         l.repeat != Repeat::None && blanks > 1 && col + blanks < l.cols - 2 ? 1 + csi(blanks - 1, 'b').size()
-                                                                           : std::size_t(blanks);
+                                                                            : std::size_t(blanks);
     if (blanks == 0 || erasing >= writing) return 0;
     o += erase;
     for (int k = 0; k < blanks; ++k) st.cells[std::size_t(i + k)] = f.wanted(i + k);

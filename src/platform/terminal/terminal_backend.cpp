@@ -120,8 +120,7 @@ void TerminalBackend::stop() {
     try {
         if (cols >= 80 && rows >= 25) flush();
         for (std::uint64_t now = monotonic_ms(); answers_pending(now); now = monotonic_ms()) {
-            const std::uint64_t until =
-                answers.attributes ? answered_at + kStragglerMs : probed_at + kRoundTripMs;
+            const std::uint64_t until = answers.attributes ? answered_at + kStragglerMs : probed_at + kRoundTripMs;
             wait_input(next_wake(until));
         }
     } catch (const ExitRequest &) {}
