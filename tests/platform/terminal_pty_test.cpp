@@ -1073,6 +1073,31 @@ TEST(TerminalPty, RepeatsOnlyWhereTheTerminalSaidItHonoursThem) {
     }
 }
 
+// Blanks are erased (ECH, EL, a clear) in the colours in force only where TERM's entry says the
+// terminal keeps them there (back-colour erase): xterm-kitty's and ansi's have ECH and no bce,
+// and a blank erased there would show the default colours.
+TEST(TerminalPty, BlanksAreErasedOnlyWhereTheEntryKeepsTheColours) {
+    for (const auto &[type, erases] : {std::pair{"xterm-256color", true}, {"xterm-kitty", false}, {"ansi", false}}) {
+        SCOPED_TRACE(type);
+        Session s({}, {.term = type});
+        end_opening(s);
+        std::vector<std::string> keys = start_keys;
+        ASSERT_TRUE(comes_to(s, raw_screen(keys)));
+        const std::size_t mark = s.output.size();
+        for (const char *k : {"F1", "Space", "PgDn", "6", "2"}) keys.push_back(k);
+        s.type({"F1", "Space", "PgDn", "6", "2"});
+        EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
+        const std::string after = s.output.substr(mark);
+        bool erased = after.find("\x1b[K") != std::string::npos || after.find("\x1b[2J") != std::string::npos;
+        for (std::size_t i = after.find("\x1b["); i != std::string::npos; i = after.find("\x1b[", i + 1)) {
+            std::size_t j = i + 2;
+            while (j < after.size() && after[j] >= '0' && after[j] <= '9') ++j;
+            erased = erased || (j < after.size() && after[j] == 'X');
+        }
+        EXPECT_EQ(erased, erases);
+    }
+}
+
 // The answers to the probe as a slow link hands them over: one by one, cut inside a report,
 // out of their order, or so late that the quit has begun. None is taken as a key (its
 // remains would type digits that move the raised window, a "?" that opens the key help), and
