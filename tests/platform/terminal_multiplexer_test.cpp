@@ -29,14 +29,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Stack {
-    const char *multiplexer;  // "tmux" or "screen"
-    const char *term;         // TERM inside it
+    const char *multiplexer;     // "tmux" or "screen"
+    const char *term;            // TERM inside it
+    const char *inner = nullptr;  // a multiplexer inside it, "tmux" or "screen", with its own usual TERM
 };
 
-void PrintTo(const Stack &s, std::ostream *os) { *os << s.multiplexer << " with TERM=" << s.term; }
+// The TERM a multiplexer inside another gives the program: tmux's and screen's usual ones.
+const char *inner_term(const std::string &inner) { return inner == "tmux" ? "tmux-256color" : "screen-256color"; }
+
+void PrintTo(const Stack &s, std::ostream *os) {
+    *os << s.multiplexer << " with TERM=" << s.term;
+    if (s.inner) *os << ", " << s.inner << " inside with TERM=" << inner_term(s.inner);
+}
 
 std::string name_of(const ::testing::TestParamInfo<Stack> &info) {
     std::string n = std::string(info.param.multiplexer) + "_" + info.param.term;
+    if (info.param.inner) n += std::string("_then_") + info.param.inner;
     for (char &c : n)
         if (c == '-') c = '_';
     return n;
@@ -52,19 +60,14 @@ bool installed(const char *tool) {
 class Stacked : public vt::PtyChild {
 public:
     explicit Stacked(const Stack &st) : e(25, 80) {
-        const std::string conf = dir.file("multiplexer.conf"), status = dir.file("status");
+        const std::string status = dir.file("status");
         mkdir(dir.file("screens").c_str(), 0700);
         mkdir(dir.file("run").c_str(), 0700);
-        const bool tmux = std::string(st.multiplexer) == "tmux";
-        // No status line, no delay after Esc; the outer terminal keeps 24-bit colour.
-        dir.write("multiplexer.conf", tmux ? "set -g status off\nset -g escape-time 10\n"
-                                             "set -g default-terminal " +
-                                                 std::string(st.term) +
-                                                 "\n"
-                                                 "set -as terminal-features ',xterm-256color:RGB'\n"
-                                           : "startup_message off\nhardstatus off\nmaptimeout 10\n");
         // The program's exit code, kept by the shell around it.
         const std::string program = "cd '" + dir.file("run") + "' && '" VEGU_TERMINAL_BINARY "'; echo $? >'" + status + "'";
+        // The multiplexer inside, where there is one, runs the program; the outer one runs it.
+        const std::string inner = st.inner ? command(st.inner, inner_term(st.inner), program, "inner") : program;
+        const std::string outer = command(st.multiplexer, st.term, inner, "outer");
         start(25, 80, [&] {
             setenv("TERM", "xterm-256color", 1);  // the user's own terminal
             unsetenv("COLORTERM");                // as after ssh, which does not pass it on
@@ -73,19 +76,36 @@ public:
             setenv("HOME", dir.path().c_str(), 1);
             setenv("TMUX_TMPDIR", dir.path().c_str(), 1);
             setenv("SCREENDIR", dir.file("screens").c_str(), 1);
-            if (tmux)
-                execlp("tmux", "tmux", "-L", "vegu", "-f", conf.c_str(), "new-session", "-x", "80", "-y", "25",
-                       program.c_str(), nullptr);
-            else
-                execlp("screen", "screen", "-c", conf.c_str(), "-S", "vegu", "-T", st.term, "sh", "-c", program.c_str(),
-                       nullptr);
+            execl("/bin/sh", "sh", "-c", outer.c_str(), nullptr);
         });
+    }
+    // The shell command that runs `program` in the multiplexer, with TERM `term` inside it; its
+    // configuration file and session are called `name`. No status line, no delay after Esc;
+    // the terminal around it keeps 24-bit colour.
+    std::string command(const std::string &multiplexer, const std::string &term, const std::string &program,
+                        const std::string &name) {
+        const std::string conf = dir.file(name + ".conf");
+        if (multiplexer == "tmux") {
+            dir.write(name + ".conf", "set -g status off\nset -g escape-time 10\nset -g default-terminal " + term +
+                                          "\nset -as terminal-features ',xterm-256color:RGB'\n");
+            return "tmux -L " + name + " -f '" + conf + "' new-session -x 80 -y 25 " + quoted(program);
+        }
+        dir.write(name + ".conf", "startup_message off\nhardstatus off\nmaptimeout 10\n");
+        return "screen -c '" + conf + "' -S " + name + " -T " + term + " sh -c " + quoted(program);
+    }
+    // The words as one word of the shell.
+    static std::string quoted(const std::string &words) {
+        std::string q = "'";
+        for (const char c : words) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
     }
     ~Stacked() {
         stop();
         // A multiplexer's server left behind by a failure, with the program in it, is ended.
-        const std::string cmd = "TMUX_TMPDIR='" + dir.path() + "' tmux -L vegu kill-server >/dev/null 2>&1; SCREENDIR='" +
-                                dir.file("screens") + "' screen -S vegu -X quit >/dev/null 2>&1";
+        std::string cmd;
+        for (const char *name : {"outer", "inner"})
+            cmd += "TMUX_TMPDIR='" + dir.path() + "' tmux -L " + name + " kill-server >/dev/null 2>&1; SCREENDIR='" +
+                   dir.file("screens") + "' screen -S " + name + " -X quit >/dev/null 2>&1; ";
         [[maybe_unused]] const int r = std::system(cmd.c_str());
     }
 
@@ -195,8 +215,9 @@ class Multiplexer : public ::testing::TestWithParam<Stack> {};
 // would come as one Alt key, and the window would not move.
 TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
     const Stack st = GetParam();
-    if (!installed(st.multiplexer)) GTEST_SKIP() << st.multiplexer << " is not installed (scripts/deps.sh installs it)";
-    const bool exact = std::string(st.multiplexer) == "tmux";
+    for (const char *tool : {st.multiplexer, st.inner})
+        if (tool && !installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+    const bool exact = std::string(st.multiplexer) == "tmux" && (!st.inner || std::string(st.inner) == "tmux");
     Stacked s(st);
     struct Step {
         const char *bytes, *keys;  // what is typed, and the runner's keys up to here
@@ -228,7 +249,9 @@ INSTANTIATE_TEST_SUITE_P(Stacks, Multiplexer,
                          ::testing::Values(Stack{"tmux", "tmux-256color"}, Stack{"tmux", "screen-256color"},
                                            Stack{"tmux", "xterm-256color"}, Stack{"tmux", "xterm"},
                                            Stack{"screen", "screen"}, Stack{"screen", "screen-256color"},
-                                           Stack{"screen", "xterm-256color"}),
+                                           Stack{"screen", "xterm-256color"}, Stack{"tmux", "tmux-256color", "screen"},
+                                           Stack{"screen", "screen-256color", "tmux"},
+                                           Stack{"tmux", "tmux-256color", "tmux"}),
                          name_of);
 
 }  // namespace
