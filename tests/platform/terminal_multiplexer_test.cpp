@@ -29,8 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Stack {
-    const char *multiplexer;     // "tmux" or "screen"
-    const char *term;            // TERM inside it
+    const char *multiplexer;      // "tmux" or "screen"
+    const char *term;             // TERM inside it
     const char *inner = nullptr;  // a multiplexer inside it, "tmux" or "screen", with its own usual TERM
 };
 

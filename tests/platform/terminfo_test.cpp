@@ -54,10 +54,9 @@ TEST(Terminfo, TheFramesFlagsAreWhatEachEntrySays) {
         bool erase, repeat, shift;
     };
     const Case cases[] = {
-        {"xterm-256color", true, true, true},   {"xterm-kitty", false, true, true},
-        {"ansi", false, true, true},            {"linux", true, false, true},
-        {"screen", false, false, true},         {"screen-256color", false, false, true},
-        {"tmux-256color", false, false, true},  {"vt100", false, false, false},
+        {"xterm-256color", true, true, true},  {"xterm-kitty", false, true, true}, {"ansi", false, true, true},
+        {"linux", true, false, true},          {"screen", false, false, true},     {"screen-256color", false, false, true},
+        {"tmux-256color", false, false, true}, {"vt100", false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.term);

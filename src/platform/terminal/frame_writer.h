@@ -31,11 +31,11 @@ struct Cursor {
 struct Layout {
     Colours colours = Colours::True;
     const Glyphs *glyphs = nullptr;
-    int left = 0, top = 0;     // terminal cells before column 1 and above row 1
-    int cols = 80, rows = 25;  // the terminal's size
-    bool erase = false;        // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
+    int left = 0, top = 0;         // terminal cells before column 1 and above row 1
+    int cols = 80, rows = 25;      // the terminal's size
+    bool erase = false;            // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
     Repeat repeat = Repeat::None;  // the characters REP may repeat (colour_policy.h)
-    bool shift = false;        // ICH and DCH insert and delete a cell, moving the rest of the row
+    bool shift = false;            // ICH and DCH insert and delete a cell, moving the rest of the row
     vision::Kind vision = vision::Kind::Normal;  // every colour sent as this vision sees it
 };
 
