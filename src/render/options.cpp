@@ -53,11 +53,11 @@ const std::string usage =
     "  --html FILE        write the final screen as a self-contained HTML page\n"
     "  --cast FILE        write every composition of the run as an asciicast v2\n"
     "                     recording\n"
-    "  --wav FILE         write what the run's speaker played as a 16-bit mono WAV\n"
-    "                     file at " +
+    "  --wav FILE         write what the run's speaker played as a 16-bit mono\n"
+    "                     WAV file at " +
     std::to_string(kWavRate) +
-    " Hz: each tone a square wave, silence between the\n"
-    "                     tones for as long as the run's clock says\n"
+    " Hz: each tone a square wave, and silence\n"
+    "                     between the tones as long as the run's clock says\n"
     "  --vision KIND      draw the --png, --html and --cast pictures as a person\n"
     "                     with this colour vision sees them: protan, deutan,\n"
     "                     tritan or achromat (--raw, --text and files unchanged)\n"
