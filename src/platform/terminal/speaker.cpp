@@ -76,7 +76,10 @@ std::optional<SoundChoice> sound_choice_named(std::string_view word) {
 
 std::string sound_words() {
     std::string s;
-    for (const SoundWord &w : kSoundWords) s += (s.empty() ? "" : "|") + std::string(w.word);
+    for (const SoundWord &w : kSoundWords) {
+        if (!s.empty()) s += '|';
+        s += w.word;
+    }
     return s;
 }
 
