@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -133,6 +134,23 @@ TEST(TerminalSound, TheTuneSoundsOnTheCardWhereTheUserIsAndOtherwiseTheBellRings
         else EXPECT_TRUE(tones.empty()) << c.why << ":\n" << vt::shown(tones);
         EXPECT_EQ(run.output.find('\a') != std::string::npos, c.bell) << c.why;
     }
+}
+
+TEST(TerminalSound, ADeviceThatNeverPlaysHoldsNeitherTheEndNorTheLastLine) {
+    if (!library_installed())
+        GTEST_SKIP() << "libasound.so.2 is not installed (Debian package libasound2): the sound card cannot be tested";
+    // The device writes into a FIFO nobody reads: it hangs as it is set up for the first tune.
+    vt::TempDir dir;
+    std::filesystem::create_directory(dir.file("home"));
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    dir.write("home/.asoundrc", "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" + dir.file("fifo") +
+                                    "\"\n  format \"wav\"\n}\n");
+    SoundRun run(dir, {"--sound=card", "nosuch.col"}, {});
+    ASSERT_TRUE(run.read_until("\x1b[?2026l", 10000)) << "no first frame";
+    run.send(" \x1bxn ");
+    EXPECT_EQ(run.wait_exit(15000), 0) << vt::printable(run.output);
+    // The line on standard error after the terminal is given back.
+    EXPECT_NE(run.output.find("vegu-colour: nosuch.col not read"), std::string::npos) << vt::printable(run.output);
 }
 
 TEST(TerminalSound, WhereTheUserIs) {

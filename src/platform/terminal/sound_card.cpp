@@ -1,5 +1,6 @@
 #include "platform/terminal/sound_card.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -83,21 +84,33 @@ bool load(Library &l) {
     return true;
 }
 
+// Standard error while the device opens: the sound servers' own libraries, which the library
+// loads for them, may write there as they connect, and it is the terminal. It points to
+// nowhere meanwhile; this holds where it pointed, for whichever thread puts it back first.
+std::atomic<int> held_stderr{-1};
+
+void put_back_stderr() {
+    const int fd = held_stderr.exchange(-1);
+    if (fd < 0) return;
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
 // Opens the default device for 16-bit mono at the rate it takes, into pcm and rate; false,
-// and nothing open, where it cannot be. The sound servers' own libraries, which the library
-// loads for them, may write on standard error while they connect; it is the terminal, so
-// they write to nowhere meanwhile.
+// and nothing open, where it cannot be.
 bool open_device(const Library &l, Pcm *&pcm, unsigned &rate) {
-    const int saved_err = ::dup(STDERR_FILENO);
+    const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_err >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (saved >= 0 && nowhere >= 0) {
+        held_stderr = saved;
+        ::dup2(nowhere, STDERR_FILENO);
+    } else if (saved >= 0) {
+        ::close(saved);
+    }
     if (nowhere >= 0) ::close(nowhere);
     // Without waiting for a device another program holds; then waiting, to play.
     bool ok = l.pcm_open(&pcm, "default", kPlayback, kNonBlocking) == 0;
-    if (saved_err >= 0) {
-        ::dup2(saved_err, STDERR_FILENO);
-        ::close(saved_err);
-    }
+    put_back_stderr();
     if (!ok) return false;
     HwParams *p = nullptr;
     rate = kWantedRate;
@@ -252,7 +265,9 @@ void card_close() {
     card->cv.notify_all();
     const bool done = card->cv.wait_for(lock, std::chrono::seconds(1), [] { return card->done; });
     lock.unlock();
-    // A device that does not play holds its thread: it is left to end with the process.
+    // A device that does not play holds its thread: it is left to end with the process, and
+    // standard error, should it hang while opening, is put back for what the run says last.
+    if (!done) put_back_stderr();
     if (card->thread.joinable()) {
         if (done) card->thread.join();
         else card->thread.detach();
