@@ -90,4 +90,84 @@ TEST(TerminalFrameColours, EachColourUnderEachVisionIsSentAsTheSixteenColourCode
         }
 }
 
+// The first cell outside the screen that shows more than the terminal's own background; ""
+// when none does.
+std::string margin_not_plain(const vt::Emulator &e, const term::Layout &l) {
+    for (int row = 0; row < e.rows(); ++row)
+        for (int col = 0; col < e.cols(); ++col) {
+            if (col >= l.left && col < l.left + 80 && row >= l.top && row < l.top + 25) continue;
+            const VTermScreenCell c = e.held_cell(col, row);
+            if (c.chars[0] != 0 || !VTERM_COLOR_IS_DEFAULT_BG(&c.bg) || c.attrs.reverse)
+                return "terminal cell " + std::to_string(col) + "," + std::to_string(row);
+        }
+    return "";
+}
+
+// Every cell of img in one attribute.
+void fill(std::uint8_t *img, std::uint8_t ch, std::uint8_t attr) {
+    for (int i = 0; i < 2000; ++i) img[2 * i] = ch, img[2 * i + 1] = attr;
+}
+
+// A window of text on rows 3-12, 40 columns from column from + 1, and blanks of its colour
+// after it to the end of each of its rows.
+void window(std::uint8_t *img, int from, std::uint8_t attr) {
+    const char *text = "The quick brown fox jumps over the lazy dog, 0123456789";
+    for (int row = 2; row < 12; ++row)
+        for (int col = from; col < 80; ++col) {
+            const int i = row * 80 + col, k = col - from + row;
+            img[2 * i] = col < from + 40 ? std::uint8_t(text[k % 55]) : ' ';
+            img[2 * i + 1] = attr;
+        }
+}
+
+// A screen smaller than the terminal stands centred in it, and what lies around it keeps the
+// terminal's own background through every way the writer has of changing cells: the clear of
+// a first frame and of one after a resize, blanks erased to a row's end or for a count, cells
+// repeated, rows shifted a column, each after colours that the terminal would erase in.
+TEST(TerminalFrameColours, TheCellsAroundAScreenKeepTheTerminalsOwnBackground) {
+    struct Size {
+        int cols, rows;
+    };
+    for (const Colours mode : {Colours::True, Colours::Ansi16})
+        for (const Size size : {Size{81, 25}, Size{100, 31}, Size{101, 26}}) {
+            Writer w(size.cols, size.rows, mode);
+            w.layout.erase = w.layout.repeat = w.layout.shift = true;
+            vt::Emulator e(size.rows, size.cols);
+            std::uint8_t img[4000];
+            const auto step = [&](const char *what) {
+                e.feed(w.frame(img));
+                const std::string at = std::to_string(size.cols) + " x " + std::to_string(size.rows) + ", mode " +
+                                       std::to_string(int(mode)) + ", " + what;
+                EXPECT_EQ(margin_not_plain(e, w.layout), "") << at;
+                // The screen itself as a first frame without erasing draws it: an erased cell is
+                // a blank, whose foreground nobody sees.
+                Writer fresh(size.cols, size.rows, mode);
+                vt::Emulator whole(size.rows, size.cols);
+                whole.feed(fresh.frame(img));
+                for (int i = 0; i < 2000; ++i) {
+                    const int col = w.layout.left + i % 80, row = w.layout.top + i / 80;
+                    vt::Emulator::Cell got = e.cell(col, row), want = whole.cell(col, row);
+                    for (vt::Emulator::Cell *c : {&got, &want})
+                        if (c->ch == 0 || c->ch == U' ') c->ch = U' ', c->fg = 0;
+                    ASSERT_EQ(got, want) << at << ", screen cell " << i % 80 + 1 << "," << i / 80 + 1;
+                }
+            };
+            fill(img, ' ', 0x17);
+            step("blanks on blue");
+            window(img, 20, 0x4E);
+            step("a window whose rows end in blanks");
+            fill(img, ' ', 0x17);
+            window(img, 19, 0x4E);
+            step("the window a column left");
+            fill(img, ' ', 0x17);
+            window(img, 20, 0x4E);
+            step("and back");
+            fill(img, '=', 0x3F);
+            step("a screen of one character, repeated");
+            w.shown.valid = false;
+            fill(img, ' ', 0x60);
+            step("after a resize, blanks on brown");
+        }
+}
+
 }  // namespace
