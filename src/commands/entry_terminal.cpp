@@ -10,8 +10,9 @@
 int main(int argc, char **argv) {
     int code = 0;
     std::vector<vision::Kind> visions;
+    term::SoundChoice sound = term::SoundChoice::Auto;
     bool mouse = false;
-    if (AnswerCommand(argc, argv, stdout, stderr, code, visions, mouse)) return std::fflush(stdout) == 0 ? code : 1;
+    if (AnswerCommand(argc, argv, stdout, stderr, code, visions, sound, mouse)) return std::fflush(stdout) == 0 ? code : 1;
     ShownVision = visions.empty() ? vision::Kind::Normal : visions[0];
-    return platform::run_terminal(argc, argv, vegu_main, ShownVision, mouse);
+    return platform::run_terminal(argc, argv, vegu_main, ShownVision, sound, mouse);
 }
