@@ -40,8 +40,7 @@ using Clock = std::chrono::steady_clock;
 // library's configuration in a home of its own there).
 class Pty : public vt::PtyChild {
 public:
-    explicit Pty(bool answering, bool card = false, int delay_ms = 0)
-        : e(25, 80), answering_(answering), delay_(delay_ms) {
+    explicit Pty(bool answering, bool card = false, int delay_ms = 0) : e(25, 80), answering_(answering), delay_(delay_ms) {
         if (card) {
             const std::string here = std::filesystem::current_path().string();
             std::filesystem::create_directories(here + "/card-home");
