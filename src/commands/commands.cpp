@@ -1,17 +1,21 @@
 #include "commands/commands.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "commands/colour_commands.h"
 #include "common/palettes.h"
 #include "exch/exch.h"
 #include "main/main.h"
+#include "platform/files/file_errors.h"
 #include "platform/joined.h"
+#include "platform/shown_name.h"
 
 namespace {
 
-// Every option vegu-colour knows, in one list: before a "--", a word that begins with "--"
+// Every option vegu-colour knows, in one list: before a "--", a word that begins with "-"
 // and is none of these, or one out of its place, is a usage error.
 struct Option {
     const char *name;
@@ -21,6 +25,7 @@ struct Option {
 // clang-format off
 const Option Options[] = {
     {"--help",     false, false},
+    {"-h",         false, false},  // --help
     {"--version",  false, false},
     {"--check",    true,  true},
     {"--list",     true,  false},
@@ -267,15 +272,17 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     }
     // --vision KIND may stand anywhere before it; the places of the others are counted without it.
     if (!take_vision(argc, end, argv, visions, err, code)) return true;
-    // Every other word that begins with "--" must be an option, in its place, before anything
-    // is drawn: a mistyped one would otherwise be taken for a colour file's name.
+    // Every other word that begins with "-" must be an option, in its place, before anything
+    // is drawn: a mistyped one (-v, --verbose) would otherwise be taken for a colour file's name.
     for (int i = 1; i < end; ++i) {
         const char *word = argv[i];
-        if (std::strncmp(word, "--", 2) != 0) continue;
+        if (word[0] != '-') continue;
         const Option *o = option_named(word);
-        if (!o)
-            return usage_error(err, "unknown option \"" + std::string(word) + "\" (a file of that name goes after --)",
-                               code);
+        if (!o) {
+            const std::string name = platform::shown_name(word);
+            return usage_error(
+                err, "unknown option \"" + name + "\" (a file of that name goes after --, or as ./" + name + ")", code);
+        }
         if (o->first && i != 1) return usage_error(err, std::string(word) + " must be the first word", code);
     }
     const bool command = end > 1 && option_named(argv[1]) && option_named(argv[1])->first;
@@ -289,4 +296,12 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     if (visions.size() > 1)
         return usage_error(err, "--vision all goes with --check; the editor takes one of " + vision_words(), code);
     return false;
+}
+
+void SayMissingColourFile(int argc, char **argv, std::FILE *err) {
+    const char *name = NamedColourFile(argc, argv);
+    struct stat st {};
+    if (!name || ::stat(name, &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return;
+    std::fprintf(err, "vegu-colour: %s not read (%s): the built-in palette is shown\n",
+                 platform::shown_name(name).c_str(), platform::error_text(ENOENT));
 }

@@ -11,6 +11,7 @@ int main(int argc, char **argv) {
     int code = 0;
     std::vector<vision::Kind> visions;
     if (AnswerCommand(argc, argv, stdout, stderr, code, visions)) return std::fflush(stdout) == 0 ? code : 1;
+    SayMissingColourFile(argc, argv, stderr);
     ShownVision = visions.empty() ? vision::Kind::Normal : visions[0];
     return platform::run_terminal(argc, argv, vegu_main, ShownVision);
 }

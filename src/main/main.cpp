@@ -59,6 +59,15 @@ void load(const char *name, bool named) {
 }
 }  // namespace
 
+const char *NamedColourFile(int argc, char **argv) {
+    const int n = argc - 1;
+    if (n < 1 || n > 2) return nullptr;
+    const bool mode_word =
+        ascii::same_ignoring_case(argv[n], "mode=demo") || ascii::same_ignoring_case(argv[n], "mode=make");
+    if (n == 1) return mode_word ? nullptr : argv[1];
+    return mode_word ? argv[1] : nullptr;
+}
+
 void ResetProgramState() {
     ResetWindows();
     ResetColours();
