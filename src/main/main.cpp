@@ -6,6 +6,7 @@
 #include "lable/lable.h"
 #include "main/edit.h"
 #include "main/history.h"
+#include "main/sight.h"
 #include "main/translate.h"
 #include "paint/paint.h"
 #include "platform/ascii.h"
@@ -91,6 +92,7 @@ int vegu_main(int argc, char **argv) {
     platform::ctrlbrk(CtrlCatch);
     platform::on_key_translation(TranslateKey);
     platform::on_report(FilesReport);
+    platform::on_sight(InSight);
     on_alt_x(EOP);
     on_record_fault(recording_failed);
     // A save that a kill cut short is put right before anything reads vegu.col.
