@@ -303,6 +303,6 @@ void SayMissingColourFile(int argc, char **argv, std::FILE *err) {
     const char *name = NamedColourFile(argc, argv);
     struct stat st {};
     if (!name || ::stat(name, &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return;
-    std::fprintf(err, "vegu-colour: %s not read (%s): the built-in palette is shown\n",
-                 platform::shown_name(name).c_str(), platform::error_text(ENOENT));
+    std::fprintf(err, "vegu-colour: %s not read (%s): the built-in palette is shown\n", platform::shown_name(name).c_str(),
+                 platform::error_text(ENOENT));
 }

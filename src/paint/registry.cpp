@@ -46,7 +46,6 @@ void ResetRegistry() {
 namespace {
 bool exists(int i) { return W[i] != 0; }
 
-
 // Moves the O_TOP window by (dx, dy) once its limit has allowed it; the registry follows the
 // window only when the window manager has moved it.
 int shift(int dx, int dy) {

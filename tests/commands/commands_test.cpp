@@ -114,8 +114,8 @@ TEST(Commands, AfterTwoDashesEveryWordIsTheProgramsOwn) {
                                            vt::Capture::OutAndErr);
     EXPECT_NE(run.output.find("--helpx not read (No such file or directory)"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("exit 0\n"), std::string::npos) << run.output;
-    const vt::Render dash = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "-v"},
-                                            vt::Capture::OutAndErr);
+    const vt::Render dash =
+        vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "-v"}, vt::Capture::OutAndErr);
     EXPECT_NE(dash.output.find("-v not read (No such file or directory)"), std::string::npos) << dash.output;
     // An unknown option of the runner, of two dashes or one, still ends with status 64 and names --help.
     for (const char *word : {"--helpx", "-v", "-"}) {

@@ -1045,8 +1045,7 @@ TEST(TerminalPty, FewerRowsShowTheRowsAroundWhatTheUserWorksOn) {
                 }
                 keys.push_back(k);
             }
-            EXPECT_TRUE(comes_to(s, raw_screen(keys, c.words), 15000, vga::rgb, step.from))
-                << "after keys: " << join(keys);
+            EXPECT_TRUE(comes_to(s, raw_screen(keys, c.words), 15000, vga::rgb, step.from)) << "after keys: " << join(keys);
             from = step.from;
         }
         EXPECT_TRUE(s.running());

@@ -13,8 +13,9 @@ std::string small_notice(int cols, int rows, bool at_start) {
                        std::to_string(rows) + ". ";
     text += at_start ? "Make it bigger to go on, or press q to leave."
                      : "The run goes on once it is " + least + " again; an Alt-X typed now asks then whether to save.";
-    text += " The 80 x 25 screen shows whole on 25 rows, and on 20 to 24 the rows around what you work on. In the "
-            "editor, ? lists every key.";
+    text +=
+        " The 80 x 25 screen shows whole on 25 rows, and on 20 to 24 the rows around what you work on. In the "
+        "editor, ? lists every key.";
     std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
     int row = 1;
     for (std::size_t at = 0; at < text.size() && row <= rows; ++row) {

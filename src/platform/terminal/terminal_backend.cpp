@@ -172,9 +172,8 @@ void TerminalBackend::wait_small() {
             if (key == keys::AltX) alt_x = true;
         }
         if (at_start && leave) {
-            ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-                        ", smaller than 80 x " + std::to_string(term::kLeastRows) +
-                        "; ended before anything was edited";
+            ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ", smaller than 80 x " +
+                        std::to_string(term::kLeastRows) + "; ended before anything was edited";
             throw ExitRequest{1};
         }
         pending.resize(queued);
