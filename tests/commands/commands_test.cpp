@@ -37,9 +37,9 @@ TEST(Commands, HelpAndVersionNeedNoTerminal) {
     }
     // The help names the words, the keys, the files, the exit codes and the manual page.
     const std::string help = vt::run_process({VEGU_TERMINAL_BINARY, "--help"}, vt::Capture::Out).output;
-    for (const char *part :
-         {"mode=make", "mode=demo", "Alt-X", "Alt-C", "vegu.bak", "vegu.col.~N~", "vegu.col-journal", "insdemo.ins",
-          "Exit codes", "man vegu-colour", "--check [FILE]", "--list [FILE]", "--diff OLD NEW", "NO_COLOR"})
+    for (const char *part : {"mode=make", "mode=demo", "Alt-X", "Alt-C", "vegu.bak", "vegu.col.~N~", "vegu.col-journal",
+                             "insdemo.ins", "Exit codes", "man vegu-colour", "--check [FILE]", "--list [FILE]",
+                             "--diff OLD NEW", "NO_COLOR", "? lists every key", "at least 80 x 20"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
