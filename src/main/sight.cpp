@@ -4,6 +4,7 @@
 
 #include "main/edit.h"
 #include "paint/paint.h"
+#include "platform/screen_size.h"
 #include "wnd/wnd.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // The rows window num covers with its shadow.
 platform::RowSpan rows_of(int num) {
     const wnd &r = w[num];
-    return {r.y0, std::min(25, r.y1 + std::max(0, r.shadow))};
+    return {r.y0, std::min(platform::kScreenHeight, r.y1 + std::max(0, r.shadow))};
 }
 
 // True for a window of the demo screen: a demo window, the grid or the info bar.

@@ -10,9 +10,9 @@ namespace term {
 
 int view_first(int rows, std::span<const platform::RowSpan> sight) {
     // The top rows the view may start at, narrowed by each span in turn.
-    int lo = 1, hi = std::max(1, kScreenRows - rows + 1);
+    int lo = 1, hi = std::max(1, platform::kScreenHeight - rows + 1);
     for (const platform::RowSpan &s : sight) {
-        const int a = std::clamp(s.first, 1, kScreenRows), b = std::clamp(s.last, 1, kScreenRows);
+        const int a = std::clamp(s.first, 1, platform::kScreenHeight), b = std::clamp(s.last, 1, platform::kScreenHeight);
         if (a > b || lo == hi) continue;
         // The top rows that show the whole span; for one taller than the view, the top rows
         // that show nothing but rows of it.
@@ -30,8 +30,8 @@ int view_first(int rows, std::span<const platform::RowSpan> sight) {
 }
 
 void view_image(const std::uint8_t *img, int first, std::uint8_t *out) {
-    constexpr int kRowBytes = platform::kScreenBytes / kScreenRows;
-    const int shown = kScreenRows - (first - 1);
+    constexpr int kRowBytes = platform::kScreenWidth * 2;
+    const int shown = platform::kScreenHeight - (first - 1);
     std::memcpy(out, img + (first - 1) * kRowBytes, std::size_t(shown * kRowBytes));
     for (int i = shown * kRowBytes; i < platform::kScreenBytes; i += 2) {
         out[i] = 0x20;
@@ -40,7 +40,7 @@ void view_image(const std::uint8_t *img, int first, std::uint8_t *out) {
 }
 
 View view_of(const std::uint8_t *img, const Cursor &c, int rows, std::uint8_t *buf) {
-    if (rows >= kScreenRows) return {1, img, c};
+    if (rows >= platform::kScreenHeight) return {1, img, c};
     std::vector<platform::RowSpan> spans;
     if (c.shape != Shape::Hidden) spans.push_back({c.row, c.row});
     const std::vector<platform::RowSpan> told = platform::sight();

@@ -7,12 +7,12 @@
 #include <span>
 
 #include "platform/platform.h"
+#include "platform/screen_size.h"
 #include "platform/terminal/frame_writer.h"
 
 namespace term {
 
-inline constexpr int kScreenRows = 25;  // the rows of the screen, and of a terminal that shows it whole
-inline constexpr int kLeastRows = 20;   // the fewest rows a view is shown on; fewer get the notice
+inline constexpr int kLeastRows = 20;  // the fewest rows a view is shown on; fewer get the notice
 
 // The screen row the terminal's top row shows, on a terminal of `rows` rows (1 on one of 25 or
 // more): for each span of `sight` in turn, most important first, the view keeps it whole where

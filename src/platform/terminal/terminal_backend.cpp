@@ -97,7 +97,7 @@ void TerminalBackend::stop() {
     // The last picture, unless that means waiting for a bigger terminal or the terminal is gone;
     // and the probe's answers still on their way, so that none reaches the shell.
     try {
-        if (cols >= 80 && rows >= term::kLeastRows) flush();
+        if (cols >= kScreenWidth && rows >= term::kLeastRows) flush();
         const std::uint64_t until = probed_at + kProbeMs;
         while (probed_at && !answers.attributes && monotonic_ms() < until) wait_input(next_wake(until));
     } catch (const ExitRequest &) {}
@@ -113,8 +113,8 @@ void TerminalBackend::read_size() {
     }
     layout.cols = cols;
     layout.rows = rows;
-    layout.left = cols > 80 ? (cols - 80) / 2 : 0;
-    layout.top = rows > 25 ? (rows - 25) / 2 : 0;
+    layout.left = cols > kScreenWidth ? (cols - kScreenWidth) / 2 : 0;
+    layout.top = rows > kScreenHeight ? (rows - kScreenHeight) / 2 : 0;
     shown.valid = false;
 }
 
@@ -157,7 +157,7 @@ void TerminalBackend::wait_small() {
     const std::size_t queued = pending.size();
     const bool at_start = !editing;
     bool notice_shown = false, alt_x = false;
-    while (cols < 80 || rows < term::kLeastRows) {
+    while (cols < kScreenWidth || rows < term::kLeastRows) {
         if (!notice_shown) {
             out = term::small_notice(cols, rows, at_start);
             write_all(term::kOut, out.data(), out.size());
@@ -172,8 +172,9 @@ void TerminalBackend::wait_small() {
             if (key == keys::AltX) alt_x = true;
         }
         if (at_start && leave) {
-            ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ", smaller than 80 x " +
-                        std::to_string(term::kLeastRows) + "; ended before anything was edited";
+            ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ", smaller than " +
+                        std::to_string(kScreenWidth) + " x " + std::to_string(term::kLeastRows) +
+                        "; ended before anything was edited";
             throw ExitRequest{1};
         }
         pending.resize(queued);
@@ -188,7 +189,7 @@ void TerminalBackend::wait_small() {
 
 void TerminalBackend::flush() {
     if (!term::terminal_taken()) return;
-    if (cols < 80 || rows < term::kLeastRows) wait_small();
+    if (cols < kScreenWidth || rows < term::kLeastRows) wait_small();
     const bool blink_on = (monotonic_ms() / kBlinkMs) % 2 == 0;
     // A terminal of fewer rows than the screen shows the rows around what the user works on.
     std::uint8_t view[kScreenBytes];
