@@ -766,20 +766,23 @@ TEST(TerminalPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDraw
 // screen; after "--" the same word is a colour file's name, and the run goes on.
 TEST(TerminalPty, AnUnknownOptionIsRefusedBeforeAnythingIsDrawn) {
     for (const std::vector<std::string> &words :
-         {std::vector<std::string>{"--bogus"}, {"--check=x"}, {"my.col", "--list"}}) {
+         {std::vector<std::string>{"--bogus"}, {"--check=x"}, {"my.col", "--list"}, {"-v"}, {"-v", "mode=make"}}) {
         Session s(words);
         EXPECT_EQ(s.wait_exit(), 64) << words.back();
         EXPECT_EQ(s.output.find('\x1b'), std::string::npos) << words.back() << ": " << vt::printable(s.output);
         EXPECT_NE(s.output.find("usage: vegu-colour"), std::string::npos) << s.output;
         EXPECT_TRUE(cooked(s)) << words.back();
     }
-    Session s({"--", "--bogus"});
-    end_opening(s);
-    ASSERT_TRUE(comes_to(s, raw_screen(start_keys))) << "the editor, on the built-in palette";
-    EXPECT_EQ(quit_without_saving(s), 0);
-    EXPECT_NE(s.output.find("vegu-colour: --bogus not read (No such file or directory): the built-in palette was shown"),
-              std::string::npos)
-        << s.output;
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"--", "--bogus"}, {"--", "-v"}}) {
+        Session s(words);
+        end_opening(s);
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys))) << "the editor, on the built-in palette";
+        EXPECT_EQ(quit_without_saving(s), 0);
+        EXPECT_NE(s.output.find("vegu-colour: " + words.back() +
+                                " not read (No such file or directory): the built-in palette was shown"),
+                  std::string::npos)
+            << s.output;
+    }
 }
 
 TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
