@@ -34,7 +34,7 @@ std::vector<platform::RowSpan> InSight() {
     // The marker, then the entry's windows as one span, then the info bar.
     const int marker = w[SelW].y0 + MarkerBg;
     spans.push_back({marker, marker});
-    platform::RowSpan entry{26, 0};
+    platform::RowSpan entry{platform::kScreenHeight + 1, 0};  // none yet
     for (int i = 0; i < kDemoWindows; ++i) {
         if (W[i] == 0 || !WindowUses(i, CurrentEntry)) continue;
         const platform::RowSpan r = rows_of(W[i]);

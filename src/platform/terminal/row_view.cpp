@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/backend.h"
-
 namespace term {
 
 int view_first(int rows, std::span<const platform::RowSpan> sight) {

@@ -148,8 +148,9 @@ int TerminalBackend::next_wake(std::uint64_t deadline) const {
     return at > now ? int(at - now) : 0;
 }
 
-// The terminal is too small even for a view of the screen: a notice until it is big enough. Before the program's editing
-// begins nothing can have been edited, so Esc, q, Alt-X or Ctrl-C end it at once (exit code 1).
+// The terminal is too small even for a view of the screen: a notice until it is big enough.
+// Before the program's editing begins nothing can have been edited, so Esc, q, Alt-X or Ctrl-C
+// end it at once (exit code 1).
 // Later, the run waits for the size: an Alt-X typed at the notice is kept, so that the save
 // question comes once the screen fits, and so is a break; the other keys and mouse events are
 // dropped, as they answer nothing the user can see. Keys queued before stay.
