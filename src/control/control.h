@@ -5,7 +5,13 @@
 #include <cstdio>
 #include <string_view>
 
-extern int mode;        // 0 keyboard, 1 playback ("mode=demo"), 2 recording ("mode=make")
+// Where the keys come from, as the command line's mode word chose.
+enum class Mode {
+    Keyboard,   // no mode word
+    Playback,   // "mode=demo": from the control file
+    Recording,  // "mode=make": from the keyboard, each one written into the control file
+};
+extern Mode mode;
 extern std::FILE *hnd;  // the control file while it is open; null otherwise
 
 inline const char *const ControlFileName = "insdemo.ins";

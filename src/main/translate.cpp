@@ -121,7 +121,7 @@ void mouse(const Mouse &m, std::vector<int> &into) {
 
 void TranslateKey(int key, std::vector<int> &into) {
     // During a playback the keyboard only stops it: its keys stand for themselves.
-    if (mode == 1) {
+    if (mode == Mode::Playback) {
         if (!platform::mouse_of(key)) into.push_back(key);
         return;
     }

@@ -83,17 +83,17 @@ protected:
     void TearDown() override {
         m.b.on_screen_write = nullptr;
         CloseControl();
-        mode = 0;
+        mode = Mode::Keyboard;
         hnd = nullptr;
     }
     void play(const std::string &file) {
         dir.write(ControlFileName, file);
-        mode = 1;
+        mode = Mode::Playback;
         hnd = std::fopen(ControlFileName, "rb");
         ASSERT_NE(hnd, nullptr);
     }
     void record() {
-        mode = 2;
+        mode = Mode::Recording;
         int err = 0;
         hnd = platform::create_for_recording(ControlFileName, err);
         ASSERT_NE(hnd, nullptr) << platform::error_text(err);
