@@ -42,15 +42,6 @@ void RecordingFailed(int err) {
     platform::exit(1);
 }
 
-int Bioskey(int m) {
-    switch (mode) {
-    case Mode::Keyboard: return platform::bioskey(m);
-    case Mode::Playback: return PlayControlFile();
-    case Mode::Recording: return MakeControlFile(m);
-    }
-    return 0;
-}
-
 int InitControl() {
     ControlOpened = false;
     RecordedKeys = 0;

@@ -20,6 +20,8 @@ inline const char *const ControlFileName = "insdemo.ins";
 // that stopped midway is closed), no handlers, nothing recorded.
 void ResetControl();
 
+// The next key from the source of the mode: the keyboard's (bioskey(m)); in playback the
+// control file's next key; while recording the keyboard's, written into the control file.
 int Bioskey(int m);
 // Opens the control file of the mode: for reading in playback mode, for writing in recording
 // mode, nothing in keyboard mode. Returns 0 when it cannot be opened or created (ControlFault
