@@ -230,7 +230,10 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
         if (filled == SIZE) {
             if (past_first == 0) past_first = r.line;
             if (r.line != past_last) ++past_lines;
-            if (r.entry >= 0 && r.line != past_entry_line) ++past_entries, past_entry_line = r.line;
+            if (r.entry >= 0 && r.line != past_entry_line) {
+                ++past_entries;
+                past_entry_line = r.line;
+            }
             past_last = r.line;
             return;
         }

@@ -228,7 +228,10 @@ TEST_F(KeySource, PlaybackShowsAtMost78CharactersOfAComment) {
     play("2E00\t1\t;" + std::string(78, 'a') + "bcdef\r\n");
     EXPECT_EQ(Bioskey(0), keys::AltC);
     std::string top = "╔", bottom = "╚";
-    for (int i = 0; i < 78; ++i) top += "═", bottom += "═";
+    for (int i = 0; i < 78; ++i) {
+        top += "═";
+        bottom += "═";
+    }
     EXPECT_TRUE(vt::screen_matches(m.b.screen, 1, 2, {{top + "╗", "║" + std::string(78, 'a') + "║", bottom + "╝"}}));
 }
 
