@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -17,12 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/cp866.h"
 #include "platform/pty_child.h"
-#include "platform/terminal/frame_writer.h"
 #include "platform/terminal_vterm.h"
-#include "platform/vga.h"
 #include "support/screen.h"
+#include "support/terminal_screen.h"
 
 namespace {
 
@@ -115,63 +112,11 @@ public:
     vt::Emulator e;
 };
 
-// The screen image the virtual runner ends with for these keys.
-std::string raw_screen(const std::string &keys) {
-    vt::TempDir d;
-    vt::render({"--dir=" + d.path(), "--raw=" + d.file("screen.raw"), "--type=" + keys});
-    return d.exists("screen.raw") ? d.read("screen.raw") : std::string();
-}
-
-// The emulator shows the image: every character (the free-memory readout's aside, a figure of
-// the machine), and the colours exactly or, with `exact` false, one shown colour for each VGA
-// colour, different ones for different colours. A blinking cell may be in either phase.
-::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw, bool exact) {
-    if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
-    const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
-    std::map<int, std::uint32_t> bg_of, fg_of;  // each VGA colour's shown colour
-    std::map<std::uint32_t, int> vga_of_bg;
-    std::string marks;
-    int bad = 0;
-    for (int i = 0; i < 2000; ++i) {
-        const int col = i % 80, row = i / 80;
-        const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
-        const auto c = e.cell(col, row);
-        const char32_t got = c.ch == 0 ? U' ' : c.ch, want = cp866::to_unicode[ch];
-        const bool blank = want == U' ' || want == U'\u00A0';
-        const int fg = attr & 15, bg = attr >> 4 & 7;
-        bool ok = got == want || (blank && got == U' ') || (row == 0 && col >= 1 && col < 34);
-        if ((attr & 0x80) && got == U' ') ok = true;  // blinking: its off phase
-        if (exact) {
-            ok = ok && c.bg == vga::rgb[std::size_t(bg)] && (blank || got == U' ' || c.fg == vga::rgb[std::size_t(fg)]);
-        } else {
-            const auto [b, new_bg] = bg_of.emplace(bg, c.bg);
-            const auto [v, new_shown] = vga_of_bg.emplace(c.bg, bg);
-            ok = ok && b->second == c.bg && v->second == bg;
-            if (!blank && got != U' ' && !(row == 0 && col >= 1 && col < 34)) {
-                const auto [f, new_fg] = fg_of.emplace(fg, c.fg);
-                ok = ok && f->second == c.fg;
-            }
-        }
-        if (!ok) ++bad;
-        if (col == 0) marks += "\n";
-        marks += ok ? '.' : 'X';
-    }
-    if (bad == 0) return ::testing::AssertionSuccess();
-    std::string shown, wanted;
-    for (int row = 0; row < 25; ++row) {
-        shown += e.row_text(row) + "\n";
-        wanted += vt::row_text(img + row * 160, 80) + "\n";
-    }
-    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n"
-                                         << shown << "the virtual screen:\n"
-                                         << wanted << "differing cells:" << marks;
-}
-
 ::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int max_ms = 15000) {
     const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
     for (;;) {
         s.pump(50);
-        auto r = screen_is(s.e, raw, exact);
+        auto r = exact ? vt::screen_is(s.e, raw) : vt::screen_is_told_apart(s.e, raw);
         if (r || Clock::now() >= until || s.closed) return r;
     }
 }
@@ -214,7 +159,7 @@ TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
     ASSERT_TRUE(shows(s, "Press Any Key...")) << "the opening screen";
     for (const Step &step : steps) {
         s.send(step.bytes);
-        ASSERT_TRUE(comes_to(s, raw_screen(step.keys), exact)) << "after " << step.keys;
+        ASSERT_TRUE(comes_to(s, vt::raw_screen({step.keys}), exact)) << "after " << step.keys;
     }
     s.send("n");
     ASSERT_TRUE(shows(s, "The End.")) << "the closing screen";
