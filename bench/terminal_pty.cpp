@@ -21,6 +21,7 @@
 #include "platform/terminal_vterm.h"
 #include "summary.h"
 #include "support.h"
+#include "support/environment.h"
 #include "terminal_frames.h"
 
 namespace {
@@ -33,12 +34,8 @@ class Pty : public vt::PtyChild {
 public:
     explicit Pty(bool answering) : e(25, 80), answering_(answering) {
         started = Clock::now();
-        start(25, 80, [] {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            for (const char *v : {"COLORTERM", "TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR"}) unsetenv(v);
-            execl(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, static_cast<char *>(nullptr));
-        });
+        char *const *envp = env.envp();
+        start(25, 80, [envp] { execle(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, static_cast<char *>(nullptr), envp); });
     }
     // Reads what comes within ms; the bytes read.
     std::size_t pump(int ms) {
@@ -69,6 +66,7 @@ public:
     Clock::time_point started;
 
 private:
+    vt::Environment env{{"TERM", "xterm-256color"}};  // nothing of the caller's
     bool answering_;
 };
 

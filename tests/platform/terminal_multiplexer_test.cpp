@@ -18,6 +18,7 @@
 
 #include "platform/pty_child.h"
 #include "platform/terminal_vterm.h"
+#include "support/environment.h"
 #include "support/screen.h"
 #include "support/terminal_screen.h"
 
@@ -62,28 +63,24 @@ public:
                                            : "startup_message off\nhardstatus off\nmaptimeout 10\n");
         // The program's exit code, kept by the shell around it.
         const std::string program = "cd '" + dir.file("run") + "' && '" VEGU_TERMINAL_BINARY "'; echo $? >'" + status + "'";
-        start(25, 80, [&] {
-            setenv("TERM", "xterm-256color", 1);  // the user's own terminal
-            unsetenv("COLORTERM");                // as after ssh, which does not pass it on
-            for (const char *v : {"TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR"}) unsetenv(v);
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("HOME", dir.path().c_str(), 1);
-            setenv("TMUX_TMPDIR", dir.path().c_str(), 1);
-            setenv("SCREENDIR", dir.file("screens").c_str(), 1);
-            if (tmux)
-                execlp("tmux", "tmux", "-L", "vegu", "-f", conf.c_str(), "new-session", "-x", "80", "-y", "25",
-                       program.c_str(), nullptr);
-            else
-                execlp("screen", "screen", "-c", conf.c_str(), "-S", "vegu", "-T", st.term, "sh", "-c", program.c_str(),
-                       nullptr);
-        });
+        // The user's own terminal, without COLORTERM as after ssh, which does not pass it on; the
+        // multiplexer's sockets, its shell and its home in the test's directory.
+        env.set("TERM", "xterm-256color").set("HOME", dir.path()).set("SHELL", "/bin/sh");
+        env.set("TMUX_TMPDIR", dir.path()).set("SCREENDIR", dir.file("screens"));
+        std::vector<std::string> args;
+        if (tmux) args = {"tmux", "-L", "vegu", "-f", conf, "new-session", "-x", "80", "-y", "25", program};
+        else args = {"screen", "-c", conf, "-S", "vegu", "-T", st.term, "sh", "-c", program};
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        char *const *envp = env.envp();
+        start(25, 80, [&] { execvpe(argv[0], argv.data(), envp); });
     }
     ~Stacked() {
         stop();
         // A multiplexer's server left behind by a failure, with the program in it, is ended.
-        const std::string cmd = "TMUX_TMPDIR='" + dir.path() + "' tmux -L vegu kill-server >/dev/null 2>&1; SCREENDIR='" +
-                                dir.file("screens") + "' screen -S vegu -X quit >/dev/null 2>&1";
-        [[maybe_unused]] const int r = std::system(cmd.c_str());
+        vt::run_process({"tmux", "-L", "vegu", "kill-server"}, vt::Capture::Err, env);
+        vt::run_process({"screen", "-S", "vegu", "-X", "quit"}, vt::Capture::Err, env);
     }
 
     void pump(int ms) {
@@ -109,6 +106,7 @@ public:
     }
 
     vt::TempDir dir;
+    vt::Environment env;  // the multiplexer's, built from nothing
     vt::Emulator e;
 };
 

@@ -28,6 +28,7 @@
 #include "platform/pty_child.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
+#include "support/environment.h"
 #include "support/screen.h"
 #include "support/terminal_screen.h"
 
@@ -101,26 +102,23 @@ public:
         : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty), answers(setup.answers) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         for (const auto &[name, bytes] : setup.files) dir.write(name, bytes);
+        // The terminal the setup describes and nothing of the caller's.
+        vt::Environment env{{"TERM", setup.term}, {"LANG", setup.lang}};
+        if (setup.colorterm) env.set("COLORTERM", setup.colorterm);
+        for (const auto &[name, value] : setup.env) env.set(name, value);
+        char *const *envp = env.envp();
+        std::vector<std::string> args = {VEGU_TERMINAL_BINARY};
+        args.insert(args.end(), words.begin(), words.end());
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         start(setup.rows, setup.cols, [&] {
             if (chdir(dir.path().c_str()) != 0) _exit(126);
             // A signal that dumps core leaves no core file behind.
             const rlimit no_core{0, 0}, file_size{setup.file_size, setup.file_size};
             setrlimit(RLIMIT_CORE, &no_core);
             if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-            setenv("TERM", setup.term, 1);
-            if (setup.colorterm) setenv("COLORTERM", setup.colorterm, 1);
-            else unsetenv("COLORTERM");
-            setenv("LANG", setup.lang, 1);
-            unsetenv("LC_ALL");
-            unsetenv("LC_CTYPE");
-            unsetenv("NO_COLOR");
-            for (const auto &[name, value] : setup.env) setenv(name.c_str(), value.c_str(), 1);
-            std::vector<std::string> args = {VEGU_TERMINAL_BINARY};
-            args.insert(args.end(), words.begin(), words.end());
-            std::vector<char *> argv;
-            for (std::string &a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp);
         });
     }
     ~Session() { stop(); }
