@@ -19,8 +19,9 @@ tests+=(console-setup-linux chromium)
 tests+=(clang libbenchmark-dev)
 # The terminal tests run the program under libvterm; the benchmarks read output back with it.
 tests+=(libvterm-dev)
-# The manual pages' check, and the Debian package built, unpacked and checked by the tests.
-tests+=(groff-base dpkg-dev lintian)
+# The manual pages' check, and the Debian packages of debian/ built by dpkg-buildpackage through
+# debhelper, checked by lintian, installed and purged by the tests.
+tests+=(groff-base dpkg-dev debhelper lintian)
 # The test in a real terminal: xterm on a virtual X server, keys typed by xdotool, the window
 # dumped by xwd (x11-apps), in the X server's own bitmap font (xfonts-base).
 tests+=(xvfb xterm xdotool x11-apps xfonts-base)
