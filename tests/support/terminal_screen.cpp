@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/cp866.h"
+#include "platform/screen_size.h"
 #include "support/screen.h"
 
 namespace vt {
@@ -43,14 +44,16 @@ private:
 
 // exact: the colour each VGA colour must show as; null: colours told apart.
 ::testing::AssertionResult compare(const Emulator &e, const std::string &raw, const std::array<std::uint32_t, 16> *exact) {
-    if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
+    using platform::kScreenBytes, platform::kScreenCells, platform::kScreenHeight, platform::kScreenWidth;
+    if (raw.size() != std::size_t(kScreenBytes)) return ::testing::AssertionFailure() << "no screen image from the runner";
     const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
     Consistent fgs, bgs;
     std::string marks;
     int bad = 0;
-    const int left = e.cols() > 80 ? (e.cols() - 80) / 2 : 0, top = e.rows() > 25 ? (e.rows() - 25) / 2 : 0;
-    for (int i = 0; i < 2000; ++i) {
-        const int col = i % 80, row = i / 80;
+    const int left = e.cols() > kScreenWidth ? (e.cols() - kScreenWidth) / 2 : 0;
+    const int top = e.rows() > kScreenHeight ? (e.rows() - kScreenHeight) / 2 : 0;
+    for (int i = 0; i < kScreenCells; ++i) {
+        const int col = i % kScreenWidth, row = i / kScreenWidth;
         const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
         const auto c = e.cell(left + col, top + row);
         const char32_t got = c.ch == 0 ? U' ' : c.ch, want = cp866::to_unicode[ch];
@@ -67,9 +70,9 @@ private:
     }
     if (bad == 0) return ::testing::AssertionSuccess();
     std::string shown, wanted;
-    for (int row = 0; row < 25; ++row) {
+    for (int row = 0; row < kScreenHeight; ++row) {
         shown += e.row_text(top + row) + "\n";
-        wanted += row_text(img + row * 160, 80) + "\n";
+        wanted += row_text(img + row * kScreenWidth * 2, kScreenWidth) + "\n";
     }
     return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n"
                                          << shown << "the virtual screen:\n"
