@@ -31,6 +31,8 @@ build() {
   copy "$1/vegu-colour"
   (cd "$1/vegu-colour" && SOURCE_DATE_EPOCH=$epoch DEB_BUILD_OPTIONS="nocheck parallel=2" \
     dpkg-buildpackage -us -uc -b >"$1/log" 2>&1) || { tail -40 "$1/log"; fail "dpkg-buildpackage in $1"; }
+  # nocheck: the build configures no test, and runs none.
+  if grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$1/log"; then fail "DEB_BUILD_OPTIONS=nocheck ran tests"; fi
 }
 epoch=$(date -d "$(sed -n 's/^ -- .*>  //p' "$source/debian/changelog" | head -1)" +%s)
 build "$tmp/a" &
