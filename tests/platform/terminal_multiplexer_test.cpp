@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 struct Stack {
     const char *multiplexer;  // "tmux" or "screen"
     const char *term;         // TERM inside it
+    bool status = false;      // tmux's status line on the bottom row: the window inside has 24 rows
 };
 
 void PrintTo(const Stack &s, std::ostream *os) { *os << s.multiplexer << " with TERM=" << s.term; }
@@ -54,9 +55,10 @@ public:
         mkdir(dir.file("screens").c_str(), 0700);
         mkdir(dir.file("run").c_str(), 0700);
         const bool tmux = std::string(st.multiplexer) == "tmux";
-        // No status line, no delay after Esc; the outer terminal keeps 24-bit colour.
-        dir.write("multiplexer.conf", tmux ? "set -g status off\nset -g escape-time 10\n"
-                                             "set -g default-terminal " +
+        // No status line unless asked for, no delay after Esc; the outer terminal keeps 24-bit colour.
+        dir.write("multiplexer.conf", tmux ? std::string(st.status ? "" : "set -g status off\n") +
+                                                 "set -g escape-time 10\n"
+                                                 "set -g default-terminal " +
                                                  std::string(st.term) +
                                                  "\n"
                                                  "set -as terminal-features ',xterm-256color:RGB'\n"
@@ -110,11 +112,12 @@ public:
     vt::Emulator e;
 };
 
-::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int max_ms = 15000) {
+::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int from = 1, int rows = 25,
+                                    int max_ms = 15000) {
     const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
     for (;;) {
         s.pump(50);
-        auto r = exact ? vt::screen_is(s.e, raw) : vt::screen_is_told_apart(s.e, raw);
+        auto r = exact ? vt::screen_is(s.e, raw, vga::rgb, from, rows) : vt::screen_is_told_apart(s.e, raw, from, rows);
         if (r || Clock::now() >= until || s.closed) return r;
     }
 }
@@ -162,6 +165,38 @@ TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
     s.send("n");
     ASSERT_TRUE(shows(s, "The End.")) << "the closing screen";
     s.send(" ");  // ends the closing screen's wait
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// tmux with its status line in a terminal of 80 x 25 leaves the program 24 rows: it shows the
+// screen without the top bar, or without the bottom line while the entry edited is drawn in the
+// top bar, and every key works there as on 25 rows.
+TEST(MultiplexerRows, TmuxWithItsStatusLineShowsAllButTheRowThatMattersLeast) {
+    if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed (scripts/deps.sh installs it)";
+    Stacked s(Stack{"tmux", "tmux-256color", true});
+    struct Step {
+        const char *bytes, *keys;  // what is typed, and the runner's keys up to here
+        int from;                  // the screen row the window's top row shows then
+    };
+    const Step steps[] = {
+        {" ", "+Space", 2},
+        {"\x1b[6~", "+Space PgDn", 1},
+        {"\x1b[C\r", "+Space PgDn Right Enter", 1},
+        {"?", "+Space PgDn Right Enter ?", 1},
+        {"x", "+Space PgDn Right Enter ? x", 1},
+        {"\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~",
+         "+Space PgDn Right Enter ? x PgDn PgDn PgDn PgDn PgDn PgDn PgDn", 2},
+        {"u", "+Space PgDn Right Enter ? x PgDn PgDn PgDn PgDn PgDn PgDn PgDn u", 1},
+        {"\x1bx", "+Space PgDn Right Enter ? x PgDn PgDn PgDn PgDn PgDn PgDn PgDn u Alt-X", 1},
+    };
+    ASSERT_TRUE(shows(s, "Press Any Key...")) << "the opening screen";
+    for (const Step &step : steps) {
+        s.send(step.bytes);
+        ASSERT_TRUE(comes_to(s, vt::raw_screen({step.keys}), true, step.from, 24)) << "after " << step.keys;
+    }
+    s.send("n");
+    ASSERT_TRUE(shows(s, "The End.")) << "the closing screen";
+    s.send(" ");
     EXPECT_EQ(s.wait_exit(), 0);
 }
 

@@ -9,7 +9,7 @@ filter='TerminalPty.*:*Multiplexer*:Check.*:List.*:Diff.*:Commands.*:TestEnviron
 places=(
   "inside tmux|TMUX=/tmp/tmux-0/default,4242,0 TERM=tmux-256color TERM_PROGRAM=tmux"
   "inside GNU screen|STY=4242.pts-0.host TERM=screen WINDOW=0"
-  "a desktop terminal|TERM=xterm-256color TERM_PROGRAM=vscode COLORTERM=truecolor VTE_VERSION=7600 KITTY_WINDOW_ID=1 WT_SESSION=x"
+  "a desktop terminal|TERM=xterm-256color TERM_PROGRAM=vscode COLORTERM=truecolor VTE_VERSION=7600 KITTY_WINDOW_ID=1 WT_SESSION=x DISPLAY=:0 WAYLAND_DISPLAY=wayland-0"
   "over ssh|SSH_CONNECTION=10.0.0.1_22 SSH_TTY=/dev/pts/3 NO_COLOR=1 TERM=xterm"
   "no locale|-u LANG LC_ALL=POSIX LC_CTYPE=C TERM=dumb"
 )

@@ -42,18 +42,25 @@ private:
     std::map<std::uint32_t, int> vga_of_;
 };
 
-// exact: the colour each VGA colour must show as; null: colours told apart.
-::testing::AssertionResult compare(const Emulator &e, const std::string &raw, const std::array<std::uint32_t, 16> *exact) {
+// exact: the colour each VGA colour must show as; null: colours told apart. The terminal shows
+// the image on `rows` rows (0: all the emulator's), from image row `from` on where they are fewer.
+::testing::AssertionResult compare(const Emulator &e, const std::string &raw, const std::array<std::uint32_t, 16> *exact,
+                                   int from, int rows) {
     using platform::kScreenBytes, platform::kScreenCells, platform::kScreenHeight, platform::kScreenWidth;
     if (raw.size() != std::size_t(kScreenBytes)) return ::testing::AssertionFailure() << "no screen image from the runner";
     const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
     Consistent fgs, bgs;
     std::string marks;
     int bad = 0;
+    // The terminal row of image row 0: a bigger terminal centres the screen, a smaller one shows
+    // the rows from `from` on.
+    const int shown = rows > 0 ? rows : e.rows();
     const int left = e.cols() > kScreenWidth ? (e.cols() - kScreenWidth) / 2 : 0;
-    const int top = e.rows() > kScreenHeight ? (e.rows() - kScreenHeight) / 2 : 0;
+    const int top = shown > kScreenHeight ? (shown - kScreenHeight) / 2 : shown < kScreenHeight ? 1 - from : 0;
+    auto on_terminal = [&](int row) { return top + row >= 0 && top + row < shown; };
     for (int i = 0; i < kScreenCells; ++i) {
         const int col = i % kScreenWidth, row = i / kScreenWidth;
+        if (!on_terminal(row)) continue;
         const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
         const auto c = e.cell(left + col, top + row);
         const char32_t got = c.ch == 0 ? U' ' : c.ch, want = cp866::to_unicode[ch];
@@ -69,25 +76,26 @@ private:
         marks += ok ? '.' : 'X';
     }
     if (bad == 0) return ::testing::AssertionSuccess();
-    std::string shown, wanted;
+    std::string shown_text, wanted;
     for (int row = 0; row < kScreenHeight; ++row) {
-        shown += e.row_text(top + row) + "\n";
+        if (!on_terminal(row)) continue;
+        shown_text += e.row_text(top + row) + "\n";
         wanted += row_text(img + row * kScreenWidth * 2, kScreenWidth) + "\n";
     }
     return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n"
-                                         << shown << "the virtual screen:\n"
+                                         << shown_text << "the virtual screen:\n"
                                          << wanted << "differing cells:" << marks;
 }
 
 }  // namespace
 
-::testing::AssertionResult screen_is(const Emulator &e, const std::string &raw,
-                                     const std::array<std::uint32_t, 16> &colours) {
-    return compare(e, raw, &colours);
+::testing::AssertionResult screen_is(const Emulator &e, const std::string &raw, const std::array<std::uint32_t, 16> &colours,
+                                     int from, int rows) {
+    return compare(e, raw, &colours, from, rows);
 }
 
-::testing::AssertionResult screen_is_told_apart(const Emulator &e, const std::string &raw) {
-    return compare(e, raw, nullptr);
+::testing::AssertionResult screen_is_told_apart(const Emulator &e, const std::string &raw, int from, int rows) {
+    return compare(e, raw, nullptr, from, rows);
 }
 
 }  // namespace vt

@@ -31,13 +31,14 @@ constexpr bool in_free_memory_readout(int col, int row) { return row == 0 && col
 // The emulator's screen is the image: every character, and the colours exactly as `colours`
 // gives each VGA colour (the VGA colours themselves, or those a vision sees). A blinking cell may
 // be in either phase; the free-memory readout is checked for its background only. A terminal
-// bigger than the screen shows it centred.
+// bigger than the screen shows it centred; one of fewer rows (`rows` of the emulator's, or all
+// of them when 0) shows the image's rows from row `from` (1-based) on.
 ::testing::AssertionResult screen_is(const Emulator &e, const std::string &raw,
-                                     const std::array<std::uint32_t, 16> &colours = vga::rgb);
+                                     const std::array<std::uint32_t, 16> &colours = vga::rgb, int from = 1, int rows = 0);
 
 // The same with colours told apart rather than exact, for a terminal that shows other colours in
 // place of the VGA ones: each VGA colour shown always as the same colour, different VGA colours
 // as different ones (foregrounds and backgrounds apart).
-::testing::AssertionResult screen_is_told_apart(const Emulator &e, const std::string &raw);
+::testing::AssertionResult screen_is_told_apart(const Emulator &e, const std::string &raw, int from = 1, int rows = 0);
 
 }  // namespace vt
