@@ -52,6 +52,14 @@ void recording_failed(int err) {
     platform::exit(1);
 }
 
+// The mode a command line's last word chooses: playback or recording for a mode word, in
+// either case, and otherwise the keyboard.
+Mode mode_named(const char *word) {
+    if (ascii::same_ignoring_case(word, "mode=demo")) return Mode::Playback;
+    if (ascii::same_ignoring_case(word, "mode=make")) return Mode::Recording;
+    return Mode::Keyboard;
+}
+
 // The palette from a colour file, noted for the report at the end of the run.
 void load(const char *name, bool named) {
     ColourSource = name;
@@ -63,8 +71,7 @@ void load(const char *name, bool named) {
 const char *NamedColourFile(int argc, char **argv) {
     const int n = argc - 1;
     if (n < 1 || n > 2) return nullptr;
-    const bool mode_word =
-        ascii::same_ignoring_case(argv[n], "mode=demo") || ascii::same_ignoring_case(argv[n], "mode=make");
+    const bool mode_word = mode_named(argv[n]) != Mode::Keyboard;
     if (n == 1) return mode_word ? nullptr : argv[1];
     return mode_word ? argv[1] : nullptr;
 }
@@ -86,7 +93,7 @@ int vegu_main(int argc, char **argv) {
     const int n = argc - 1;  // the words after the program's name
 
     // Keyboard mode until a mode word says otherwise.
-    mode = 0;
+    mode = Mode::Keyboard;
     int res = 1;
     // Ctrl-Break only redraws the screen. What became of the files is said at the end.
     platform::ctrlbrk(CtrlCatch);
@@ -112,18 +119,8 @@ int vegu_main(int argc, char **argv) {
     // No words: the default colour file.
     if (n == 0) load(ColourFileName, false);
     // The last word may choose playback or recording.
-    if (n > 0) {
-        if (ascii::same_ignoring_case(argv[n], "mode=demo")) {
-            mode = 1;
-            res = 0;
-        }
-        if (ascii::same_ignoring_case(argv[n], "mode=make")) {
-            mode = 2;
-            res = 0;
-        }
-    }
-    // One word that is not a mode word names the colour file.
-    if (n == 1 && res == 1) load(argv[1], true);
+    if (n > 0) mode = mode_named(argv[n]);
+    if (mode != Mode::Keyboard) res = 0;
     // Two words must end in a mode word.
     if (n == 2 && res == 1) {
         WordsRefused = "wrong command line: of two words the last must be mode=make or mode=demo";
@@ -131,14 +128,14 @@ int vegu_main(int argc, char **argv) {
         CloseAllWindows();
         platform::exit(1);
     }
-    // Of two words the first names the colour file.
-    if (n == 2 && res == 0) load(argv[1], true);
+    // The word that is not a mode word names the colour file.
+    if (const char *name = NamedColourFile(argc, argv)) load(name, true);
     // The control file of the mode.
     if (InitControl() == 0) {
         // Playback without a control file has nothing to show: the save question of the exit
         // path then takes its answer from the keyboard. Recording without one could keep no
         // key, so the run ends before the editing loop.
-        if (mode == 1) {
+        if (mode == Mode::Playback) {
             tell(CannotOpen);
             EOP();
         }
