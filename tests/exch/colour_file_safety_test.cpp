@@ -169,18 +169,21 @@ TEST(SafeSaveRunner, TheNumberedBackupIsSaidOnStandardError) {
     EXPECT_EQ(d.read("vegu.bak"), Oldest);
 }
 
+// The close's own result is what fails the save: the fault stands in for it.
 TEST_F(SafeSave, AFailedCloseOfTheNewFileIsAFailedSave) {
     struct Before {
-        bool col, bak;
+        bool col, bak, other_name;  // other_name: written in place, its backup a copy
     };
-    for (const Before before : {Before{false, false}, Before{true, false}, Before{true, true}}) {
+    for (const Before before :
+         {Before{false, false, false}, Before{true, false, false}, Before{true, true, false}, Before{true, false, true}}) {
         clear();
         if (before.col) dir.write("vegu.col", P1);
         if (before.bak) dir.write("vegu.bak", Oldest);
+        if (before.other_name) fs::create_hard_link("vegu.col", "other.col");
         const auto old = files();
         platform::fail_file_step(platform::FileStep::CloseNew, EIO);
-        const std::string what =
-            std::string(before.col ? "with vegu.col" : "without vegu.col") + (before.bak ? ", vegu.bak" : "");
+        const std::string what = std::string(before.col ? "with vegu.col" : "without vegu.col") +
+                                 (before.bak ? ", vegu.bak" : "") + (before.other_name ? ", another name" : "");
         EXPECT_EQ(SaveColours(), 0) << what;
         EXPECT_EQ(files(), old) << what;
         EXPECT_STREQ(SaveFault, " New Pallet Not Written to vegu.col: Input/output error.") << what;

@@ -12,11 +12,10 @@ namespace file_detail {
 
 int backup_file(const std::string &name, const char *backup, bool copy, Backup &done) {
     done = Backup::None;
-    if (const int err = take_fault(FileStep::Backup)) return err;
     // Whether there is a file to keep, from its status alone: another name of it needs no
     // permission to read it.
     struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (const int err = stat_step(FileStep::Backup, name, st)) return err == ENOENT ? 0 : err;
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return kNotRegularFile;
     struct stat older;
@@ -25,8 +24,7 @@ int backup_file(const std::string &name, const char *backup, bool copy, Backup &
         return 0;
     }
     if (!copy) {
-        int err = take_fault(FileStep::Link);
-        if (!err && ::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, backup, AT_SYMLINK_FOLLOW) != 0) err = errno;
+        int err = link_step(FileStep::Link, name, backup);
         if (err == EEXIST) {
             done = Backup::Kept;
             return 0;
@@ -58,8 +56,7 @@ int keep_numbered(const std::string &file, int in, const struct stat &st, const 
         struct stat there;
         if (::lstat(to.c_str(), &there) == 0) continue;
         if (!copy) {
-            int err = take_fault(FileStep::Link);
-            if (!err && ::link(file.c_str(), to.c_str()) != 0) err = errno;
+            int err = link_step(FileStep::Link, file, to);
             if (err == EEXIST) continue;
             if (!err) {
                 err = sync_directory(to);
