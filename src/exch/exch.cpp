@@ -12,15 +12,11 @@
 #include "platform/platform.h"
 #include "platform/shown_name.h"
 
-char SaveFault[77] = "";
 LoadOutcome LoadNote;
-platform::SaveOutcome LastSave;
 std::optional<std::string> ColourFileRead;
 
 void ResetColourFile() {
-    SaveFault[0] = '\0';
     LoadNote = LoadOutcome{};
-    LastSave = platform::SaveOutcome{};
     ColourFileRead.reset();
 }
 
@@ -211,25 +207,26 @@ std::string ColourFileText(const platform::Date &d) {
     return text;
 }
 
-int SaveColours() {
-    SaveFault[0] = '\0';
+int SaveColours(FileReport &report) {
+    report.save_asked = true;
+    report.save_fault.clear();
     platform::Date d;
     platform::getdate(&d);
     const std::string text = ColourFileText(d);
 
     // The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays, and
     // a vegu.col this run did not read is kept beside it.
-    LastSave = platform::save_file(ColourFileName, BackupFileName, text, ColourFileRead ? &*ColourFileRead : nullptr);
+    const platform::SaveOutcome &out = report.last_save =
+        platform::save_file(ColourFileName, BackupFileName, text, ColourFileRead ? &*ColourFileRead : nullptr);
     // What vegu.col holds is what this run read, for a save tried again.
-    if (LastSave.err == 0 || LastSave.placed) ColourFileRead = text;
-    if (LastSave.err == 0) return 1;
+    if (out.err == 0 || out.placed) ColourFileRead = text;
+    if (out.err == 0) return 1;
 
     // A failed save leaves both old files as they were, and says why; or says where the old
     // palette is, or that the new one is in vegu.col though not safe on disk.
-    const char *lead = LastSave.placed             ? " New Pallet in vegu.col, Not Safe on Disk: "
-                       : !LastSave.journal.empty() ? " New Pallet Not Written; Next Start Puts vegu.col Back: "
-                                                   : " New Pallet Not Written to vegu.col: ";
-    const std::string line = platform::failure_line(lead, LastSave.err, sizeof SaveFault - 1);
-    std::snprintf(SaveFault, sizeof SaveFault, "%s", line.c_str());
+    const char *lead = out.placed             ? " New Pallet in vegu.col, Not Safe on Disk: "
+                       : !out.journal.empty() ? " New Pallet Not Written; Next Start Puts vegu.col Back: "
+                                              : " New Pallet Not Written to vegu.col: ";
+    report.save_fault = platform::failure_line(lead, out.err, 76);
     return 0;
 }

@@ -43,6 +43,18 @@ extern LoadOutcome LoadNote;
 // keeps them as a numbered backup where vegu.bak would not keep them.
 extern std::optional<std::string> ColourFileRead;
 
+// What became of vegu.col in this run, for what the user is told of it: what the start found
+// of a save that did not finish, and what the last save did. The run keeps one, fills it from
+// what RecoverColourFile returns and hands it to every SaveColours.
+struct FileReport {
+    std::string start;                // what the start found and did, in words; empty: nothing
+    bool save_asked = false;          // a save was tried: last_save tells what became of it
+    platform::SaveOutcome last_save;  // what the last save did
+    std::string save_fault;           // after a failed save, the line that tells the user so and
+                                      // why, for a message box (at most 76 characters); empty
+                                      // after a successful one
+};
+
 // Puts vegu.col back as it was where a save that wrote it in place did not finish (its journal
 // lies beside it), and removes the temporary files that killed saves left. Returns what it put
 // back, in words for the line on standard error; empty when there was nothing to do.
@@ -68,17 +80,9 @@ std::string ColourFileText(const platform::Date &d);
 // Where vegu.col is a symbolic link, the file it leads to is written and the link stays; a file
 // with other names, or an owner or group a new file cannot take, is written over in place.
 // Returns 1 when the file was written; 0 when it was not, vegu.col and vegu.bak then being as
-// they were and SaveFault saying why.
-int SaveColours();
-
-// What the last SaveColours did: its error (0 when saved), the file written, whether it was
-// written in place, and whether vegu.bak was made now or an older one stayed.
-extern platform::SaveOutcome LastSave;
-
-// After a failed save, the line that tells the user so and why, and what vegu.col holds where
-// it is not the old palette, for a message box (at most 76 characters); empty after a
-// successful one.
-extern char SaveFault[77];
+// they were and report.save_fault saying why, and what vegu.col holds where it is not the old
+// palette. What the save did goes into report.last_save.
+int SaveColours(FileReport &report);
 
 // One line of a colour file, as read (NUL-terminated, its line end kept): cuts it at the
 // comment in place and returns 1 when it is an entry, its colours then in Col and Gnd;

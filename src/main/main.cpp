@@ -81,11 +81,11 @@ int vegu_main(int argc, char **argv) {
     // Ctrl-Break only redraws the screen. What became of the files is said at the end.
     platform::ctrlbrk(CtrlCatch);
     platform::on_key_translation(TranslateKey);
-    platform::on_report(FilesReport);
+    platform::on_report([] { return FilesReport(RunFiles); });
     on_alt_x(EOP);
     on_record_fault(recording_failed);
     // A save that a kill cut short is put right before anything reads vegu.col.
-    StartRecovery = RecoverColourFile();
+    RunFiles.start = RecoverColourFile();
     // The window table, with the DOS screen saved as window 0.
     InitWindows();
     // Three or more words: refused before the opening screen.
@@ -150,12 +150,11 @@ void EOP() {
         // made room or mended a permission meanwhile. Leaving without a save then ends the
         // run with exit code 1.
         if (ascii::upper(key & 0xFF) != 'Y') break;
-        SaveAsked = true;
-        if (SaveColours() != 0) {
+        if (SaveColours(RunFiles) != 0) {
             code = 0;
             break;
         }
-        say(SaveFault);
+        say(RunFiles.save_fault.c_str());
         code = 1;
     }
     // The closing screen.

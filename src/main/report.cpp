@@ -12,8 +12,7 @@
 
 const char *ColourSource = nullptr;
 bool ColourNamed = false;
-bool SaveAsked = false;
-std::string StartRecovery;
+FileReport RunFiles;
 std::string WordsRefused;
 vision::Kind ShownVision = vision::Kind::Normal;
 
@@ -35,27 +34,27 @@ std::string load_clause() {
 }
 
 // The palette saved, or why not, and what became of the old one.
-std::string save_clause() {
-    if (!SaveAsked) return {};
+std::string save_clause(const FileReport &files) {
+    if (!files.save_asked) return {};
+    const platform::SaveOutcome &out = files.last_save;
     const std::string name = ColourFileName;
-    const std::string where =
-        LastSave.target.empty() || LastSave.target == name ? "" : " (" + platform::shown_name(LastSave.target) + ")";
-    const std::string reason = platform::error_text(LastSave.err);
+    const std::string where = out.target.empty() || out.target == name ? "" : " (" + platform::shown_name(out.target) + ")";
+    const std::string reason = platform::error_text(out.err);
     std::string clause;
-    if (LastSave.placed) {
+    if (out.placed) {
         clause = name + where + " holds the new palette, but it was not made safe on disk: " + reason;
-    } else if (LastSave.err && !LastSave.journal.empty()) {
+    } else if (out.err && !out.journal.empty()) {
         return "palette not saved to " + name + where + ": " + reason + "; the old one is in " +
-               platform::shown_name(LastSave.journal) + ", which the next start puts back";
-    } else if (LastSave.err) {
+               platform::shown_name(out.journal) + ", which the next start puts back";
+    } else if (out.err) {
         return "palette not saved to " + name + where + ": " + reason;
     } else {
         clause = "palette saved to " + name + where;
     }
-    if (LastSave.backup == platform::Backup::Made) clause += ", the old one kept as " + std::string(BackupFileName);
-    if (LastSave.backup == platform::Backup::Kept) clause += ", " + std::string(BackupFileName) + " left as it was";
-    if (!LastSave.numbered.empty())
-        clause += ", the " + name + " this run had not read kept as " + platform::shown_name(LastSave.numbered);
+    if (out.backup == platform::Backup::Made) clause += ", the old one kept as " + std::string(BackupFileName);
+    if (out.backup == platform::Backup::Kept) clause += ", " + std::string(BackupFileName) + " left as it was";
+    if (!out.numbered.empty())
+        clause += ", the " + name + " this run had not read kept as " + platform::shown_name(out.numbered);
     return clause;
 }
 
@@ -77,18 +76,17 @@ std::string control_clause() {
 void ResetReport() {
     ColourSource = nullptr;
     ColourNamed = false;
-    SaveAsked = false;
-    StartRecovery.clear();
+    RunFiles = FileReport{};
     WordsRefused.clear();
 }
 
-std::string FilesReport() {
+std::string FilesReport(const FileReport &files) {
     std::string line;
-    add(line, StartRecovery);
+    add(line, files.start);
     add(line, WordsRefused);
-    if (SaveAsked) add(line, JournalClause(LastSave.restored, 0));
+    if (files.save_asked) add(line, JournalClause(files.last_save.restored, 0));
     add(line, load_clause());
-    add(line, save_clause());
+    add(line, save_clause(files));
     add(line, control_clause());
     if (ShownVision != vision::Kind::Normal)
         add(line, std::string("the colours were shown as seen with ") + vision::condition(ShownVision) + " (simulated)");

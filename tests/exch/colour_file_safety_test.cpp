@@ -63,7 +63,7 @@ protected:
     std::string palette() {
         vt::TempDir d;
         fs::current_path(d.path());
-        EXPECT_EQ(SaveColours(), 1);
+        EXPECT_EQ(SaveColours(report), 1);
         fs::current_path(dir.path());
         ResetColourFile();
         return d.read("vegu.col");
@@ -140,7 +140,7 @@ TEST_F(SafeSave, AVeguColThatWasNotReadIsKeptWhereVeguBakWouldNotKeepIt) {
         if (c.read) LoadColours(c.read);
         ResetColours();
         c.meanwhile(dir);
-        ASSERT_EQ(SaveColours(), 1) << c.what << ": " << SaveFault;
+        ASSERT_EQ(SaveColours(report), 1) << c.what << ": " << report.save_fault;
         std::map<std::string, std::string> want = c.after;
         for (auto &[name, bytes] : want)
             if (bytes == "new") bytes = saved;
@@ -150,7 +150,7 @@ TEST_F(SafeSave, AVeguColThatWasNotReadIsKeptWhereVeguBakWouldNotKeepIt) {
     clear();
     dir.write("vegu.col", saved);
     dir.write("vegu.bak", Oldest);
-    ASSERT_EQ(SaveColours(), 1);
+    ASSERT_EQ(SaveColours(report), 1);
     EXPECT_TRUE(files() == (std::map<std::string, std::string>{{"vegu.col", saved}, {"vegu.bak", Oldest}}))
         << summary(files(), saved);
 }
@@ -184,9 +184,9 @@ TEST_F(SafeSave, AFailedCloseOfTheNewFileIsAFailedSave) {
         platform::fail_file_step(platform::FileStep::CloseNew, EIO);
         const std::string what = std::string(before.col ? "with vegu.col" : "without vegu.col") +
                                  (before.bak ? ", vegu.bak" : "") + (before.other_name ? ", another name" : "");
-        EXPECT_EQ(SaveColours(), 0) << what;
+        EXPECT_EQ(SaveColours(report), 0) << what;
         EXPECT_EQ(files(), old) << what;
-        EXPECT_STREQ(SaveFault, " New Pallet Not Written to vegu.col: Input/output error.") << what;
+        EXPECT_EQ(report.save_fault, " New Pallet Not Written to vegu.col: Input/output error.") << what;
         platform::clear_file_faults();
     }
 }
@@ -219,8 +219,8 @@ TEST_F(SafeSave, EverySyncIsCheckedAndSaysWhatVeguColHolds) {
         ResetColours();
         const auto old = files();
         platform::fail_file_step(c.step, EIO, c.after);
-        EXPECT_EQ(SaveColours(), 0) << c.what;
-        EXPECT_EQ(LastSave.placed, c.placed) << c.what;
+        EXPECT_EQ(SaveColours(report), 0) << c.what;
+        EXPECT_EQ(report.last_save.placed, c.placed) << c.what;
         if (c.placed) {
             auto want = old;
             want["vegu.col"] = saved;
@@ -228,10 +228,10 @@ TEST_F(SafeSave, EverySyncIsCheckedAndSaysWhatVeguColHolds) {
             want["vegu.bak"] = P1;
             EXPECT_TRUE(files() == want) << c.what << ": the new palette in place, the old one in vegu.bak:"
                                          << summary(files(), saved);
-            EXPECT_STREQ(SaveFault, " New Pallet in vegu.col, Not Safe on Disk: Input/output error.") << c.what;
+            EXPECT_EQ(report.save_fault, " New Pallet in vegu.col, Not Safe on Disk: Input/output error.") << c.what;
         } else {
             EXPECT_TRUE(files() == old) << c.what << ":" << summary(files(), saved);
-            EXPECT_STREQ(SaveFault, " New Pallet Not Written to vegu.col: Input/output error.") << c.what;
+            EXPECT_EQ(report.save_fault, " New Pallet Not Written to vegu.col: Input/output error.") << c.what;
         }
         platform::clear_file_faults();
     }

@@ -7,6 +7,20 @@
 // has run. Saves, and the start of a recording, hold an advisory lock on the directories they
 // change, so that two runs never write the same files at once. Every operation returns 0 or an
 // error number (file_errors.h).
+//
+// A save, step by step (save_file):
+//   1. the lock of the directories it changes;
+//   2. a journal that a save cut short left is put back, and killed saves' temporary files go;
+//   3. the new file is created beside the old one under its temporary name;
+//   then, where the new file can take the old one's place:
+//   4. the new contents written and synced;
+//   5. old contents that nobody read kept as a numbered backup, the old file kept as the backup;
+//   6. the new file renamed over the old one, and the directory synced;
+//   or, where the old file is written over in place:
+//   4. the temporary file goes; old contents nobody read kept as a numbered backup, the old
+//      file copied to the backup, and to the journal, each synced under its own name;
+//   5. room for the new contents reserved, the new contents written over the old and synced;
+//   6. the journal removed, and the directory synced.
 #pragma once
 
 #include <cstddef>

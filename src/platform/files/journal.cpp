@@ -137,11 +137,7 @@ void write_in_place(NewFile &f, const char *name, const char *backup, std::strin
         if (!err) err = sync_file(fd);
     }
     // A failed write puts the old contents back; the journal goes only once they are synced.
-    bool restored = !changed;
-    if (err && changed) {
-        restored = restore_from_journal(journal, f.name) == 0;
-        journaled = !restored;
-    }
+    if (err && changed) journaled = restore_from_journal(journal, f.name) != 0;
     ::close(fd);
     // Done: the journal goes. Its removal that cannot be made last leaves the new contents in
     // the file, and a journal that a power cut may bring back.
