@@ -18,6 +18,8 @@ inline constexpr int kSymbolicLink = -2;
 inline constexpr int kLockBusy = -3;
 // Another run records into the control file.
 inline constexpr int kBeingRecorded = -4;
+// The numbered backups of a file have reached the highest number they are given.
+inline constexpr int kNoNumberLeft = -5;
 
 // The text for an error number, the system's or the file layer's own, in English.
 const char *error_text(int err);
