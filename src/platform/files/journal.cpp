@@ -50,19 +50,25 @@ int restore_from_journal(const std::string &journal, const std::string &target) 
 }
 
 // Whether `entry` is a temporary file of the file named `base` that a killed run left:
-// ".base.tmp", ".base.~N~.tmp" (the copy of a numbered backup), or ".base.PID-N.tmp" (the
-// name earlier versions gave theirs).
+// ".base.tmp", ".base.~N~.tmp" (the copy of a numbered backup), or either with a name of its
+// own, ".base.PID-N.tmp" or ".base.~N~.PID-N.tmp" (made without the lock, or beside something
+// in the way of the fixed name).
 bool leftover_of(std::string_view entry, std::string_view base) {
     const std::string_view tmp = ".tmp";
     if (entry.size() < base.size() + 1 + tmp.size() || entry[0] != '.' || entry.substr(1, base.size()) != base ||
         entry.substr(entry.size() - tmp.size()) != tmp)
         return false;
     std::string_view mid = entry.substr(1 + base.size(), entry.size() - 1 - base.size() - tmp.size());
-    if (mid.empty()) return true;
     auto digits = [](std::string_view s) {
         return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (mid.size() > 3 && mid.substr(0, 2) == ".~" && mid.back() == '~') return digits(mid.substr(2, mid.size() - 3));
+    // A numbered backup's number first, then a name of its own.
+    if (mid.size() > 3 && mid.substr(0, 2) == ".~") {
+        const std::size_t end = mid.find('~', 2);
+        if (end == std::string_view::npos || !digits(mid.substr(2, end - 2))) return false;
+        mid.remove_prefix(end + 1);
+    }
+    if (mid.empty()) return true;
     const std::size_t dash = mid.find('-');
     return mid[0] == '.' && dash != std::string_view::npos && digits(mid.substr(1, dash - 1)) &&
            digits(mid.substr(dash + 1));
@@ -76,7 +82,10 @@ void remove_leftovers(const std::string &name, std::initializer_list<std::string
     while (const dirent *e = ::readdir(d)) {
         for (const std::string &base : bases) {
             if (!leftover_of(e->d_name, base)) continue;
-            removed = ::unlinkat(::dirfd(d), e->d_name, 0) == 0 || removed;
+            // Only a file a save wrote: anything else under such a name is in the way, and stays.
+            struct stat st;
+            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                removed = ::unlinkat(::dirfd(d), e->d_name, 0) == 0 || removed;
             break;
         }
     }
@@ -112,12 +121,12 @@ void write_in_place(NewFile &f, const char *name, const char *backup, std::strin
     int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
 
     // The old contents kept: the numbered backup, the backup, the journal.
-    if (!err && numbered) err = keep_numbered(f.name, fd, st, name, true, out.numbered);
-    if (!err) err = backup_file(f.name, backup, true, out.backup);
+    if (!err && numbered) err = keep_numbered(f.name, fd, st, name, true, out.numbered, true);
+    if (!err) err = backup_file(f.name, backup, true, out.backup, true);
     const std::string journal = journal_name(f.name);
     bool journaled = false;
     if (!err) {
-        err = copy_to_new(fd, st, journal);
+        err = copy_to_new(fd, st, journal, true);
         journaled = err == 0;
     }
 
@@ -172,6 +181,13 @@ Recovery recover_file(const char *name, const char *backup) {
     if (follow_links(name, target) != 0) return {};
     DirLock lock({target, std::string(backup), std::string(name)}, LOCK_EX);
     if (lock.err) return {};
+    // Without the lock a journal is not put back: another run may be writing in place.
+    if (lock.unheld) {
+        Recovery r;
+        struct stat st;
+        if (::lstat(journal_name(target).c_str(), &st) == 0) r = Recovery{journal_name(target), kNoLock};
+        return r;
+    }
     return recover_locked(target, name, backup);
 }
 
