@@ -18,6 +18,9 @@ inline constexpr int kSymbolicLink = -2;
 inline constexpr int kLockBusy = -3;
 // Another run records into the control file.
 inline constexpr int kBeingRecorded = -4;
+// A file to be written in place cannot have its journal: something else lies under the
+// journal's name, and the start could not clear it.
+inline constexpr int kJournalInTheWay = -7;
 
 // The text for an error number, the system's or the file layer's own, in English.
 const char *error_text(int err);

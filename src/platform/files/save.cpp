@@ -37,13 +37,13 @@ SaveOutcome save_file(const char *name, const char *backup, std::string_view byt
     if ((out.err = follow_links(name, out.target))) return out;
     DirLock lock({out.target, std::string(backup), std::string(name)}, LOCK_EX);
     if ((out.err = lock.err)) return out;
-    // A save that did not finish is put right first: its journal holds the old contents.
-    const Recovery found = recover_locked(out.target, name, backup);
-    if ((out.err = found.err)) {
-        out.journal = found.journal;
+    // A save that did not finish is put right first: its journal holds the old contents. One
+    // that cannot be put back fails the save, for the file holds neither contents whole.
+    out.found = recover_locked(out.target, name, backup);
+    if (out.found.found == Recovery::Found::Restored && (out.err = out.found.err)) {
+        out.journal = out.found.journal;
         return out;
     }
-    out.restored = found.journal;
 
     NewFile f;
     out.err = create_new_file(f, name);
@@ -53,6 +53,13 @@ SaveOutcome save_file(const char *name, const char *backup, std::string_view byt
     const bool numbered = f.exists && holds_unread_bytes(f, backup, bytes, read);
     if (f.exists && !replacing_keeps_the_old_file(f, backup)) {
         out.in_place = true;
+        // The write in place needs its journal's name free; the new file's way does not.
+        struct stat in_the_way;
+        if (::lstat(journal_name(f.name).c_str(), &in_the_way) == 0) {
+            out.err = kJournalInTheWay;
+            discard_new_file(f);
+            return out;
+        }
         write_in_place(f, name, backup, bytes, numbered, out);
         return out;
     }
