@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "common/colours.h"
 #include "platform/ascii.h"
@@ -133,8 +134,10 @@ int LoadColours(const char *name, const std::function<void(const LineRead &)> &s
     // The first line, read in a piece of at most kHeaderBytes, must be the header line exactly.
     char str[kPieceBytes + 1];
     const std::size_t first = read_piece(str, kHeaderBytes + 1, f);
-    if (first == 0 && std::ferror(f)) LoadNote.err = errno;
-    if (LoadNote.err || (LoadNote.header = HeaderProblem(std::string_view(str, first))) != nullptr) {
+    // A named pipe that gives nothing at once is not an empty file: it is not read at all.
+    if (first == 0 && S_ISFIFO(snap.kind)) LoadNote.header = "a named pipe with nothing to read";
+    else if (first == 0 && std::ferror(f)) LoadNote.err = errno;
+    if (LoadNote.err || LoadNote.header || (LoadNote.header = HeaderProblem(std::string_view(str, first))) != nullptr) {
         std::fclose(f);
         return 0;
     }

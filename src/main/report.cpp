@@ -53,8 +53,13 @@ std::string save_clause(const FileReport &files) {
     }
     if (out.backup == platform::Backup::Made) clause += ", the old one kept as " + std::string(BackupFileName);
     if (out.backup == platform::Backup::Kept) clause += ", " + std::string(BackupFileName) + " left as it was";
-    if (!out.numbered.empty())
+    // A backup name that leads to vegu.col itself keeps nothing: the numbered backup does.
+    if (out.backup == platform::Backup::Itself) {
+        clause += ", " + std::string(BackupFileName) + " left alone, for it leads to " + name + " itself";
+        if (!out.numbered.empty()) clause += "; the old one kept as " + platform::shown_name(out.numbered);
+    } else if (!out.numbered.empty()) {
         clause += ", the " + name + " this run had not read kept as " + platform::shown_name(out.numbered);
+    }
     if (out.journal_stays) {
         clause += "; " + platform::shown_name(platform::journal_name(out.target)) + " could not be removed (" +
                   platform::error_text(out.journal_stays) + "): " +

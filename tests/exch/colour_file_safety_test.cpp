@@ -115,15 +115,49 @@ TEST_F(SafeSave, AVeguColThatWasNotReadIsKeptWhereVeguBakWouldNotKeepIt) {
          nullptr,
          nothing,
          {{"vegu.col", "new"}, {"vegu.bak", P1}}},
-        {"the lowest number not taken",
+        {"one more than the highest number",
          [&](const vt::TempDir &d) {
              col_and_bak(d);
              d.write("vegu.col.~1~", P2);
-             d.write("vegu.col.~3~", P2);
+             d.write("vegu.col.~9~", P2);
+             d.write("vegu.col.~12x~", P2);
+             d.write("vegu.col.~099~", P2);
          },
          nullptr,
          nothing,
-         {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P2}, {"vegu.col.~2~", P1}, {"vegu.col.~3~", P2}}},
+         {{"vegu.col", "new"},
+          {"vegu.bak", Oldest},
+          {"vegu.col.~1~", P2},
+          {"vegu.col.~9~", P2},
+          {"vegu.col.~12x~", P2},
+          {"vegu.col.~099~", P2},
+          {"vegu.col.~10~", P1}}},
+        {"vegu.bak a link to vegu.col, read",
+         [](const vt::TempDir &d) {
+             d.write("vegu.col", P1);
+             fs::create_symlink("vegu.col", d.file("vegu.bak"));
+         },
+         "vegu.col",
+         nothing,
+         {{"vegu.col", "new"}, {"vegu.bak", "-> vegu.col"}, {"vegu.col.~1~", P1}}},
+        {"both links to one file",
+         [](const vt::TempDir &d) {
+             d.write("real.col", P1);
+             fs::create_symlink("real.col", d.file("vegu.col"));
+             fs::create_symlink("./real.col", d.file("vegu.bak"));
+         },
+         nullptr,
+         nothing,
+         {{"vegu.col", "-> real.col"}, {"real.col", "new"}, {"vegu.bak", "-> ./real.col"}, {"vegu.col.~1~", P1}}},
+        {"vegu.bak another name of vegu.col, written in place",
+         [](const vt::TempDir &d) {
+             d.write("vegu.col", P1);
+             fs::create_hard_link(d.file("vegu.col"), d.file("vegu.bak"));
+             fs::create_hard_link(d.file("vegu.col"), d.file("other.col"));
+         },
+         "vegu.col",
+         nothing,
+         {{"vegu.col", "new"}, {"vegu.bak", "new"}, {"other.col", "new"}, {"vegu.col.~1~", P1}}},
         {"written in place: a copy",
          [&](const vt::TempDir &d) {
              col_and_bak(d);
@@ -157,31 +191,73 @@ TEST_F(SafeSave, AVeguColThatWasNotReadIsKeptWhereVeguBakWouldNotKeepIt) {
 }
 
 TEST(SafeSaveRunner, TheNumberedBackupIsSaidOnStandardError) {
-    vt::TempDir d;
-    d.write("vegu.col", P1);
-    d.write("vegu.bak", Oldest);
-    const vt::Render r =
-        vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X y", "--", "mien.col"}, vt::Capture::Err);
-    EXPECT_EQ(r.output,
-              "vegu-colour-render: mien.col not read (No such file or directory): the built-in palette was shown; "
-              "palette saved to vegu.col, vegu.bak left as it was, the vegu.col this run had not read kept as "
-              "vegu.col.~1~\n");
-    EXPECT_EQ(d.read("vegu.col.~1~"), P1);
-    EXPECT_EQ(d.read("vegu.bak"), Oldest);
+    struct Case {
+        const char *what;
+        std::function<void(const vt::TempDir &)> make;
+        std::string said;
+        std::map<std::string, std::string> kept;  // beside the new vegu.col
+    };
+    const Case cases[] = {
+        {"a vegu.col not read",
+         [](const vt::TempDir &d) {
+             d.write("vegu.col", P1);
+             d.write("vegu.bak", Oldest);
+         },
+         "vegu-colour-render: mien.col not read (No such file or directory): the built-in palette was shown; "
+         "palette saved to vegu.col, vegu.bak left as it was, the vegu.col this run had not read kept as "
+         "vegu.col.~1~\n",
+         {{"vegu.bak", Oldest}, {"vegu.col.~1~", P1}}},
+        {"vegu.bak a link to vegu.col",
+         [](const vt::TempDir &d) {
+             d.write("vegu.col", P1);
+             d.write("vegu.col.~4~", P2);
+             fs::create_symlink("vegu.col", d.file("vegu.bak"));
+         },
+         "vegu-colour-render: mien.col not read (No such file or directory): the built-in palette was shown; "
+         "palette saved to vegu.col, vegu.bak left alone, for it leads to vegu.col itself; the old one kept as "
+         "vegu.col.~5~\n",
+         {{"vegu.bak", "-> vegu.col"}, {"vegu.col.~4~", P2}, {"vegu.col.~5~", P1}}},
+        {"no number left",
+         [](const vt::TempDir &d) {
+             d.write("vegu.col", P1);
+             d.write("vegu.bak", Oldest);
+             d.write("vegu.col.~99999~", P2);
+         },
+         "vegu-colour-render: mien.col not read (No such file or directory): the built-in palette was shown; "
+         "palette not saved to vegu.col: No number left for another numbered backup\n",
+         {{"vegu.col", P1}, {"vegu.bak", Oldest}, {"vegu.col.~99999~", P2}}},
+    };
+    for (const Case &c : cases) {
+        vt::TempDir d;
+        c.make(d);
+        // The save is answered y, and after a failed one, n.
+        const vt::Render r = vt::run_process(
+            {VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X y x n", "--", "mien.col"}, vt::Capture::Err);
+        EXPECT_EQ(r.output, c.said) << c.what;
+        std::map<std::string, std::string> all = entries(d.path());
+        if (!c.kept.count("vegu.col")) {
+            EXPECT_EQ(all["vegu.col"].substr(0, Header.size()), Header) << c.what;
+            all.erase("vegu.col");
+        }
+        EXPECT_EQ(all, c.kept) << c.what;
+    }
 }
 
+// The close's own result is what fails the save: the fault stands in for it.
 TEST_F(SafeSave, AFailedCloseOfTheNewFileIsAFailedSave) {
     struct Before {
-        bool col, bak;
+        bool col, bak, other_name;  // other_name: written in place, its backup a copy
     };
-    for (const Before before : {Before{false, false}, Before{true, false}, Before{true, true}}) {
+    for (const Before before :
+         {Before{false, false, false}, Before{true, false, false}, Before{true, true, false}, Before{true, false, true}}) {
         clear();
         if (before.col) dir.write("vegu.col", P1);
         if (before.bak) dir.write("vegu.bak", Oldest);
+        if (before.other_name) fs::create_hard_link("vegu.col", "other.col");
         const auto old = files();
         platform::fail_file_step(platform::FileStep::CloseNew, EIO);
-        const std::string what =
-            std::string(before.col ? "with vegu.col" : "without vegu.col") + (before.bak ? ", vegu.bak" : "");
+        const std::string what = std::string(before.col ? "with vegu.col" : "without vegu.col") +
+                                 (before.bak ? ", vegu.bak" : "") + (before.other_name ? ", another name" : "");
         EXPECT_EQ(SaveColours(report), 0) << what;
         EXPECT_EQ(files(), old) << what;
         EXPECT_EQ(report.save_fault, " New Pallet Not Written to vegu.col: Input/output error.") << what;

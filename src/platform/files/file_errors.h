@@ -18,6 +18,8 @@ inline constexpr int kSymbolicLink = -2;
 inline constexpr int kLockBusy = -3;
 // Another run records into the control file.
 inline constexpr int kBeingRecorded = -4;
+// The numbered backups of a file have reached the highest number they are given.
+inline constexpr int kNoNumberLeft = -5;
 // A file to be written in place cannot have its journal: something else lies under the
 // journal's name, and the start could not clear it.
 inline constexpr int kJournalInTheWay = -7;

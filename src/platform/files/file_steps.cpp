@@ -59,6 +59,45 @@ int take_counted_fault(FileStep step) {
     return f.err;
 }
 
+int open_step(FileStep step, const std::string &name, int flags, mode_t mode, int &fd) {
+    fd = -1;
+    if (const int fault = take_fault(step)) return fault;
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+    return fd >= 0 ? 0 : errno;
+}
+
+int close_step(FileStep step, int fd) {
+    const int err = ::close(fd) == 0 ? 0 : errno;
+    const int fault = take_fault(step);
+    return fault ? fault : err;
+}
+
+int stat_step(FileStep step, const std::string &name, struct stat &st) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::stat(name.c_str(), &st) == 0 ? 0 : errno;
+}
+
+int close_stream_step(FileStep step, std::FILE *f) {
+    const int err = std::fclose(f) == 0 ? 0 : errno;
+    const int fault = take_fault(step);
+    return fault ? fault : err;
+}
+
+int rename_step(FileStep step, const std::string &from, const std::string &to) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int link_step(FileStep step, const std::string &from, const std::string &to) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int truncate_step(FileStep step, int fd, off_t length) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::ftruncate(fd, length) == 0 ? 0 : errno;
+}
+
 std::string directory_of(const std::string &name) {
     const std::size_t slash = name.rfind('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
@@ -167,7 +206,8 @@ int copy_to_new(int in, const struct stat &st, const std::string &to) {
     if (!err) take_owner(fd, st);
     if (!err && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
     if (!err) err = sync_file(fd);
-    if (::close(fd) != 0 && !err) err = errno;
+    const int closed = close_step(FileStep::CloseNew, fd);
+    if (!err) err = closed;
     if (!err) err = link_or_move(temp, to);
     // The temporary name goes: after the link the copy has its own, after a failure it is gone.
     clear_unfinished();

@@ -18,6 +18,18 @@ int take_fault(FileStep step);
 // The same for a step whose fault lets `after` of them pass first.
 int take_counted_fault(FileStep step);
 
+// The calls a fault stands in for: each returns what the call returned (0 or its errno), or the
+// armed fault of `step` in its place, so that the caller reads the one value either way. The
+// call is not made where the fault stands in for it, except a close, which always releases the
+// descriptor. An open sets fd, -1 where it fails; every open is close-on-exec.
+int open_step(FileStep step, const std::string &name, int flags, mode_t mode, int &fd);
+int close_step(FileStep step, int fd);
+int stat_step(FileStep step, const std::string &name, struct stat &st);
+int close_stream_step(FileStep step, std::FILE *f);
+int rename_step(FileStep step, const std::string &from, const std::string &to);
+int link_step(FileStep step, const std::string &from, const std::string &to);
+int truncate_step(FileStep step, int fd, off_t length);
+
 // The temporary file being written, for remove_unfinished_file to remove should a signal end
 // the process meanwhile; cleared once the file has its own name or is gone.
 void set_unfinished(const std::string &temp);

@@ -40,6 +40,7 @@ struct Snapshot {
     std::string bytes;
     dev_t dev = 0;
     ino_t ino = 0;
+    mode_t kind = 0;  // the type bits (S_IFMT) of what was opened; 0 when nothing was
 };
 // The largest file a snapshot is taken of; a larger one is read as a stream.
 inline constexpr std::size_t kLargestSnapshot = 1 << 20;
@@ -93,9 +94,11 @@ void discard_new_file(NewFile &f);
 
 // What became of the backup.
 enum class Backup {
-    None,  // there was no old file; or the failed save that made the backup took it back
-    Made,  // the backup holds the old file now: another name of it, or a copy
-    Kept,  // a backup existed already and stays as it was
+    None,    // there was no old file; or the failed save that made the backup took it back
+    Made,    // the backup holds the old file now: another name of it, or a copy
+    Kept,    // a backup existed already and stays as it was
+    Itself,  // the backup's name leads to the file itself: it is left alone, and the old
+             // contents, where they differ from the new ones, are kept as the numbered backup
 };
 
 // Keeps the regular file `name` leads to as `backup`, unless `backup` exists already: an
@@ -148,7 +151,8 @@ struct SaveOutcome {
 // Saves the bytes under `name` (at the end of its links), keeping the old file as `backup` as
 // make_backup does. `read` is what the caller read from `name` (null: nothing); where the file
 // holds other bytes now, and neither the backup nor the new bytes keep them, they are kept
-// first as a numbered backup `name.~N~` beside `name`, N the lowest number not taken. A failed
+// first as a numbered backup `name.~N~` beside `name`, N one more than the highest there. The
+// same keeps the old contents where the backup's name leads to the file itself. A failed
 // save leaves the files as they were, unless `placed` says otherwise.
 SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes, const std::string *read = nullptr);
 

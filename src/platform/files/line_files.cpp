@@ -28,17 +28,16 @@ std::FILE *open_regular_for_reading(const char *name, int &err) {
 }
 
 std::FILE *create_for_recording(const char *name, int &err) {
-    err = take_fault(FileStep::Record);
-    if (err) return nullptr;
     // One start of a recording at a time, so that the look at the file and the taking of its
     // lock are one step for every other run.
     DirLock lock({std::string(name)}, LOCK_EX);
     if ((err = lock.err)) return nullptr;
     // Without O_TRUNC: what the name holds is looked at before anything of it is emptied.
-    int fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) {
+    int fd = -1;
+    const int opened = open_step(FileStep::Record, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0, fd);
+    if (opened && opened != ENOENT) {
         // O_NOFOLLOW refuses a link with ELOOP; a named pipe without a reader gives ENXIO.
-        err = errno == ELOOP ? kSymbolicLink : errno == ENXIO ? kNotRegularFile : errno;
+        err = opened == ELOOP ? kSymbolicLink : opened == ENXIO ? kNotRegularFile : opened;
         return nullptr;
     }
     if (fd >= 0) {
@@ -86,16 +85,11 @@ int append_whole(std::FILE *f, const void *bytes, std::size_t n) {
     if (!err) return 0;
     // Where the write is not taken back, the file ends in a part of a line, which playback would
     // read as a key: that error is the one to report.
-    if (const int fault = take_fault(FileStep::TakeBack)) return fault;
-    if (::ftruncate(fd, start) != 0) return errno;
+    if (const int cut = truncate_step(FileStep::TakeBack, fd, start)) return cut;
     return err;
 }
 
-int close_stream(std::FILE *f) {
-    int err = take_fault(FileStep::Close);
-    if (std::fclose(f) != 0 && !err) err = errno;
-    return err;
-}
+int close_stream(std::FILE *f) { return close_stream_step(FileStep::Close, f); }
 
 bool read_line(std::FILE *f, std::string &line, bool &cut) {
     line.clear();

@@ -50,8 +50,9 @@ SaveOutcome save_file(const char *name, const char *backup, std::string_view byt
     if (out.err) return out;
     out.target = f.name;
     // Old contents that nobody read are kept first, where the backup does not keep them.
-    const bool numbered = f.exists && holds_unread_bytes(f, backup, bytes, read);
-    if (f.exists && !replacing_keeps_the_old_file(f, backup)) {
+    const bool in_place = f.exists && !replacing_keeps_the_old_file(f, backup);
+    const bool numbered = f.exists && holds_unread_bytes(f, backup, in_place, bytes, read);
+    if (in_place) {
         out.in_place = true;
         // The write in place needs its journal's name free; the new file's way does not.
         struct stat in_the_way;
