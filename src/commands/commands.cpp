@@ -146,10 +146,10 @@ std::string vision_words() {
     return joined(words);
 }
 
-// A save that a kill cut short is put right before any colour file is looked into, and the
-// line on standard error says so.
+// What a save cut short left is said before any colour file is looked into, and left as it
+// is: a command that looks changes nothing.
 void recover(std::FILE *err) {
-    const std::string said = RecoverColourFile();
+    const std::string said = RecoveryClause(InspectColourFile());
     if (!said.empty()) std::fprintf(err, "vegu-colour: %s\n", said.c_str());
 }
 

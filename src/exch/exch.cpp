@@ -176,18 +176,79 @@ std::string LoadFault(const char *name) {
     return {};
 }
 
-std::string JournalClause(const std::string &journal, int err) {
-    if (journal.empty()) return {};
-    const std::string name = platform::shown_name(journal);
-    if (err == 0) return std::string(ColourFileName) + " put back from " + name + ", left by a save that did not finish";
-    return name + ", left by a save that did not finish, not put back into " + ColourFileName + " (" +
-           platform::error_text(err) + ")";
+std::string RecoveryClause(const platform::Recovery &r) {
+    using Found = platform::Recovery::Found;
+    const std::string col = ColourFileName;
+    const std::string journal = platform::shown_name(r.journal);
+    const std::string reason = r.err ? std::string(" (") + platform::error_text(r.err) + ")" : "";
+    const char *why = r.why ? r.why : "";
+    std::string clause;
+    switch (r.found) {
+    case Found::Nothing: break;
+    case Found::InTheWay: clause = journal + " is " + why + ", not a journal: left as it is"; break;
+    case Found::Unproven:
+        clause = journal + " cannot be trusted as the journal of " + col + " (" + why + "): ";
+        if (r.looked) clause += "left as it is; a start of the editor moves it aside";
+        else if (r.err) clause += "not moved aside" + reason + ", " + col + " left as it is";
+        else clause += "moved aside as " + platform::shown_name(r.aside) + ", " + col + " left as it is";
+        break;
+    case Found::Finished:
+    case Found::Unchanged: {
+        const std::string of = journal + (r.found == Found::Finished ? ", left by a save that finished"
+                                                                     : ", left by a save that wrote nothing");
+        if (r.looked) clause = of + ", found and left as it is";
+        else if (r.err && r.marked) clause = of + ", could not be removed" + reason + ": it is marked done, never put back";
+        else if (r.err) clause = of + ", could not be removed" + reason;
+        break;
+    }
+    case Found::Restored:
+        if (r.looked)
+            clause = journal + ", left by a save that did not finish, found and left as it is: a start of the editor puts " +
+                     col + " back from it";
+        else if (r.err) clause = journal + ", left by a save that did not finish, not put back into " + col + reason;
+        else clause = col + " put back from " + journal + ", left by a save that did not finish";
+        if (!r.kept.empty()) clause += "; what " + col + " held kept as " + platform::shown_name(r.kept);
+        break;
+    }
+    if (r.looked && !r.leftovers.empty()) {
+        std::string names;
+        for (const std::string &n : r.leftovers) names += (names.empty() ? "" : ", ") + platform::shown_name(n);
+        clause += (clause.empty() ? "" : "; ") +
+                  std::string("temporary files of a save that did not finish, left as they are: ") + names;
+    }
+    return clause;
 }
 
-std::string RecoverColourFile() {
-    const platform::Recovery r = platform::recover_file(ColourFileName, BackupFileName);
-    return JournalClause(r.journal, r.err);
+std::string RecoveryBox(const platform::Recovery &r) {
+    using Found = platform::Recovery::Found;
+    const std::string col = ColourFileName;
+    std::string line;
+    switch (r.found) {
+    case Found::Nothing: return {};
+    case Found::InTheWay: line = " Journal of " + col + " Is " + r.why + ", Left As It Is."; break;
+    case Found::Unproven:
+        line = r.err ? " Untrusted Journal of " + col + " Not Moved Aside: " + platform::error_text(r.err) + "."
+                     : " Untrusted Journal of " + col + " Moved Aside as " + platform::shown_name(r.aside) + ".";
+        break;
+    case Found::Finished:
+    case Found::Unchanged:
+        if (!r.err) return {};
+        line = " Journal of " + col + " Not Removed: " + platform::error_text(r.err) + (r.marked ? "; Marked Done." : ".");
+        break;
+    case Found::Restored:
+        line = r.err ? " " + col + " Not Put Back from Its Journal: " + platform::error_text(r.err) + "."
+                     : " " + col + " Put Back from Its Journal, Was Kept as " + platform::shown_name(r.kept) + ".";
+        break;
+    }
+    // The key that closes the box, where the line leaves room to say so.
+    const std::string hint = " Hit Key to Continue.";
+    if (line.size() + hint.size() <= 76) return line + hint;
+    return line.size() > 76 ? line.substr(0, 73) + "..." : line;
 }
+
+platform::Recovery RecoverColourFile() { return platform::recover_file(ColourFileName, BackupFileName); }
+
+platform::Recovery InspectColourFile() { return platform::inspect_file(ColourFileName, BackupFileName); }
 
 std::string ColourFileText(const platform::Date &d) {
     std::string text;

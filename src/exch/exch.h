@@ -47,7 +47,7 @@ extern std::optional<std::string> ColourFileRead;
 // of a save that did not finish, and what the last save did. The run keeps one, fills it from
 // what RecoverColourFile returns and hands it to every SaveColours.
 struct FileReport {
-    std::string start;                // what the start found and did, in words; empty: nothing
+    platform::Recovery start;         // what the start found and did
     bool save_asked = false;          // a save was tried: last_save tells what became of it
     platform::SaveOutcome last_save;  // what the last save did
     std::string save_fault;           // after a failed save, the line that tells the user so and
@@ -55,13 +55,19 @@ struct FileReport {
                                       // after a successful one
 };
 
-// Puts vegu.col back as it was where a save that wrote it in place did not finish (its journal
-// lies beside it), and removes the temporary files that killed saves left. Returns what it put
-// back, in words for the line on standard error; empty when there was nothing to do.
-std::string RecoverColourFile();
+// Deals with what a save of vegu.col that did not finish left (its journal, its temporary
+// files): puts vegu.col back where its journal proves it should, moves aside a journal that
+// proves nothing, and removes the temporary files. Returns what it found and did.
+platform::Recovery RecoverColourFile();
+// The same for the commands that only look: nothing changes, what is there is said.
+platform::Recovery InspectColourFile();
 
-// A journal found beside vegu.col, put back (err 0) or not, in words.
-std::string JournalClause(const std::string &journal, int err);
+// What a start found of a save that did not finish and what it did, in words for the line on
+// standard error; empty when there is nothing worth a word.
+std::string RecoveryClause(const platform::Recovery &r);
+// The same for a message box before the editor starts (at most 76 characters); empty when
+// there is nothing worth a word.
+std::string RecoveryBox(const platform::Recovery &r);
 
 // The line that says why the file of the last LoadColours gave no palette: its name, then
 // "not read (reason)" or "ignored (why its first line is not the header)"; empty when it did.

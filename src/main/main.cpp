@@ -88,6 +88,8 @@ int vegu_main(int argc, char **argv) {
     RunFiles.start = RecoverColourFile();
     // The window table, with the DOS screen saved as window 0.
     InitWindows();
+    // What the start found of a save that did not finish is said before anything else.
+    if (const std::string box = RecoveryBox(RunFiles.start); !box.empty()) tell(box.c_str());
     // Three or more words: refused before the opening screen.
     if (n > 2) {
         WordsRefused =

@@ -65,6 +65,12 @@ std::string save_clause(const FileReport &files) {
     } else if (!out.numbered.empty()) {
         clause += ", the " + name + " this run had not read kept as " + platform::shown_name(out.numbered);
     }
+    if (out.journal_stays) {
+        clause += "; " + platform::shown_name(platform::journal_name(out.target)) + " could not be removed (" +
+                  platform::error_text(out.journal_stays) + "): " +
+                  (out.journal_marked ? "it is marked done, never put back"
+                                      : "no start puts it back while " + name + " holds this palette");
+    }
     return clause + in_the_way;
 }
 
@@ -92,9 +98,9 @@ void ResetReport() {
 
 std::string FilesReport(const FileReport &files) {
     std::string line;
-    add(line, files.start);
+    add(line, RecoveryClause(files.start));
     add(line, WordsRefused);
-    if (files.save_asked) add(line, JournalClause(files.last_save.restored, 0));
+    if (files.save_asked) add(line, RecoveryClause(files.last_save.found));
     add(line, load_clause());
     add(line, save_clause(files));
     add(line, control_clause());

@@ -35,12 +35,13 @@ const std::string Render = VEGU_RENDER_BINARY;
 
 // ---- Processes
 
-pid_t start(const std::vector<std::string> &argv, const std::string &out = "/dev/null") {
+pid_t start(const std::vector<std::string> &argv, const std::string &out = "/dev/null",
+            const std::string &err = "/dev/null") {
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
         const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = open("/dev/null", O_WRONLY);
+        const int null = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, 0);
         dup2(to, 1);
         dup2(null, 2);
@@ -66,7 +67,9 @@ int finish(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int run(const std::vector<std::string> &argv, const std::string &out = "/dev/null") { return finish(start(argv, out)); }
+int run(const std::vector<std::string> &argv, const std::string &out = "/dev/null", const std::string &err = "/dev/null") {
+    return finish(start(argv, out, err));
+}
 
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -353,12 +356,33 @@ std::vector<std::string> lines_of(const std::string &text) {
     return out;
 }
 
-// The faults of the tree, one a line; empty when it holds.
-std::string faults_of(const Tree &after, const Expected &e, std::size_t lines_written) {
+// The names a start's message says it kept something under ("kept as NAME", "moved aside as
+// NAME"), as paths under `dir` where they are relative.
+std::set<std::string> kept_names(const std::string &said, const std::string &dir) {
+    std::set<std::string> names;
+    for (const char *lead : {"kept as ", "moved aside as "}) {
+        for (std::size_t at = 0; (at = said.find(lead, at)) != std::string::npos;) {
+            at += std::strlen(lead);
+            const std::size_t end = said.find_first_of(",;\n", at);
+            const std::string name = said.substr(at, end - at);
+            names.insert(name[0] == '/' ? name : dir + "/" + name);
+        }
+    }
+    return names;
+}
+
+// The faults of the tree, one a line; empty when it holds. A file the start's message names as
+// kept may be there besides, and must be.
+std::string faults_of(const Tree &after, const Expected &e, std::size_t lines_written, const std::string &said = "",
+                      const std::string &dir = "") {
     std::string faults;
+    const std::set<std::string> kept = kept_names(said, dir);
+    for (const std::string &path : kept)
+        if (!after.count(path)) faults += "  " + path + ": said to be kept, but not there\n";
     const std::string &old = e.before.count(*e.colour.begin()) ? e.before.at(*e.colour.begin()) : old_palette();
     auto fault = [&](const std::string &path, const std::string &why) { faults += "  " + path + ": " + why + "\n"; };
     for (const auto &[path, bytes] : after) {
+        if (kept.count(path) && !e.before.count(path)) continue;
         if (e.colour.count(path)) {
             if (bytes != old && bytes != e.new_palette) fault(path, "neither the whole old nor the whole new palette");
         } else if (path == e.bak) {
@@ -441,9 +465,19 @@ TEST_P(KillAnywhere, EveryFileChangingCallOfASave) {
             EXPECT_TRUE(whole) << what << ": vegu.col is not whole before the next start";
         }
         // One more start, which puts right what the kill left: the program alone, no recording.
-        ASSERT_EQ(run(c.command({}, nullptr, false)), 0) << what;
-        const std::string faults = faults_of(tree_of(c.all_dirs()), e, lines_written);
-        EXPECT_TRUE(faults.empty()) << what << "\n" << faults;
+        // What it says is true: the files it says it kept are there, and a vegu.col it says it
+        // put back holds the old palette.
+        const std::string said_at = c.root.path + "/said.txt";
+        ASSERT_EQ(run(c.command({}, nullptr, false), "/dev/null", said_at), 0) << what;
+        const std::string said = read_file(said_at);
+        const Tree after = tree_of(c.all_dirs());
+        const std::string faults = faults_of(after, e, lines_written, said, c.dirs.run);
+        EXPECT_TRUE(faults.empty()) << what << "\n" << faults << "  the start said: " << said;
+        if (said.find("put back from") != std::string::npos) {
+            EXPECT_TRUE(after.count(target) && after.at(target) == e.before.at(target))
+                << what << ": said vegu.col was put back, but it does not hold the old palette\n  " << said;
+        }
+        EXPECT_EQ(said.find("cannot be trusted"), std::string::npos) << what << ": " << said;
         if (call.line_write) ++lines_written;
     }
     if (!e.lines.empty()) {

@@ -21,6 +21,7 @@
 #include "main/main.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
+#include "platform/files/journal.h"
 #include "platform/virtual/virtual_backend.h"
 #include "render/key_list.h"
 #include "render/picture.h"
@@ -281,7 +282,6 @@ TEST_F(SafeSave, EverySyncIsCheckedAndSaysWhatVeguColHolds) {
         {"in place: the journal", true, platform::FileStep::Sync, 1, false},
         {"in place: the journal's name", true, platform::FileStep::SyncDir, 1, false},
         {"in place: the file written", true, platform::FileStep::Sync, 2, false},
-        {"in place: the journal's removal", true, platform::FileStep::SyncDir, 2, true},
     };
     const std::string saved = palette();
     for (const Case &c : cases) {
@@ -310,6 +310,19 @@ TEST_F(SafeSave, EverySyncIsCheckedAndSaysWhatVeguColHolds) {
     }
 }
 
+// The journal's removal that cannot be made last fails nothing: should a power cut bring the
+// journal back, the new contents synced in vegu.col make the next start remove it.
+TEST_F(SafeSave, ASyncFailedAfterTheJournalsRemovalLeavesTheSaveDone) {
+    dir.write("vegu.col", P1);
+    fs::create_hard_link("vegu.col", "other.col");
+    platform::fail_file_step(platform::FileStep::SyncDir, EIO, 2);
+    ASSERT_EQ(SaveColours(report), 1) << report.save_fault;
+    EXPECT_TRUE(report.last_save.in_place);
+    const std::string saved = files().at("vegu.col");
+    EXPECT_NE(saved, P1);
+    EXPECT_FALSE(dir.exists("vegu.col-journal"));
+}
+
 TEST_F(SafeSave, ASyncFailedAfterTheRenameIsShownAndSaid) {
     dir.write("vegu.col", P1);
     platform::VirtualBackend v;
@@ -334,74 +347,224 @@ TEST_F(SafeSave, ASyncFailedAfterTheRenameIsShownAndSaid) {
 
 // ---- What a save cut short leaves, and the next start
 
-TEST(NextStart, PutsVeguColBackFromItsJournalAndSaysSo) {
+// The journal a save writes when it writes `next` over the file `name` of d in place, which
+// holds `old`: its header names that file as it is now.
+std::string journal_of(const vt::TempDir &d, const std::string &name, const std::string &old, const std::string &next) {
+    struct stat st = {};
+    EXPECT_EQ(stat(d.file(name).c_str(), &st), 0) << name;
+    return platform::file_detail::journal_bytes(platform::file_detail::header_for(st, old, next), old);
+}
+
+// Each thing a start may find under the journal's name, as a small directory: what the start
+// does with it, what it says on the screen before the editor and on standard error at the end,
+// and that the commands that look change nothing and name it.
+TEST(NextStart, AJournalIsPutBackOnlyWhenItProvesItself) {
+    const std::string torn = P1.substr(0, 20) + std::string(30, '\0');
+    const std::string P3 = Header + "BROWN BLUE ; mended by hand\r\n";
+    using Make = std::function<void(const vt::TempDir &)>;
     struct Case {
         const char *what;
-        std::function<void(const vt::TempDir &, const vt::TempDir &)> make;
-        std::string file;  // the file put back, under the directory named by `elsewhere`
-        bool elsewhere;
-        std::string said;
+        Make make;
+        std::map<std::string, std::string> changed;  // after the start; "" gone, "=x" what x held
+        std::string said;                            // on standard error, without the lead
+        std::string box;                             // on the screen before the editor; "" none
     };
-    const std::string torn = P1.substr(0, 20) + std::string(30, '\0');
+    auto journal = [&](const std::string &now, const std::string &old, const std::string &next) {
+        return [=](const vt::TempDir &d) {
+            d.write("vegu.col", now);
+            d.write("vegu.col-journal", journal_of(d, "vegu.col", old, next));
+        };
+    };
+    auto with_journal = [](const std::string &now, const std::string &bytes) {
+        return [=](const vt::TempDir &d) {
+            d.write("vegu.col", now);
+            d.write("vegu.col-journal", bytes);
+        };
+    };
+    const std::string aside = "moved aside as vegu.col-journal.~1~, vegu.col left as it is";
+    auto untrusted = [&](const char *why) {
+        return "vegu-colour-render: vegu.col-journal cannot be trusted as the journal of vegu.col (" + std::string(why) +
+               "): " + aside + "\n";
+    };
+    const std::map<std::string, std::string> moved = {{"vegu.col-journal", ""},
+                                                      {"vegu.col-journal.~1~", "=vegu.col-journal"}};
+    const std::string moved_box = "Untrusted Journal of vegu.col Moved Aside as vegu.col-journal.~1~.";
     const Case cases[] = {
         {"torn by a kill midway",
-         [&](const vt::TempDir &d, const vt::TempDir &) {
+         journal(torn, P1, P2),
+         {{"vegu.col", P1}, {"vegu.col.~1~", torn}, {"vegu.col-journal", ""}},
+         "vegu-colour-render: vegu.col put back from vegu.col-journal, left by a save that did not finish; what "
+         "vegu.col held kept as vegu.col.~1~\n",
+         "vegu.col Put Back from Its Journal, Was Kept as vegu.col.~1~."},
+        {"longer than the old one, a numbered backup there",
+         [&](const vt::TempDir &d) {
+             journal(P2 + std::string(3000, ';'), P1, P2)(d);
+             d.write("vegu.col.~1~", Oldest);
+         },
+         {{"vegu.col", P1}, {"vegu.col.~2~", P2 + std::string(3000, ';')}, {"vegu.col-journal", ""}},
+         "vegu-colour-render: vegu.col put back from vegu.col-journal, left by a save that did not finish; what "
+         "vegu.col held kept as vegu.col.~2~\n",
+         "vegu.col Put Back from Its Journal, Was Kept as vegu.col.~2~."},
+        {"of a save that finished", journal(P2, P1, P2), {{"vegu.col-journal", ""}}, "", ""},
+        {"of a save that wrote nothing", journal(P1, P1, P2), {{"vegu.col-journal", ""}}, "", ""},
+        {"marked done, the file mended by hand since",
+         [&](const vt::TempDir &d) {
+             d.write("vegu.col", P3);
+             platform::file_detail::JournalHeader h;
+             struct stat st = {};
+             stat(d.file("vegu.col").c_str(), &st);
+             h = platform::file_detail::header_for(st, P1, P2);
+             h.done = true;
+             d.write("vegu.col-journal", platform::file_detail::journal_bytes(h, P1));
+         },
+         {{"vegu.col-journal", ""}},
+         "",
+         ""},
+        {"of an older vegu.col, replaced since",
+         [&](const vt::TempDir &d) {
+             d.write("vegu.col", P1);
+             const std::string j = journal_of(d, "vegu.col", Oldest, P1);
+             fs::remove(d.file("vegu.col"));
+             d.write("other", "keeps the inode taken");
+             d.write("vegu.col", P3);
+             d.write("vegu.col-journal", j);
+         },
+         moved, untrusted("it belongs to another file"), moved_box},
+        {"of a file that is gone",
+         [&](const vt::TempDir &d) {
              d.write("vegu.col", torn);
-             d.write("vegu.col-journal", P1);
+             const std::string j = journal_of(d, "vegu.col", P1, P2);
+             fs::remove(d.file("vegu.col"));
+             d.write("vegu.col-journal", j);
          },
-         "vegu.col", false, "vegu.col put back from vegu.col-journal, left by a save that did not finish"},
-        {"longer than the old one",
-         [&](const vt::TempDir &d, const vt::TempDir &) {
-             d.write("vegu.col", P2 + std::string(3000, ';'));
-             d.write("vegu.col-journal", P1);
+         moved, untrusted("the file it belongs to is gone"), moved_box},
+        {"empty", with_journal(P1, ""), moved, untrusted("it is empty"), moved_box},
+        {"garbage", with_journal(P1, std::string(1600, '\x5a')), moved, untrusted("it is not in the form of a journal"),
+         moved_box},
+        {"headerless, as older versions wrote it", with_journal(torn, P1), moved,
+         untrusted("it is not in the form of a journal"), moved_box},
+        {"of an unknown version",
+         [&](const vt::TempDir &d) {
+             journal(torn, P1, P2)(d);
+             std::string j = d.read("vegu.col-journal");
+             j[8] = 2;
+             d.write("vegu.col-journal", j);
          },
-         "vegu.col", false, "vegu.col put back from vegu.col-journal, left by a save that did not finish"},
-        {"gone since", [&](const vt::TempDir &d, const vt::TempDir &) { d.write("vegu.col-journal", P1); }, "vegu.col",
-         false, "vegu.col put back from vegu.col-journal, left by a save that did not finish"},
-        {"beside the file a link leads to",
-         [&](const vt::TempDir &d, const vt::TempDir &e) {
-             e.write("real.col", torn);
-             e.write("real.col-journal", P1);
-             fs::create_symlink(e.file("real.col"), d.file("vegu.col"));
+         moved, untrusted("it is of an unknown version"), moved_box},
+        {"cut short",
+         [&](const vt::TempDir &d) {
+             journal(torn, P1, P2)(d);
+             const std::string j = d.read("vegu.col-journal");
+             d.write("vegu.col-journal", j.substr(0, j.size() - 5));
          },
-         "real.col", true, ""},
+         moved, untrusted("it is cut short"), moved_box},
+        {"with its old contents damaged",
+         [&](const vt::TempDir &d) {
+             journal(torn, P1, P2)(d);
+             std::string j = d.read("vegu.col-journal");
+             j[j.size() - 3] ^= 1;
+             d.write("vegu.col-journal", j);
+         },
+         moved, untrusted("the old contents in it are damaged"), moved_box},
+        {"a directory",
+         [](const vt::TempDir &d) {
+             d.write("vegu.col", P1);
+             fs::create_directory(d.file("vegu.col-journal"));
+         },
+         {},
+         "vegu-colour-render: vegu.col-journal is a directory, not a journal: left as it is\n",
+         "Journal of vegu.col Is a directory, Left As It Is."},
+        {"a named pipe",
+         [](const vt::TempDir &d) {
+             d.write("vegu.col", P1);
+             ASSERT_EQ(mkfifo(d.file("vegu.col-journal").c_str(), 0600), 0);
+         },
+         {},
+         "vegu-colour-render: vegu.col-journal is a named pipe, not a journal: left as it is\n",
+         "Journal of vegu.col Is a named pipe, Left As It Is."},
+        {"a dangling link",
+         [&](const vt::TempDir &d) {
+             d.write("vegu.col", torn);
+             fs::create_symlink("nowhere", d.file("vegu.col-journal"));
+         },
+         {},
+         "vegu-colour-render: vegu.col-journal is a symbolic link that leads nowhere, not a journal: left as it is\n",
+         "Journal of vegu.col Is a symbolic link that leads nowhere, Left As It Is."},
     };
     for (const Case &c : cases) {
-        for (const char *program : {"vegu-colour-render", "vegu-colour --check", "vegu-colour --list"}) {
-            vt::TempDir d, e;
-            c.make(d, e);
-            vt::Render r;
-            if (std::strcmp(program, "vegu-colour-render") == 0) {
-                r = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path()}, vt::Capture::Err);
-            } else {
-                const std::string command =
-                    "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + std::string(program).substr(11);
-                r = vt::run_process({"sh", "-c", command}, vt::Capture::Err);
+        vt::TempDir d, out;
+        c.make(d);
+        const auto before = entries(d.path());
+        // The commands that look: nothing changes, and what lies there is named.
+        for (const char *look : {"--check", "--list"}) {
+            const std::string command = "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + " " + look;
+            const vt::Render r = vt::run_process({"sh", "-c", command}, vt::Capture::Err);
+            EXPECT_TRUE(entries(d.path()) == before) << c.what << ", " << look << " changed the files";
+            if (!c.box.empty()) {
+                EXPECT_EQ(r.output.rfind("vegu-colour: vegu.col-journal", 0), 0u)
+                    << c.what << ", " << look << ": " << r.output;
             }
-            const std::string what = std::string(c.what) + ", " + program;
-            const vt::TempDir &where = c.elsewhere ? e : d;
-            EXPECT_EQ(where.read(c.file), P1) << what;
-            EXPECT_FALSE(where.exists(c.file + "-journal")) << what;
-            const std::string said = c.said.empty() ? "vegu.col put back from " + e.file("real.col-journal") +
-                                                          ", left by a save that did not finish"
-                                                    : c.said;
-            const std::string lead =
-                std::strcmp(program, "vegu-colour-render") == 0 ? "vegu-colour-render: " : "vegu-colour: ";
-            EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), lead + said + "\n") << what;
         }
+        // The start.
+        const vt::Render r =
+            vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--text", out.file("s.txt")}, vt::Capture::Err);
+        std::map<std::string, std::string> want = before;
+        for (const auto &[name, bytes] : c.changed) {
+            if (bytes.empty()) want.erase(name);
+            else want[name] = bytes[0] == '=' ? before.at(bytes.substr(1)) : bytes;
+        }
+        EXPECT_TRUE(entries(d.path()) == want) << c.what << ":" << summary(entries(d.path()), P2);
+        EXPECT_EQ(r.output, c.said) << c.what;
+        const std::string screen = out.read("s.txt");
+        if (c.box.empty()) EXPECT_EQ(screen.find("Journal"), std::string::npos) << c.what << "\n" << screen;
+        else EXPECT_NE(screen.find("║ " + c.box), std::string::npos) << c.what << "\n" << screen;
     }
 }
 
-TEST(NextStart, AJournalThatCannotBePutBackStaysAndIsSaid) {
-    vt::TempDir d;
-    d.write("vegu.col", P1);
-    fs::create_directory(d.file("vegu.col-journal"));
+TEST(NextStart, AJournalBesideTheFileALinkLeadsToIsPutBackThere) {
+    vt::TempDir d, e;
+    const std::string torn = P1.substr(0, 20) + std::string(30, '\0');
+    e.write("real.col", torn);
+    e.write("real.col-journal", journal_of(e, "real.col", P1, P2));
+    fs::create_symlink(e.file("real.col"), d.file("vegu.col"));
     const vt::Render r = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path()}, vt::Capture::Err);
-    EXPECT_EQ(r.output,
-              "vegu-colour-render: vegu.col-journal, left by a save that did not finish, not put back into "
-              "vegu.col (Not a regular file)\n");
-    EXPECT_TRUE(fs::is_directory(d.file("vegu.col-journal")));
-    EXPECT_EQ(d.read("vegu.col"), P1);
+    EXPECT_EQ(e.read("real.col"), P1);
+    EXPECT_EQ(e.read("real.col.~1~"), torn);
+    EXPECT_FALSE(e.exists("real.col-journal"));
+    EXPECT_EQ(r.output, "vegu-colour-render: vegu.col put back from " + e.file("real.col-journal") +
+                            ", left by a save that did not finish; what vegu.col held kept as " + e.file("real.col.~1~") +
+                            "\n");
+}
+
+// A journal that cannot be removed (a directory the user may not write): marked done, said
+// so, and never put back by a later start, even once the file has changed.
+TEST(NextStart, AJournalThatCannotBeRemovedIsMarkedDoneAndNeverPutBack) {
+    // Root may remove any file: the start then runs as a user who may not.
+    std::vector<std::string> start;
+    if (geteuid() == 0) start = {"setpriv", "--reuid=12346", "--regid=12346", "--clear-groups"};
+    start.insert(start.end(), {VEGU_RENDER_BINARY, "--dir"});
+    vt::TempDir d;
+    start.push_back(d.path());
+    d.write("vegu.col", P2);
+    d.write("vegu.col-journal", journal_of(d, "vegu.col", P1, P2));
+    // Both files writable, so that a journal not marked would be put back.
+    ASSERT_EQ(chmod(d.file("vegu.col-journal").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(d.file("vegu.col").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(d.path().c_str(), 0555), 0);
+    const vt::Render first = vt::run_process(start, vt::Capture::Err);
+    EXPECT_EQ(first.output,
+              "vegu-colour-render: vegu.col-journal, left by a save that finished, could not be removed (Permission "
+              "denied): it is marked done, never put back\n");
+    // The file changed since, by hand: the journal still is not put back.
+    ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
+    d.write("vegu.col", Oldest);
+    ASSERT_EQ(chmod(d.path().c_str(), 0555), 0);
+    const vt::Render second = vt::run_process(start, vt::Capture::Err);
+    ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
+    EXPECT_EQ(d.read("vegu.col"), Oldest);
+    EXPECT_EQ(second.output,
+              "vegu-colour-render: vegu.col-journal, left by a save that finished, could not be removed (Permission "
+              "denied): it is marked done, never put back\n");
 }
 
 TEST(NextStart, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {

@@ -111,6 +111,26 @@ enum class Backup {
 // A missing file needs no backup; one that is not a regular file is never read.
 int make_backup(const char *name, const char *backup, Backup &done, bool copy = false);
 
+// What a start found of a save that did not finish, and what it did about it.
+struct Recovery {
+    enum class Found {
+        Nothing,    // no journal
+        InTheWay,   // something other than a regular file under the journal's name: left as is
+        Unproven,   // a journal that does not prove itself whole and the file's: moved aside
+        Finished,   // of a save that finished (the file holds its new contents): it goes
+        Unchanged,  // of a save that wrote nothing yet (the file holds its old contents): it goes
+        Restored,   // the file held neither: its old contents put back
+    };
+    Found found = Found::Nothing;
+    std::string journal;                 // the journal's name, where something lies under it
+    const char *why = nullptr;           // Unproven: why it cannot be trusted; InTheWay: what lies there
+    std::string aside;                   // Unproven: the numbered name it was moved to
+    std::string kept;                    // Restored: the numbered backup of what the file held before
+    int err = 0;                         // what stopped the step, which is then not done; 0 when done
+    bool marked = false;                 // Finished, Unchanged: not removed (err), marked done instead
+    bool looked = false;                 // nothing was changed: `found` and the rest say what a start does
+    std::vector<std::string> leftovers;  // with `looked`: temporary files of killed saves
+};
 // What a save did.
 struct SaveOutcome {
     int err = 0;            // 0 when the new contents are on disk under the name
@@ -120,13 +140,19 @@ struct SaveOutcome {
     std::string numbered;  // the numbered backup that keeps contents nobody had read; or empty
     bool placed = false;   // with err: the new contents are in the file all the same, but the
                            // step that makes them last failed
-    std::string restored;  // a journal that the save found and put back first; or empty
+    Recovery found;        // what the save found first of a save that did not finish
     std::string journal;   // with err: the journal that holds the old contents, left for the
                            // next start to put back, where the failed write could not
     int unlocked = 0;      // why the directories could not be locked: the save then took the
                            // way that needs no lock, or, where it needed one, failed (kNoLock)
     // What lies under a temporary file's fixed name, left as it is: "name (its kind)".
     std::vector<std::string> in_the_way;
+
+    // Saved in place, but the journal could not be removed: why; and whether it is marked done
+    // instead, so that no start puts it back (else the new contents in the file keep any start
+    // from that, as long as they are there).
+    int journal_stays = 0;
+    bool journal_marked = false;
 };
 
 // Saves the bytes under `name` (at the end of its links), keeping the old file as `backup` as
@@ -137,15 +163,15 @@ struct SaveOutcome {
 // save leaves the files as they were, unless `placed` says otherwise.
 SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes, const std::string *read = nullptr);
 
-// What a start found of a save that did not finish.
-struct Recovery {
-    std::string journal;  // the journal found beside the file `name` leads to; empty: none
-    int err = 0;          // 0 when the file holds its old contents again and the journal is gone
-};
-// Puts the file `name` leads to back from its journal, where a save that wrote it in place did
-// not finish, and removes the temporary files that killed saves left beside it and beside
-// `backup`. A restore that is itself cut short is done again by the next call.
+// Deals with the journal beside the file `name` leads to, where a save that wrote it in place
+// did not finish, and removes the temporary files that killed saves left beside it and beside
+// `backup`. A journal is put back only when it is whole, belongs to the file, and the file holds
+// neither its old nor its new contents; what the file held is kept first, as a numbered backup.
+// One that cannot prove itself is never copied over anything: it is moved aside under a
+// numbered name. A restore that is itself cut short is done again by the next call.
 Recovery recover_file(const char *name, const char *backup);
+// The same, changing nothing: what recover_file would find and do, and the temporary files.
+Recovery inspect_file(const char *name, const char *backup);
 
 // A wait for the lock of a directory that another run holds, for the user to hear of.
 struct LockWait {

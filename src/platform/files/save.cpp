@@ -37,19 +37,19 @@ SaveOutcome save_steps(const char *name, const char *backup, std::string_view by
     DirLock lock({out.target, std::string(backup), std::string(name)}, LOCK_EX);
     if ((out.err = lock.err)) return out;
     const bool locked = (out.unlocked = lock.unheld) == 0;
-    // A save that did not finish is put right first: its journal holds the old contents. Only
+    // A save that did not finish is put right first: its journal holds the old contents. One
+    // that cannot be put back fails the save, for the file holds neither contents whole. Only
     // under the lock: another run may be writing in place meanwhile.
     if (!locked) {
         struct stat st;
         if (::lstat(journal_name(out.target).c_str(), &st) == 0) out.err = kNoLock;
         if (out.err) return out;
     }
-    const Recovery found = locked ? recover_locked(out.target, name, backup) : Recovery{};
-    if ((out.err = found.err)) {
-        out.journal = found.journal;
+    if (locked) out.found = recover_locked(out.target, name, backup);
+    if (out.found.found == Recovery::Found::Restored && (out.err = out.found.err)) {
+        out.journal = out.found.journal;
         return out;
     }
-    out.restored = found.journal;
 
     NewFile f;
     out.err = create_new_file(f, name, locked);
@@ -66,6 +66,13 @@ SaveOutcome save_steps(const char *name, const char *backup, std::string_view by
     }
     if (in_place) {
         out.in_place = true;
+        // The write in place needs its journal's name free; the new file's way does not.
+        struct stat in_the_way;
+        if (::lstat(journal_name(f.name).c_str(), &in_the_way) == 0) {
+            out.err = kJournalInTheWay;
+            discard_new_file(f);
+            return out;
+        }
         write_in_place(f, name, backup, bytes, numbered, out);
         return out;
     }
