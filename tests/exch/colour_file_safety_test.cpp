@@ -567,6 +567,46 @@ TEST(NextStart, AJournalThatCannotBeRemovedIsMarkedDoneAndNeverPutBack) {
               "denied): it is marked done, never put back\n");
 }
 
+// Something else under the journal's name: the save that needs no journal goes on, the one
+// that writes vegu.col over in place fails; each says what lies there, by name and kind.
+TEST(NextStart, ANameInTheWayOfTheJournalIsSaidAndOnlyTheWriteInPlaceStops) {
+    struct Case {
+        const char *kind;
+        std::function<void(const std::string &)> make;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string &p) { fs::create_directory(p); }},
+        {"a named pipe", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a symbolic link that leads nowhere", [](const std::string &p) { fs::create_symlink("nowhere", p); }},
+    };
+    for (const Case &c : cases) {
+        for (const bool in_place : {false, true}) {
+            vt::TempDir d, e;
+            d.write("vegu.col", P1);
+            if (in_place) fs::create_hard_link(d.file("vegu.col"), e.file("other.col"));
+            c.make(d.file("vegu.col-journal"));
+            const std::string what = std::string(c.kind) + (in_place ? ", in place" : ", by a new file");
+            const vt::Render r = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Enter Alt-X y Enter n"},
+                                                 vt::Capture::Err);
+            const std::string found = "vegu.col-journal is " + std::string(c.kind) + ", not a journal: left as it is; ";
+            if (in_place) {
+                EXPECT_EQ(r.output,
+                          "vegu-colour-render: " + found + "palette not saved to vegu.col: Its journal's name is taken\n")
+                    << what;
+                EXPECT_EQ(d.read("vegu.col"), P1) << what;
+                EXPECT_FALSE(d.exists("vegu.bak")) << what;
+            } else {
+                EXPECT_EQ(r.output,
+                          "vegu-colour-render: " + found + "palette saved to vegu.col, the old one kept as vegu.bak\n")
+                    << what;
+                EXPECT_NE(d.read("vegu.col"), P1) << what;
+                EXPECT_EQ(d.read("vegu.bak"), P1) << what;
+            }
+            EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(d.file("vegu.col-journal")))) << what << ": left as it was";
+        }
+    }
+}
+
 TEST(NextStart, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
     vt::TempDir d;
     d.write("vegu.col", P1);
