@@ -39,7 +39,12 @@ std::string save_clause(const FileReport &files) {
     const platform::SaveOutcome &out = files.last_save;
     const std::string name = ColourFileName;
     const std::string where = out.target.empty() || out.target == name ? "" : " (" + platform::shown_name(out.target) + ")";
-    const std::string reason = platform::error_text(out.err);
+    // Where the lock was needed, why none could be had.
+    std::string reason = platform::error_text(out.err);
+    if (out.err == platform::kNoLock && out.unlocked) reason += " (" + std::string(platform::error_text(out.unlocked)) + ")";
+    std::string in_the_way;
+    for (const std::string &found : out.in_the_way)
+        in_the_way += ", " + platform::shown_name(found) + " in the way of a temporary file, left as it is";
     std::string clause;
     if (out.placed) {
         clause = name + where + " holds the new palette, but it was not made safe on disk: " + reason;
@@ -47,7 +52,7 @@ std::string save_clause(const FileReport &files) {
         return "palette not saved to " + name + where + ": " + reason + "; the old one is in " +
                platform::shown_name(out.journal) + ", which the next start puts back";
     } else if (out.err) {
-        return "palette not saved to " + name + where + ": " + reason;
+        return "palette not saved to " + name + where + ": " + reason + in_the_way;
     } else {
         clause = "palette saved to " + name + where;
     }
@@ -66,7 +71,7 @@ std::string save_clause(const FileReport &files) {
                   (out.journal_marked ? "it is marked done, never put back"
                                       : "no start puts it back while " + name + " holds this palette");
     }
-    return clause;
+    return clause + in_the_way;
 }
 
 // The recording, or why there is none.

@@ -13,7 +13,7 @@ namespace platform {
 
 namespace file_detail {
 
-int backup_file(const std::string &name, const char *backup, bool copy, Backup &done) {
+int backup_file(const std::string &name, const char *backup, bool copy, Backup &done, bool locked) {
     done = Backup::None;
     // Whether there is a file to keep, from its status alone: another name of it needs no
     // permission to read it.
@@ -47,7 +47,7 @@ int backup_file(const std::string &name, const char *backup, bool copy, Backup &
     // A copy where no other name can be made: of a regular file only, checked on the file opened.
     const int in = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return errno;
-    int err = ::fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? copy_to_new(in, st, backup) : kNotRegularFile;
+    int err = ::fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? copy_to_new(in, st, backup, locked) : kNotRegularFile;
     ::close(in);
     if (err == EEXIST) {
         done = Backup::Kept;
@@ -85,7 +85,7 @@ long highest_numbered(const std::string &stem) {
 }
 
 int keep_numbered(const std::string &file, int in, const struct stat &st, const std::string &stem, bool copy,
-                  std::string &made) {
+                  std::string &made, bool locked) {
     // One more than the highest number there, so that the newest has the highest; a name taken
     // meanwhile moves it on.
     for (long n = highest_numbered(stem) + 1; n <= kHighestNumbered; ++n) {
@@ -103,7 +103,7 @@ int keep_numbered(const std::string &file, int in, const struct stat &st, const 
             }
         }
         if (in < 0) return EACCES;
-        const int err = copy_to_new(in, st, to);
+        const int err = copy_to_new(in, st, to, locked);
         if (err == EEXIST) continue;
         if (!err) made = to;
         return err;
@@ -141,7 +141,7 @@ void drop_backups_made(const char *backup, SaveOutcome &out) {
 }  // namespace file_detail
 
 int make_backup(const char *name, const char *backup, Backup &done, bool copy) {
-    return file_detail::backup_file(name, backup, copy, done);
+    return file_detail::backup_file(name, backup, copy, done, true);
 }
 
 }  // namespace platform

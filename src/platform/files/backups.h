@@ -10,9 +10,9 @@
 
 namespace platform::file_detail {
 
-// make_backup, the directories' lock held. `copy` is asked for where the file is to be written
-// over in place.
-int backup_file(const std::string &name, const char *backup, bool copy, Backup &done);
+// make_backup. `copy` is asked for where the file is to be written over in place; `locked`
+// says whether the directories' lock is held (copy_to_new).
+int backup_file(const std::string &name, const char *backup, bool copy, Backup &done, bool locked);
 
 // Whether the backup's name leads to the file of status st, so that the save would write
 // through it: through symbolic links always; as another name of the file only where the file
@@ -27,7 +27,7 @@ inline constexpr long kHighestNumbered = 99999;
 // more than the highest number there (kNoNumberLeft past kHighestNumbered): another name of it
 // unless `copy` is asked for or no link can be made, else a copy. `made` names it.
 int keep_numbered(const std::string &file, int in, const struct stat &st, const std::string &stem, bool copy,
-                  std::string &made);
+                  std::string &made, bool locked);
 
 // Whether the old file holds bytes that would be lost: bytes other than the new ones, and
 // either other than those the caller read from it (none, when it read nothing) and not kept by

@@ -20,6 +20,9 @@ inline constexpr int kLockBusy = -3;
 inline constexpr int kBeingRecorded = -4;
 // The numbered backups of a file have reached the highest number they are given.
 inline constexpr int kNoNumberLeft = -5;
+// The operation needs the lock of the directory, which cannot be had there (the directory
+// cannot be opened, or its file system has no locks).
+inline constexpr int kNoLock = -6;
 // A file to be written in place cannot have its journal: something else lies under the
 // journal's name, and the start could not clear it.
 inline constexpr int kJournalInTheWay = -7;

@@ -12,7 +12,7 @@ namespace platform {
 // grow past `after` bytes. The fault fires once. Write reaches the write in place too; a Link
 // fault makes the backup a copy.
 // Each fault stands in for the result of one call, which the step then reads as its own:
-//   Create   the open of the new file of a save
+//   Create   the open of a new file: the new file of a save, or a copy
 //   Backup   the look at the file a backup is to keep
 //   Link     the link that makes a backup another name of the file
 //   Place    the rename that gives the new file its name
@@ -23,7 +23,25 @@ namespace platform {
 //   SyncDir  the sync of a directory after a change of names, once `after` of them have passed
 //   CloseNew the close of a new file once it is synced: the new file of a save, or a copy
 //   TakeBack the cut that takes back an append that failed midway
-enum class FileStep { Create, Write, Sync, Place, Backup, Link, Record, Append, Close, SyncDir, CloseNew, TakeBack };
+//   Lock     the lock of a directory, once `after` of them have passed
+//   OpenDir  the open of a directory, to lock it or to sync it, once `after` of them have passed
+enum class FileStep {
+    Create,
+    Write,
+    Sync,
+    Place,
+    Backup,
+    Link,
+    Record,
+    Append,
+    Close,
+    SyncDir,
+    CloseNew,
+    TakeBack,
+    Lock,
+    OpenDir,
+    Last = OpenDir
+};
 void fail_file_step(FileStep step, int err, std::size_t after = 0);
 void clear_file_faults();
 

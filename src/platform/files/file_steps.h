@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/files/file_faults.h"
 
@@ -29,6 +30,9 @@ int close_stream_step(FileStep step, std::FILE *f);
 int rename_step(FileStep step, const std::string &from, const std::string &to);
 int link_step(FileStep step, const std::string &from, const std::string &to);
 int truncate_step(FileStep step, int fd, off_t length);
+int lock_step(FileStep step, int fd, int how);
+// The open of a directory, its fault counted.
+int open_directory_step(FileStep step, const std::string &dir, int &fd);
 
 // The temporary file being written, for remove_unfinished_file to remove should a signal end
 // the process meanwhile; cleared once the file has its own name or is gone.
@@ -41,10 +45,21 @@ std::string base_of(const std::string &name);
 // The directory of a name, as a name of its own.
 std::string directory_name(const std::string &name);
 
+// Opens a new file, of permission bits `mode`, beside the file `for_name` under a temporary
+// name: its fixed one (temporary_name) where the caller holds the directory's lock, once a
+// regular file that a killed run left there is gone; otherwise, and where something else lies
+// under the fixed name, a name of its own, made with O_EXCL, that no other run takes. What is
+// not a regular file under the fixed name is left as it is, and noted as in the way.
+int open_temporary(FileStep step, const std::string &for_name, bool locked, mode_t mode, std::string &temp, int &fd);
+// The names in the way of a temporary file since the last take, each with its kind.
+void note_in_the_way(const std::string &name, mode_t type);
+std::vector<std::string> take_in_the_way();
+
 // Makes a file's contents last. Every sync a save rests on is checked: its error is the save's.
 int sync_file(int fd);
 // Makes a change of names in the directory of `name` last. A directory that cannot be opened
-// or that its file system does not sync (EINVAL) keeps its changes as that file system does.
+// is an error of its own; one that its file system does not sync (EINVAL) keeps its changes as
+// that file system does.
 int sync_directory(const std::string &name);
 
 // Writes n bytes of a file's contents at offset `at`, advancing it by what reached the file.
@@ -68,9 +83,9 @@ bool take_owner(int fd, const struct stat &st);
 int link_or_move(const std::string &from, const std::string &to);
 // A new file `to` holding a copy of the regular file open as `in`, whose status is st: its
 // bytes, its permission bits and, where the system allows, its owner and group. It is written
-// under its temporary name and synced there, so that `to` never names a part of it; EEXIST
-// when `to` exists, which then stays as it is.
-int copy_to_new(int in, const struct stat &st, const std::string &to);
+// under its temporary name (open_temporary) and synced there, so that `to` never names a part
+// of it; EEXIST when `to` exists, which then stays as it is.
+int copy_to_new(int in, const struct stat &st, const std::string &to, bool locked);
 
 // The stream of a file opened without waiting, once it has been found fit (err 0): a regular
 // file never makes a read or a write wait, so the flag that kept the open from waiting goes.

@@ -60,7 +60,9 @@ bool same_file(const Snapshot &snap, const char *name);
 int follow_links(const char *name, std::string &target);
 
 // The temporary file in which the new contents of `name` are written before they take its
-// name: one fixed name beside it, used only under the lock of its directory.
+// name: one fixed name beside it, used only under the lock of its directory. Without the lock,
+// and where something else lies under that name, the file takes a name of its own beside it,
+// `.name.PID-N.tmp`, that no other run takes.
 std::string temporary_name(const std::string &name);
 // The journal of a file written in place: its old contents, whole, under a fixed name beside it.
 std::string journal_name(const std::string &name);
@@ -79,9 +81,10 @@ struct NewFile {
 // Creates the file beside the file `name` leads to. Only a regular file the user may write is
 // replaced: a directory fails with EISDIR, another kind with kNotRegularFile, a file without any
 // write bit or one the user may not write with EACCES. The new file gets the permission bits of
-// the old one and, where the system allows, its owner and group. A temporary file of the same
-// name that a killed run left is removed first: the caller holds the directory's lock.
-int create_new_file(NewFile &f, const char *name);
+// the old one and, where the system allows, its owner and group. Where the caller holds the
+// directory's lock (`locked`), a temporary file of the fixed name that a killed run left is
+// removed first.
+int create_new_file(NewFile &f, const char *name, bool locked = true);
 // Writes all n bytes.
 int write_new_file(NewFile &f, const void *bytes, std::size_t n);
 // Flushes the file to disk and closes it; an error of either is the file's.
@@ -140,6 +143,10 @@ struct SaveOutcome {
     Recovery found;        // what the save found first of a save that did not finish
     std::string journal;   // with err: the journal that holds the old contents, left for the
                            // next start to put back, where the failed write could not
+    int unlocked = 0;      // why the directories could not be locked: the save then took the
+                           // way that needs no lock, or, where it needed one, failed (kNoLock)
+    // What lies under a temporary file's fixed name, left as it is: "name (its kind)".
+    std::vector<std::string> in_the_way;
 
     // Saved in place, but the journal could not be removed: why; and whether it is marked done
     // instead, so that no start puts it back (else the new contents in the file keep any start
@@ -165,6 +172,20 @@ SaveOutcome save_file(const char *name, const char *backup, std::string_view byt
 Recovery recover_file(const char *name, const char *backup);
 // The same, changing nothing: what recover_file would find and do, and the temporary files.
 Recovery inspect_file(const char *name, const char *backup);
+
+// A wait for the lock of a directory that another run holds, for the user to hear of.
+struct LockWait {
+    std::string directory;  // the directory locked
+    std::string holder;     // the program that holds the lock and its process number, as the
+                            // system lists the lock; empty when it does not
+};
+enum class WaitPhase { Begins, GoesOn, Ends };
+// The program's watcher of such waits: told when a wait has lasted longer than a save takes
+// (Begins), every few milliseconds while it goes on (GoesOn), and when it ends (Ends). A false
+// answer to Begins or GoesOn stops the wait, which then fails as one that ran its time does
+// (kLockBusy). Without a watcher a wait runs its time.
+using LockWaitWatcher = bool (*)(const LockWait &wait, WaitPhase phase);
+void on_lock_wait(LockWaitWatcher watcher);
 
 // Removes the file that create_new_file made and that is neither put in place nor discarded
 // yet, so that a signal ending the process leaves no temporary file behind. Async-signal-safe.

@@ -83,7 +83,7 @@ int move_aside(const std::string &journal, Recovery &r) {
     const int in = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return errno;
     struct stat st;
-    int err = ::fstat(in, &st) != 0 ? errno : keep_numbered(journal, in, st, journal, false, r.aside);
+    int err = ::fstat(in, &st) != 0 ? errno : keep_numbered(journal, in, st, journal, false, r.aside, true);
     ::close(in);
     if (err) return err;
     if (::unlink(journal.c_str()) != 0) return errno;
@@ -120,7 +120,7 @@ int restore(const std::string &target, const std::string &journal, const Journal
     if (fd < 0) return errno;
     struct stat st;
     int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
-    if (!err) err = keep_numbered(target, fd, st, target, true, r.kept);
+    if (!err) err = keep_numbered(target, fd, st, target, true, r.kept, true);
     if (!err) err = write_all_at(fd, j.old.data(), j.old.size(), 0);
     if (!err && ::ftruncate(fd, off_t(j.old.size())) != 0) err = errno;
     if (!err) err = sync_file(fd);
@@ -171,19 +171,25 @@ void deal_with_journal(const std::string &target, bool look, Recovery &r) {
 }
 
 // Whether `entry` is a temporary file of the file named `base` that a killed run left:
-// ".base.tmp", ".base.~N~.tmp" (the copy of a numbered backup), or ".base.PID-N.tmp" (the
-// name earlier versions gave theirs).
+// ".base.tmp", ".base.~N~.tmp" (the copy of a numbered backup), or either with a name of its
+// own, ".base.PID-N.tmp" or ".base.~N~.PID-N.tmp" (made without the lock, or beside something
+// in the way of the fixed name).
 bool leftover_of(std::string_view entry, std::string_view base) {
     const std::string_view tmp = ".tmp";
     if (entry.size() < base.size() + 1 + tmp.size() || entry[0] != '.' || entry.substr(1, base.size()) != base ||
         entry.substr(entry.size() - tmp.size()) != tmp)
         return false;
     std::string_view mid = entry.substr(1 + base.size(), entry.size() - 1 - base.size() - tmp.size());
-    if (mid.empty()) return true;
     auto digits = [](std::string_view s) {
         return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (mid.size() > 3 && mid.substr(0, 2) == ".~" && mid.back() == '~') return digits(mid.substr(2, mid.size() - 3));
+    // A numbered backup's number first, then a name of its own.
+    if (mid.size() > 3 && mid.substr(0, 2) == ".~") {
+        const std::size_t end = mid.find('~', 2);
+        if (end == std::string_view::npos || !digits(mid.substr(2, end - 2))) return false;
+        mid.remove_prefix(end + 1);
+    }
+    if (mid.empty()) return true;
     const std::size_t dash = mid.find('-');
     return mid[0] == '.' && dash != std::string_view::npos && digits(mid.substr(1, dash - 1)) &&
            digits(mid.substr(dash + 1));
@@ -200,9 +206,12 @@ void remove_leftovers(const std::string &name, std::initializer_list<std::string
         for (const std::string &base : bases) {
             if (!leftover_of(e->d_name, base)) continue;
             const std::string path = directory_of(name) + e->d_name;
+            // Only a file a save wrote goes: anything else under such a name is in the way, and
+            // stays.
+            struct stat st;
             if (look) {
                 if (std::find(found.begin(), found.end(), path) == found.end()) found.push_back(path);
-            } else {
+            } else if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
                 removed = ::unlinkat(::dirfd(d), e->d_name, 0) == 0 || removed;
             }
             break;
@@ -241,10 +250,9 @@ int open_old_file(NewFile &f, InPlace &p) {
 // The journal written under its temporary name, synced, and given its own; the name synced.
 // Something under its name already is in the way (the start left it there): EEXIST.
 int write_journal(const InPlace &p) {
-    const std::string temp = temporary_name(p.journal);
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
+    std::string temp;
+    int fd = -1;
+    if (const int err = open_temporary(FileStep::Create, p.journal, true, 0600, temp, fd)) return err;
     set_unfinished(temp);
     const std::string bytes = journal_bytes(p.h, p.old);
     int err = write_all_at(fd, bytes.data(), bytes.size(), 0);
@@ -252,7 +260,8 @@ int write_journal(const InPlace &p) {
     if (!err) take_owner(fd, p.st);
     if (!err && ::fchmod(fd, p.st.st_mode & 0777) != 0) err = errno;
     if (!err) err = sync_file(fd);
-    if (::close(fd) != 0 && !err) err = errno;
+    const int closed = close_step(FileStep::CloseNew, fd);
+    if (!err) err = closed;
     if (!err) err = link_or_move(temp, p.journal);
     clear_unfinished();
     ::unlink(temp.c_str());
@@ -267,9 +276,9 @@ int write_journal(const InPlace &p) {
 // journal, each whole and synced under its own name.
 int keep_old_contents(const NewFile &f, InPlace &p, const char *name, const char *backup, bool numbered, SaveOutcome &out) {
     if (numbered) {
-        if (const int err = keep_numbered(f.name, p.fd, p.st, name, true, out.numbered)) return err;
+        if (const int err = keep_numbered(f.name, p.fd, p.st, name, true, out.numbered, true)) return err;
     }
-    if (const int err = backup_file(f.name, backup, true, out.backup)) return err;
+    if (const int err = backup_file(f.name, backup, true, out.backup, true)) return err;
     const int err = write_journal(p);
     p.journaled = err == 0;
     return err;
@@ -411,6 +420,15 @@ Recovery recover_file(const char *name, const char *backup) {
     if (follow_links(name, target) != 0) return {};
     DirLock lock({target, std::string(backup), std::string(name)}, LOCK_EX);
     if (lock.err) return {};
+    // Without the lock nothing is changed: another run may be writing in place. What a start
+    // under the lock would do is left undone, for want of the lock.
+    if (lock.unheld) {
+        Recovery r = recover_locked(target, name, backup, true);
+        r.looked = false;
+        r.leftovers.clear();
+        if (r.found != Recovery::Found::Nothing && r.found != Recovery::Found::InTheWay) r.err = kNoLock;
+        return r;
+    }
     return recover_locked(target, name, backup);
 }
 

@@ -15,7 +15,7 @@ using namespace file_detail;
 
 std::string temporary_name(const std::string &name) { return directory_of(name) + "." + base_of(name) + ".tmp"; }
 
-int create_new_file(NewFile &f, const char *name) {
+int create_new_file(NewFile &f, const char *name, bool locked) {
     discard_new_file(f);
     f = NewFile{};
     if (const int err = follow_links(name, f.name)) return err;
@@ -32,11 +32,8 @@ int create_new_file(NewFile &f, const char *name) {
         return errno;
     }
 
-    // A fixed name beside the old file, so that the last step is a rename in one directory; one
-    // that a killed run left is its own, and goes.
-    f.temp = temporary_name(f.name);
-    ::unlink(f.temp.c_str());
-    if (const int err = open_step(FileStep::Create, f.temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, f.fd)) {
+    // Beside the old file, so that the last step is a rename in one directory.
+    if (const int err = open_temporary(FileStep::Create, f.name, locked, 0666, f.temp, f.fd)) {
         f.temp.clear();
         return err;
     }

@@ -28,30 +28,42 @@ bool replacing_keeps_the_old_file(const NewFile &f, const char *backup) {
     return names <= 1;
 }
 
-}  // namespace
-
-SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes, const std::string *read) {
+// save_file, but for the names in the way of its temporary files.
+SaveOutcome save_steps(const char *name, const char *backup, std::string_view bytes, const std::string *read) {
     SaveOutcome out;
     // Where the name leads, and the lock of every directory the save changes: the target's,
     // and the name's and the backup's, where the backups go.
     if ((out.err = follow_links(name, out.target))) return out;
     DirLock lock({out.target, std::string(backup), std::string(name)}, LOCK_EX);
     if ((out.err = lock.err)) return out;
+    const bool locked = (out.unlocked = lock.unheld) == 0;
     // A save that did not finish is put right first: its journal holds the old contents. One
-    // that cannot be put back fails the save, for the file holds neither contents whole.
-    out.found = recover_locked(out.target, name, backup);
+    // that cannot be put back fails the save, for the file holds neither contents whole. Only
+    // under the lock: another run may be writing in place meanwhile.
+    if (!locked) {
+        struct stat st;
+        if (::lstat(journal_name(out.target).c_str(), &st) == 0) out.err = kNoLock;
+        if (out.err) return out;
+    }
+    if (locked) out.found = recover_locked(out.target, name, backup);
     if (out.found.found == Recovery::Found::Restored && (out.err = out.found.err)) {
         out.journal = out.found.journal;
         return out;
     }
 
     NewFile f;
-    out.err = create_new_file(f, name);
+    out.err = create_new_file(f, name, locked);
     if (out.err) return out;
     out.target = f.name;
     // Old contents that nobody read are kept first, where the backup does not keep them.
     const bool in_place = f.exists && !replacing_keeps_the_old_file(f, backup);
     const bool numbered = f.exists && holds_unread_bytes(f, backup, in_place, bytes, read);
+    // The write in place rests on its journal, which only the lock keeps from another run.
+    if (in_place && !locked) {
+        discard_new_file(f);
+        out.err = kNoLock;
+        return out;
+    }
     if (in_place) {
         out.in_place = true;
         // The write in place needs its journal's name free; the new file's way does not.
@@ -71,10 +83,10 @@ SaveOutcome save_file(const char *name, const char *backup, std::string_view byt
     if (!out.err) out.err = sync_new_file(f);
     if (!out.err && numbered) {
         const int in = ::open(f.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        out.err = keep_numbered(f.name, in, f.old, name, false, out.numbered);
+        out.err = keep_numbered(f.name, in, f.old, name, false, out.numbered, locked);
         if (in >= 0) ::close(in);
     }
-    if (!out.err) out.err = make_backup(f.name.c_str(), backup, out.backup);
+    if (!out.err) out.err = backup_file(f.name, backup, false, out.backup, locked);
     if (!out.err) {
         out.err = place_new_file(f);
         // Once the new file has the name, a failure is that of making it last: what keeps the
@@ -86,6 +98,15 @@ SaveOutcome save_file(const char *name, const char *backup, std::string_view byt
         discard_new_file(f);
         drop_backups_made(backup, out);
     }
+    return out;
+}
+
+}  // namespace
+
+SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes, const std::string *read) {
+    take_in_the_way();
+    SaveOutcome out = save_steps(name, backup, bytes, read);
+    out.in_the_way = take_in_the_way();
     return out;
 }
 
