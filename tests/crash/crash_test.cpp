@@ -421,8 +421,9 @@ std::vector<std::string> delayed_at_random(std::mt19937 &rng) {
         const char *call;
         int most;  // calls of that name up to the end of a save, about
     };
-    static const Site sites[] = {{"openat", 40}, {"pwrite64", 4}, {"fsync", 6}, {"rename", 2}, {"link", 3},
-                                 {"unlink", 8},  {"flock", 6},    {"read", 20}, {"fstat", 20}};
+    static const Site sites[] = {{"openat", 40}, {"pwrite64", 4}, {"fsync", 6},     {"rename", 2},
+                                 {"link", 3},    {"linkat", 2},   {"unlink", 8},    {"flock", 6},
+                                 {"read", 20},   {"fstat", 20},   {"fallocate", 1}, {"ftruncate", 1}};
     std::vector<std::string> argv{"strace", "-qq", "-o", "/dev/null"};
     std::vector<int> picked;
     std::string traced;
@@ -477,11 +478,20 @@ TEST_P(Race, BothPalettesSurviveAndNoFileIsTorn) {
             return argv;
         };
         const std::vector<std::string> a = command(keys_a), b = command(keys_b);
-        const pid_t first = start(a), second = start(b);
+        Scratch said;
+        const pid_t first = start(a, "/dev/null", said.path + "/a"), second = start(b, "/dev/null", said.path + "/b");
         const int code_a = finish(first), code_b = finish(second);
         const std::string what = std::string(rc.name) + ", pair " + std::to_string(pair);
         EXPECT_EQ(code_a, 0) << what << ": run A did not save";
         EXPECT_EQ(code_b, 0) << what << ": run B did not save";
+        // What each run said is true: it saved, and what it says it kept is there.
+        for (const char *run_name : {"a", "b"}) {
+            const std::string line = read_file(said.path + "/" + run_name);
+            EXPECT_NE(line.find("palette saved to vegu.col"), std::string::npos)
+                << what << ", run " << run_name << ": " << line;
+            for (const std::string &kept : kept_names(line, s.path))
+                EXPECT_TRUE(fs::exists(kept)) << what << ", run " << run_name << " said " << kept << " is kept: " << line;
+        }
 
         // Every file whole; A's change and B's change each in one of them.
         bool has_a = false, has_b = false, numbered = false;

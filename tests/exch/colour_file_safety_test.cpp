@@ -496,7 +496,7 @@ TEST(NextStart, AJournalIsPutBackOnlyWhenItProvesItself) {
         c.make(d);
         const auto before = entries(d.path());
         // The commands that look: nothing changes, and what lies there is named.
-        for (const char *look : {"--check", "--list"}) {
+        for (const char *look : {"--check", "--list", "--diff vegu.col vegu.col"}) {
             const std::string command = "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + " " + look;
             const vt::Render r = vt::run_process({"sh", "-c", command}, vt::Capture::Err);
             EXPECT_TRUE(entries(d.path()) == before) << c.what << ", " << look << " changed the files";
@@ -615,6 +615,14 @@ TEST(NextStart, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
     const char *kept[] = {".vegu.colx.tmp", "vegu.col.tmp", ".vegu.col.tmp.keep", ".vegu.col.~x~.tmp", ".other.col.tmp"};
     for (const char *name : left) d.write(name, "part");
     for (const char *name : kept) d.write(name, "mine");
+    // A command that looks names them and leaves them.
+    const auto before = entries(d.path());
+    const vt::Render looked =
+        vt::run_process({"sh", "-c", "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + " --check"}, vt::Capture::Err);
+    EXPECT_TRUE(entries(d.path()) == before) << "--check changed the files";
+    EXPECT_EQ(looked.output.rfind("vegu-colour: temporary files of a save that did not finish, left as they are: ", 0), 0u)
+        << looked.output;
+    for (const char *name : left) EXPECT_NE(looked.output.find(name), std::string::npos) << name << ": " << looked.output;
     EXPECT_EQ(vt::render({"--dir", d.path()}).output, "stopped: waiting for a key\n");
     for (const char *name : left) EXPECT_FALSE(d.exists(name)) << name;
     for (const char *name : kept) EXPECT_EQ(d.read(name), "mine") << name;
