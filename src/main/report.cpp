@@ -102,7 +102,10 @@ std::string FilesReport(const FileReport &files) {
     std::string line;
     add(line, RecoveryClause(files.start));
     add(line, WordsRefused);
-    if (files.save_asked) add(line, RecoveryClause(files.last_save.found));
+    // What the save found anew; what the start found already is said once.
+    if (const std::string again = RecoveryClause(files.last_save.found);
+        files.save_asked && again != RecoveryClause(files.start))
+        add(line, again);
     add(line, load_clause());
     add(line, save_clause(files));
     add(line, control_clause());

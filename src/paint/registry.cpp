@@ -136,7 +136,7 @@ int WindowLeft() {
 }
 
 int WindowRight() {
-    if (!movable_top() || WP[O_TOP].x1 >= 80) return 0;
+    if (!movable_top() || WP[O_TOP].x1 >= platform::kScreenWidth) return 0;
     return shift(1, 0);
 }
 

@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/screen_size.h"
 
 namespace platform {
-
-inline constexpr int kScreenBytes = 4000;  // 25 rows of 80 cells, character then attribute
 
 // The hardware cursor as the program shapes it through the video BIOS: hidden when bit 5 of
 // the first scan line is set; else the line cursor when it starts at scan line 6 or below (it
@@ -23,7 +22,7 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    // The whole screen image, 4000 bytes.
+    // The whole screen image, kScreenBytes bytes.
     virtual void read_screen(std::uint8_t *img) = 0;
     virtual void write_screen(const std::uint8_t *img) = 0;
 

@@ -2,6 +2,8 @@
 // only what changed (the terminal's frames, the recordings): row by row, in runs.
 #pragma once
 
+#include "platform/screen_size.h"
+
 namespace platform {
 
 // Calls run(row, first, end) for each run of a row (0-based; the columns first to end - 1):
@@ -11,16 +13,16 @@ namespace platform {
 // what changed says of its own cells.
 template <class Changed, class Run>
 void for_each_changed_run(Changed &&changed, int bridge, Run &&run) {
-    for (int row = 0; row < 25; ++row) {
+    for (int row = 0; row < platform::kScreenHeight; ++row) {
         int col = 0;
-        while (col < 80) {
-            if (!changed(row * 80 + col)) {
+        while (col < platform::kScreenWidth) {
+            if (!changed(row * platform::kScreenWidth + col)) {
                 ++col;
                 continue;
             }
             int end = col + 1;
-            for (int next = end; next < 80 && next - end <= bridge; ++next)
-                if (changed(row * 80 + next)) end = next + 1;
+            for (int next = end; next < platform::kScreenWidth && next - end <= bridge; ++next)
+                if (changed(row * platform::kScreenWidth + next)) end = next + 1;
             run(row, col, end);
             col = end;
         }

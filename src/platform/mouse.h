@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "platform/screen_size.h"
+
 namespace platform {
 
 enum class MouseKind {
@@ -33,7 +35,7 @@ constexpr std::optional<Mouse> mouse_of(int code) {
     if (code < (1 << 24) || code >= (2 << 24)) return std::nullopt;
     const int kind = code >> 20 & 0xF, button = code >> 16 & 0xF, col = code >> 8 & 0xFF, row = code & 0xFF;
     if (kind > int(MouseKind::WheelDown) || button > int(MouseButton::Right)) return std::nullopt;
-    if (col < 1 || col > 80 || row < 1 || row > 25) return std::nullopt;
+    if (col < 1 || col > kScreenWidth || row < 1 || row > kScreenHeight) return std::nullopt;
     return Mouse{MouseKind(kind), MouseButton(button), col, row};
 }
 

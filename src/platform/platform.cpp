@@ -18,7 +18,7 @@ std::deque<int> translated;            // keys the translation gave and nobody h
 std::string (*reporter)() = nullptr;   // installed with on_report
 
 bool valid_rect(int x0, int y0, int x1, int y1) {
-    return 1 <= x0 && x0 <= x1 && x1 <= 80 && 1 <= y0 && y0 <= y1 && y1 <= 25;
+    return 1 <= x0 && x0 <= x1 && x1 <= kScreenWidth && 1 <= y0 && y0 <= y1 && y1 <= kScreenHeight;
 }
 }  // namespace
 
@@ -42,13 +42,13 @@ void gettext(int x0, int y0, int x1, int y1, std::uint8_t *img) {
     backend->read_screen(screen);
     const int width = (x1 - x0 + 1) * 2;
     for (int y = y0; y <= y1; ++y)
-        std::memcpy(img + (y - y0) * width, screen + ((y - 1) * 80 + (x0 - 1)) * 2, std::size_t(width));
+        std::memcpy(img + (y - y0) * width, screen + ((y - 1) * kScreenWidth + (x0 - 1)) * 2, std::size_t(width));
 }
 
 void puttext(int x0, int y0, int x1, int y1, const std::uint8_t *img) {
     if (!valid_rect(x0, y0, x1, y1)) return;
     // The whole screen, as every composition writes it, goes to the backend as it is.
-    if (x0 == 1 && y0 == 1 && x1 == 80 && y1 == 25) {
+    if (x0 == 1 && y0 == 1 && x1 == kScreenWidth && y1 == kScreenHeight) {
         backend->write_screen(img);
         return;
     }
@@ -56,12 +56,12 @@ void puttext(int x0, int y0, int x1, int y1, const std::uint8_t *img) {
     backend->read_screen(screen);
     const int width = (x1 - x0 + 1) * 2;
     for (int y = y0; y <= y1; ++y)
-        std::memcpy(screen + ((y - 1) * 80 + (x0 - 1)) * 2, img + (y - y0) * width, std::size_t(width));
+        std::memcpy(screen + ((y - 1) * kScreenWidth + (x0 - 1)) * 2, img + (y - y0) * width, std::size_t(width));
     backend->write_screen(screen);
 }
 
 void gotoxy(int col, int row) {
-    if (col < 1 || col > 80 || row < 1 || row > 25) return;
+    if (col < 1 || col > kScreenWidth || row < 1 || row > kScreenHeight) return;
     backend->set_cursor_pos(col, row);
 }
 

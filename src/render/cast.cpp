@@ -53,7 +53,8 @@ std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, c
         out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(first + 1) + "H";
         int pen = -1;
         for (int col = first; col < end; ++col) {
-            const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
+            const int at = (row * platform::kScreenWidth + col) * 2;
+            const std::uint8_t ch = img[at], attr = img[at + 1];
             if (attr != pen) out += sgr(attr, colours);
             pen = attr;
             cp866::append_utf8(out, cp866::to_unicode[ch]);
@@ -65,7 +66,8 @@ std::string screen_changes(const std::uint8_t *shown, const std::uint8_t *img, c
 }  // namespace
 
 void cast_begin(Cast &cast) {
-    cast.text = "{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n";
+    cast.text = "{\"version\": 2, \"width\": " + std::to_string(platform::kScreenWidth) +
+                ", \"height\": " + std::to_string(platform::kScreenHeight) + ", \"env\": {\"TERM\": \"xterm-256color\"}}\n";
     cast.started = false;
 }
 

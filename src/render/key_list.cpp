@@ -74,7 +74,8 @@ int place_number(std::string_view t, int most) {
 std::optional<Mouse> place_token(std::string_view t) {
     const std::size_t comma = t.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    const int col = place_number(t.substr(0, comma), 80), row = place_number(t.substr(comma + 1), 25);
+    const int col = place_number(t.substr(0, comma), platform::kScreenWidth),
+              row = place_number(t.substr(comma + 1), platform::kScreenHeight);
     if (col == 0 || row == 0) return std::nullopt;
     return Mouse{MouseKind::Press, MouseButton::Left, col, row};
 }

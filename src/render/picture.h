@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/screen_size.h"
 #include "platform/vga.h"
 #include "render/psf_font.h"
 
 namespace render {
 
 inline constexpr int kCellWidth = 8, kCellHeight = 16;
-inline constexpr int kPictureWidth = 80 * kCellWidth, kPictureHeight = 25 * kCellHeight;  // 640 x 400
+inline constexpr int kPictureWidth = platform::kScreenWidth * kCellWidth,
+                     kPictureHeight = platform::kScreenHeight * kCellHeight;  // 640 x 400
 
 // The screen as 25 lines of UTF-8 text, each ended by a newline.
 std::string screen_text(const std::uint8_t *img);

@@ -49,14 +49,14 @@ std::string screen_html(const std::uint8_t *img, const Colours16 &colours) {
         "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>vegu-colour screen</title>\n<style>\n" +
         style(colours) + "</style>\n</head>\n<body>\n<pre>";
-    for (int row = 0; row < 25; ++row) {
+    for (int row = 0; row < platform::kScreenHeight; ++row) {
         // One span per run of cells in the same attribute; a run never crosses a row's end.
-        for (int col = 0; col < 80;) {
-            const std::uint8_t attr = img[(row * 80 + col) * 2 + 1];
+        for (int col = 0; col < platform::kScreenWidth;) {
+            const std::uint8_t attr = img[(row * platform::kScreenWidth + col) * 2 + 1];
             out += "<span class=\"f" + std::to_string(vga::foreground(attr)) + " b" + std::to_string(vga::background(attr)) +
                    (vga::blinks(attr) ? " k" : "") + "\">";
-            for (; col < 80 && img[(row * 80 + col) * 2 + 1] == attr; ++col)
-                append_escaped(out, cp866::to_unicode[img[(row * 80 + col) * 2]]);
+            for (; col < platform::kScreenWidth && img[(row * platform::kScreenWidth + col) * 2 + 1] == attr; ++col)
+                append_escaped(out, cp866::to_unicode[img[(row * platform::kScreenWidth + col) * 2]]);
             out += "</span>";
         }
         out += row < 24 ? "\n" : "";

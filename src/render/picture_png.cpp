@@ -16,9 +16,10 @@ std::string font_problem(const Font &font) {
 
 std::vector<std::uint8_t> screen_pixels(const std::uint8_t *img, const Font &font) {
     std::vector<std::uint8_t> px(std::size_t(kPictureWidth) * kPictureHeight);
-    for (int row = 0; row < 25; ++row)
-        for (int col = 0; col < 80; ++col) {
-            const std::uint8_t ch = img[(row * 80 + col) * 2], attr = img[(row * 80 + col) * 2 + 1];
+    for (int row = 0; row < platform::kScreenHeight; ++row)
+        for (int col = 0; col < platform::kScreenWidth; ++col) {
+            const int at = (row * platform::kScreenWidth + col) * 2;
+            const std::uint8_t ch = img[at], attr = img[at + 1];
             const std::uint8_t fg = std::uint8_t(vga::foreground(attr)), bg = std::uint8_t(vga::background(attr));
             const int g = glyph_index(font, cp866::to_unicode[ch], ch);
             for (int y = 0; y < kCellHeight; ++y) {

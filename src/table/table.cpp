@@ -42,7 +42,7 @@ int Table(TABLE t) {
 int Say(int y, int dy, char col, char gnd, const char *txt, int shd, char scol, char sgnd, int key) {
     // The box's width and left column.
     const int dx = int(std::strlen(txt)) + 2;
-    const int x0 = (80 - dx) / 2;
+    const int x0 = (platform::kScreenWidth - dx) / 2;
     // The box; one that does not fit on the screen is not made.
     const int num = CreatWindow(x0, y, x0 + dx, y + 2 * dy + 2, shd, scol, sgnd);
     if (num == 0) return 0;

@@ -3,6 +3,7 @@
 #include "wnd/wnd.h"
 
 using namespace wnd_detail;
+using platform::kScreenHeight, platform::kScreenWidth;
 
 int SetCursor(int num, int x, int y, int mode) {
     if (!drawable(num)) return 0;
@@ -18,15 +19,15 @@ bool dos_screen_open() { return w[0].act == 1 && wnd_mass[0] != nullptr; }
 
 int ViewDosScreen() {
     if (!dos_screen_open()) return 0;
-    platform::puttext(1, 1, 80, 25, wnd_mass[0]);
+    platform::puttext(1, 1, kScreenWidth, kScreenHeight, wnd_mass[0]);
     LowMode();
-    platform::gotoxy(1, 25);
+    platform::gotoxy(1, kScreenHeight);
     return 1;
 }
 
 int SaveDosScreen() {
     if (!dos_screen_open()) return 0;
-    platform::gettext(1, 1, 80, 25, wnd_mass[0]);
+    platform::gettext(1, 1, kScreenWidth, kScreenHeight, wnd_mass[0]);
     VewScreen();
     return 1;
 }

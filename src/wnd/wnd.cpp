@@ -8,16 +8,18 @@
 
 #include "platform/platform.h"
 
+using platform::kScreenBytes, platform::kScreenHeight, platform::kScreenWidth;
+
 wnd w[kWindows];
 std::uint8_t *wnd_mass[kWindows];
 int wnd_list[kWindows];
-std::uint8_t mapwnd[2000];
+std::uint8_t mapwnd[platform::kScreenCells];
 
 namespace {
 // Window 0's buffer: the DOS screen needs no allocation that could fail.
-std::uint8_t dos_screen[4000];
+std::uint8_t dos_screen[kScreenBytes];
 // The working image of the composition.
-std::uint8_t screen[4000];
+std::uint8_t screen[kScreenBytes];
 // The windows as last composed, from the bottom up: where each one's body and shadow lay.
 // Kept as rectangles rather than a map of cells, so that composing costs nothing more.
 struct shown_window {
@@ -81,7 +83,7 @@ int InitWindows() {
     // Window 0 holds the screen as it is now.
     w[0].act = 1;
     wnd_mass[0] = dos_screen;
-    platform::gettext(1, 1, 80, 25, dos_screen);
+    platform::gettext(1, 1, kScreenWidth, kScreenHeight, dos_screen);
     // Window 0 stays at the bottom of the list.
     wnd_list[0] = 0;
     return 1;
@@ -89,7 +91,7 @@ int InitWindows() {
 
 int CloseAllWindows() {
     // The DOS screen comes back as it was saved.
-    if (w[0].act == 1 && wnd_mass[0]) platform::puttext(1, 1, 80, 25, wnd_mass[0]);
+    if (w[0].act == 1 && wnd_mass[0]) platform::puttext(1, 1, kScreenWidth, kScreenHeight, wnd_mass[0]);
     // Every open window's buffer goes back, window 0's included.
     for (int n = 0; n < kWindows; ++n)
         if (w[n].act == 1) release(n);
@@ -103,7 +105,7 @@ int CreatWindow(int x0, int y0, int x1, int y1, int shd, char col, char gnd) {
         if (w[n].act == 0) num = n;
     if (num == 0) return 0;
     // The rectangle lies on the screen.
-    if (!(1 <= x0 && x0 <= x1 && x1 <= 80 && 1 <= y0 && y0 <= y1 && y1 <= 25)) return 0;
+    if (!(1 <= x0 && x0 <= x1 && x1 <= kScreenWidth && 1 <= y0 && y0 <= y1 && y1 <= kScreenHeight)) return 0;
     if (shd > 3) shd = 3;
     auto *buffer = new (std::nothrow) std::uint8_t[std::size_t((x1 - x0 + 1) * (y1 - y0 + 1) * 2)];
     if (!buffer) return 0;
@@ -175,13 +177,13 @@ void wnd_detail::shadow_offsets(const wnd &r, int &dx, int &dy) {
     if (r.shadow < 1) return;
     dx = r.shadow;
     dy = r.shadow;
-    if (r.x1 + dx > 80) dx = 80 - r.x1 < 0 ? 0 : 80 - r.x1;
-    if (r.y1 + dy > 25) dy = 25 - r.y1 < 0 ? 0 : 25 - r.y1;
+    if (r.x1 + dx > kScreenWidth) dx = kScreenWidth - r.x1 < 0 ? 0 : kScreenWidth - r.x1;
+    if (r.y1 + dy > kScreenHeight) dy = kScreenHeight - r.y1 < 0 ? 0 : kScreenHeight - r.y1;
 }
 
 int ShownAt(int col, int row, bool &shadow) {
     shadow = false;
-    if (col < 1 || col > 80 || row < 1 || row > 25) return 0;
+    if (col < 1 || col > kScreenWidth || row < 1 || row > kScreenHeight) return 0;
     // The topmost window that reaches the cell shows there: its body over its own shadow.
     for (int i = shown_count - 1; i >= 0; --i) {
         const shown_window &s = shown[i];
@@ -216,7 +218,7 @@ int VewScreen() {
             const std::uint8_t a = attr(r.scol, r.sgnd);
             for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
                 const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
-                for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * 80 + (x - 1)) * 2 + 1] = a;
+                for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * kScreenWidth + (x - 1)) * 2 + 1] = a;
             }
         }
         shown[shown_count++] = {n, r.x0, r.y0, r.x1, r.y1, dx, dy};
@@ -224,11 +226,11 @@ int VewScreen() {
         // one run of cells in both. Every run lies on the screen (a window's rectangle always
         // does), so the copies go without the checked memcpy's second look at each short row.
         const int wd = width(n);
-        const int rows = wd == 80 ? 1 : height(n), run = wd == 80 ? 80 * height(n) : wd;
+        const int rows = wd == kScreenWidth ? 1 : height(n), run = wd == kScreenWidth ? kScreenWidth * height(n) : wd;
         for (int k = 0; k < rows; ++k) {
             const int y = r.y0 + k;
-            std::copy_n(wnd_mass[n] + k * wd * 2, run * 2, screen + ((y - 1) * 80 + (r.x0 - 1)) * 2);
-            std::fill_n(mapwnd + (y - 1) * 80 + (r.x0 - 1), run, std::uint8_t(n));
+            std::copy_n(wnd_mass[n] + k * wd * 2, run * 2, screen + ((y - 1) * kScreenWidth + (r.x0 - 1)) * 2);
+            std::fill_n(mapwnd + (y - 1) * kScreenWidth + (r.x0 - 1), run, std::uint8_t(n));
         }
         // The highest window with a cursor shows it.
         if (r.csize != 0) c_on = n;
@@ -240,14 +242,16 @@ int VewScreen() {
         std::snprintf(readout, sizeof readout, "Free Memory %llu", free);
         shown_free = free;
     }
-    for (int i = 0; readout[i] != '\0' && 2 + i <= 80; ++i) screen[(1 + i) * 2] = static_cast<std::uint8_t>(readout[i]);
+    for (int i = 0; readout[i] != '\0' && 2 + i <= kScreenWidth; ++i)
+        screen[(1 + i) * 2] = static_cast<std::uint8_t>(readout[i]);
     // The screen changes only when some window is listed.
-    if (wnd_list[1] != -1) platform::puttext(1, 1, 80, 25, screen);
+    if (wnd_list[1] != -1) platform::puttext(1, 1, kScreenWidth, kScreenHeight, screen);
     // The cursor, where its window is not covered.
     if (c_on != 0) {
         const wnd &c = w[c_on];
         const int col = c.x0 + c.cx - 1, row = c.y0 + c.cy - 1;
-        if (col >= 1 && col <= 80 && row >= 1 && row <= 25 && mapwnd[(row - 1) * 80 + col - 1] == c_on) {
+        if (col >= 1 && col <= kScreenWidth && row >= 1 && row <= kScreenHeight &&
+            mapwnd[(row - 1) * kScreenWidth + col - 1] == c_on) {
             platform::gotoxy(col, row);
             if (c.csize == 1) LowMode();
             else HighMode();

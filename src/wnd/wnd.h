@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/cp866.h"
+#include "platform/screen_size.h"
 #include "platform/vga.h"
 
 // The frame shapes (left edge, four corners, top and bottom edges, right edge) and rule shapes
@@ -38,7 +39,7 @@ inline constexpr int kWindows = 100;
 extern wnd w[kWindows];                   // the window records, by window number
 extern std::uint8_t *wnd_mass[kWindows];  // each open window's cells, rows from the top
 extern int wnd_list[kWindows];            // stacking order from the bottom; 0 first, ended by -1
-extern std::uint8_t mapwnd[2000];         // topmost listed window over each screen cell
+extern std::uint8_t mapwnd[platform::kScreenCells];  // topmost listed window over each screen cell
 
 // Window table and composition.
 // Puts the window table back as the program finds it when loaded: no window open or listed,

@@ -7,6 +7,7 @@
 #include "wnd/wnd.h"
 
 using namespace wnd_detail;
+using platform::kScreenHeight, platform::kScreenWidth;
 
 namespace {
 // The position of the ending -1: the number of entries, window 0 included (100 when full).
@@ -71,7 +72,7 @@ int MoveWindow(int num, int x, int y) {
     wnd &r = w[num];
     // The whole window stays on the screen.
     const int dx = x - r.x0, dy = y - r.y0;
-    if (x < 1 || y < 1 || r.x1 + dx > 80 || r.y1 + dy > 25) return 0;
+    if (x < 1 || y < 1 || r.x1 + dx > kScreenWidth || r.y1 + dy > kScreenHeight) return 0;
     // Size, buffer, shadow and cursor go with it.
     r.x0 = x;
     r.y0 = y;

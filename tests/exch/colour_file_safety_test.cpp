@@ -496,7 +496,7 @@ TEST(NextStart, AJournalIsPutBackOnlyWhenItProvesItself) {
         c.make(d);
         const auto before = entries(d.path());
         // The commands that look: nothing changes, and what lies there is named.
-        for (const char *look : {"--check", "--list"}) {
+        for (const char *look : {"--check", "--list", "--diff vegu.col vegu.col"}) {
             const std::string command = "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + " " + look;
             const vt::Render r = vt::run_process({"sh", "-c", command}, vt::Capture::Err);
             EXPECT_TRUE(entries(d.path()) == before) << c.what << ", " << look << " changed the files";
@@ -567,6 +567,46 @@ TEST(NextStart, AJournalThatCannotBeRemovedIsMarkedDoneAndNeverPutBack) {
               "denied): it is marked done, never put back\n");
 }
 
+// Something else under the journal's name: the save that needs no journal goes on, the one
+// that writes vegu.col over in place fails; each says what lies there, by name and kind.
+TEST(NextStart, ANameInTheWayOfTheJournalIsSaidAndOnlyTheWriteInPlaceStops) {
+    struct Case {
+        const char *kind;
+        std::function<void(const std::string &)> make;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string &p) { fs::create_directory(p); }},
+        {"a named pipe", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a symbolic link that leads nowhere", [](const std::string &p) { fs::create_symlink("nowhere", p); }},
+    };
+    for (const Case &c : cases) {
+        for (const bool in_place : {false, true}) {
+            vt::TempDir d, e;
+            d.write("vegu.col", P1);
+            if (in_place) fs::create_hard_link(d.file("vegu.col"), e.file("other.col"));
+            c.make(d.file("vegu.col-journal"));
+            const std::string what = std::string(c.kind) + (in_place ? ", in place" : ", by a new file");
+            const vt::Render r = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Enter Alt-X y Enter n"},
+                                                 vt::Capture::Err);
+            const std::string found = "vegu.col-journal is " + std::string(c.kind) + ", not a journal: left as it is; ";
+            if (in_place) {
+                EXPECT_EQ(r.output,
+                          "vegu-colour-render: " + found + "palette not saved to vegu.col: Its journal's name is taken\n")
+                    << what;
+                EXPECT_EQ(d.read("vegu.col"), P1) << what;
+                EXPECT_FALSE(d.exists("vegu.bak")) << what;
+            } else {
+                EXPECT_EQ(r.output,
+                          "vegu-colour-render: " + found + "palette saved to vegu.col, the old one kept as vegu.bak\n")
+                    << what;
+                EXPECT_NE(d.read("vegu.col"), P1) << what;
+                EXPECT_EQ(d.read("vegu.bak"), P1) << what;
+            }
+            EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(d.file("vegu.col-journal")))) << what << ": left as it was";
+        }
+    }
+}
+
 TEST(NextStart, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
     vt::TempDir d;
     d.write("vegu.col", P1);
@@ -575,6 +615,14 @@ TEST(NextStart, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
     const char *kept[] = {".vegu.colx.tmp", "vegu.col.tmp", ".vegu.col.tmp.keep", ".vegu.col.~x~.tmp", ".other.col.tmp"};
     for (const char *name : left) d.write(name, "part");
     for (const char *name : kept) d.write(name, "mine");
+    // A command that looks names them and leaves them.
+    const auto before = entries(d.path());
+    const vt::Render looked =
+        vt::run_process({"sh", "-c", "cd '" + d.path() + "' && " + VEGU_TERMINAL_BINARY + " --check"}, vt::Capture::Err);
+    EXPECT_TRUE(entries(d.path()) == before) << "--check changed the files";
+    EXPECT_EQ(looked.output.rfind("vegu-colour: temporary files of a save that did not finish, left as they are: ", 0), 0u)
+        << looked.output;
+    for (const char *name : left) EXPECT_NE(looked.output.find(name), std::string::npos) << name << ": " << looked.output;
     EXPECT_EQ(vt::render({"--dir", d.path()}).output, "stopped: waiting for a key\n");
     for (const char *name : left) EXPECT_FALSE(d.exists(name)) << name;
     for (const char *name : kept) EXPECT_EQ(d.read(name), "mine") << name;

@@ -31,7 +31,11 @@ const std::string Oldest = Header + "CYAN BLUE ; oldest\r\n";
 std::map<std::string, std::string> in_words(const std::map<std::string, std::string> &files) {
     std::map<std::string, std::string> out;
     for (const auto &[name, bytes] : files)
-        out[name] = bytes == P1 ? "P1" : bytes == Oldest ? "oldest" : bytes.rfind(Header, 0) == 0 ? "new" : bytes;
+        out[name] = bytes == P1                       ? "P1"
+                    : bytes == Oldest                 ? "oldest"
+                    : bytes.rfind(Header, 0) == 0     ? "new"
+                    : bytes.rfind("VEGUJRNL", 0) == 0 ? "a journal"
+                                                      : bytes;
     return out;
 }
 
@@ -125,6 +129,21 @@ TEST_F(HostileDirectory, EachSaveSaysWhatItDidAndTheFilesAgree) {
           {"vegu.bak", "P1"},
           {".vegu.bak.tmp", "<dir>"},
           {".vegu.col-journal.tmp", "<pipe>"}}},
+        // The end of a write in place that cannot remove its journal: marked done, or kept from
+        // being put back by the new contents in vegu.col; the save is done either way.
+        {"written in place, the journal not removed",
+         other_name,
+         {{platform::FileStep::RemoveJournal, EIO, 0}},
+         "palette saved to vegu.col, the old one kept as vegu.bak; vegu.col-journal could not be removed "
+         "(Input/output error): it is marked done, never put back",
+         {{"vegu.col", "new"}, {"other.col", "new"}, {"vegu.bak", "P1"}, {"vegu.col-journal", "a journal"}}},
+        // The syncs: the backup's copy, the journal, vegu.col, then the journal marked done.
+        {"written in place, the journal neither removed nor marked done",
+         other_name,
+         {{platform::FileStep::RemoveJournal, EIO, 0}, {platform::FileStep::Sync, EIO, 3}},
+         "palette saved to vegu.col, the old one kept as vegu.bak; vegu.col-journal could not be removed "
+         "(Input/output error): no start puts it back while vegu.col holds this palette",
+         {{"vegu.col", "new"}, {"other.col", "new"}, {"vegu.bak", "P1"}, {"vegu.col-journal", "a journal"}}},
     };
     for (const Case &c : cases) {
         for (const auto &[name, bytes] : files()) fs::remove_all(name);
@@ -140,6 +159,30 @@ TEST_F(HostileDirectory, EachSaveSaysWhatItDidAndTheFilesAgree) {
         EXPECT_EQ(FilesReport(report), c.said) << c.what;
         EXPECT_EQ(in_words(files()), c.after) << c.what;
         EXPECT_EQ(saved, c.said.rfind("palette saved", 0) == 0 ? 1 : 0) << c.what;
+    }
+}
+
+// What each end of a write in place that left its journal told the user holds at the next start:
+// the journal goes, vegu.col keeps the new palette, and nothing is said.
+TEST_F(HostileDirectory, AJournalLeftByAFinishedSaveGoesAtTheNextStart) {
+    for (const bool marked : {true, false}) {
+        for (const auto &[name, bytes] : files()) fs::remove_all(name);
+        report = FileReport{};
+        dir.write("vegu.col", P1);
+        fs::create_hard_link("vegu.col", "other.col");
+        platform::fail_file_step(platform::FileStep::RemoveJournal, EIO);
+        if (!marked) platform::fail_file_step(platform::FileStep::Sync, EIO, 3);
+        ASSERT_EQ(SaveColours(report), 1) << report.save_fault;
+        platform::clear_file_faults();
+        EXPECT_EQ(report.last_save.journal_marked, marked);
+        const std::string saved = files().at("vegu.col");
+        const platform::Recovery r = RecoverColourFile();
+        EXPECT_EQ(r.found, platform::Recovery::Found::Finished) << marked;
+        EXPECT_EQ(RecoveryClause(r), "") << marked;
+        EXPECT_EQ(in_words(files()),
+                  (std::map<std::string, std::string>{{"vegu.col", "new"}, {"other.col", "new"}, {"vegu.bak", "P1"}}))
+            << marked;
+        EXPECT_EQ(files().at("vegu.col"), saved) << marked;
     }
 }
 

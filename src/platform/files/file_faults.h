@@ -25,6 +25,7 @@ namespace platform {
 //   TakeBack the cut that takes back an append that failed midway
 //   Lock     the lock of a directory, once `after` of them have passed
 //   OpenDir  the open of a directory, to lock it or to sync it, once `after` of them have passed
+//   RemoveJournal  the removal of the journal once a write in place is done
 enum class FileStep {
     Create,
     Write,
@@ -40,7 +41,8 @@ enum class FileStep {
     TakeBack,
     Lock,
     OpenDir,
-    Last = OpenDir
+    RemoveJournal,
+    Last = RemoveJournal
 };
 void fail_file_step(FileStep step, int err, std::size_t after = 0);
 void clear_file_faults();

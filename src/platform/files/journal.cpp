@@ -324,11 +324,13 @@ void take_back(InPlace &p, const char *backup, SaveOutcome &out) {
 // putting it back. A removal that a power cut undoes brings back a journal that the new
 // contents in the file likewise make go.
 void finish(const InPlace &p, SaveOutcome &out) {
-    if (::unlink(p.journal.c_str()) == 0) {
+    int err = take_fault(FileStep::RemoveJournal);
+    if (!err && ::unlink(p.journal.c_str()) != 0) err = errno;
+    if (!err) {
         sync_directory(p.journal);
         return;
     }
-    out.journal_stays = errno;
+    out.journal_stays = err;
     out.journal_marked = mark_done(p.journal, p.h) == 0;
 }
 

@@ -312,10 +312,10 @@ Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
 std::optional<platform::Mouse> on_screen(const MouseReport &m, int left, int top) {
     using platform::MouseKind;
     int col = m.x - left, row = m.y - top;
-    const bool off = col < 1 || col > 80 || row < 1 || row > 25;
+    const bool off = col < 1 || col > platform::kScreenWidth || row < 1 || row > platform::kScreenHeight;
     if (off && m.kind != MouseKind::Drag && m.kind != MouseKind::Release) return std::nullopt;
-    col = std::clamp(col, 1, 80);
-    row = std::clamp(row, 1, 25);
+    col = std::clamp(col, 1, platform::kScreenWidth);
+    row = std::clamp(row, 1, platform::kScreenHeight);
     return platform::Mouse{m.kind, m.button, col, row};
 }
 

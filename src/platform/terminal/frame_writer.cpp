@@ -37,7 +37,7 @@ struct Frame {
     Cell wanted(int i) const { return shown_cell(img[2 * i], img[2 * i + 1], blink_on); }
     std::uint8_t attr(int i) const { return img[2 * i + 1]; }
     // Whether cell i lies on the terminal.
-    bool inside(int i) const { return l.left + i % 80 < l.cols && l.top + i / 80 < l.rows; }
+    bool inside(int i) const { return l.left + i % kScreenWidth < l.cols && l.top + i / kScreenWidth < l.rows; }
 };
 
 // Along one row, changed cells that one choice of colours serves: one background, and one
@@ -54,8 +54,8 @@ struct Segment {
 // end) or right (deleted at the right end, inserted before the left end), where that is
 // cheaper than writing the cells it brings in place. The row's cells past the stretch end where
 // they were, the last column's too; the inserted cell is unknown until written.
-void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &want, const Layout &l) {
-    Cell *on = &s.cells[std::size_t(row) * 80];
+void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, kScreenWidth> &want, const Layout &l) {
+    Cell *on = &s.cells[std::size_t(row) * kScreenWidth];
     // What writing a cell costs, roughly: its character and a share of a move or colour change.
     const auto weight = [&l](const Cell &c) { return int((*l.glyphs)[c.ch].size()) + 1; };
     constexpr int kShiftCost = 14;  // the deletion, the insertion and the moves to them
@@ -64,7 +64,7 @@ void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &
         // Cells first..last take the shown cell dir columns away (left: the one after them); the
         // most gainful stretch by the largest sum of gains.
         int sum = 0, first = dir < 0 ? 0 : 1;
-        for (int i = dir < 0 ? 0 : 1; i < (dir < 0 ? 79 : 80); ++i) {
+        for (int i = dir < 0 ? 0 : 1; i < (dir < 0 ? kScreenWidth - 1 : kScreenWidth); ++i) {
             const Cell &from = on[i - dir], &w = want[std::size_t(i)];
             const int gain = (from == w ? weight(w) : 0) - (on[i] == w ? weight(w) : 0);
             if (sum <= 0) {
@@ -107,13 +107,13 @@ void shift_row(std::string &out, Shown &s, int row, const std::array<Cell, 80> &
 // Rows whose cells moved a column: moved by the terminal, where it can and the whole row is on it.
 void shift_rows(std::string &out, Shown &s, const Frame &f) {
     const Layout &l = f.l;
-    if (!l.shift || l.left + 80 > l.cols) return;
-    for (int row = 0; row < 25 && l.top + row < l.rows; ++row) {
-        std::array<Cell, 80> want;
+    if (!l.shift || l.left + kScreenWidth > l.cols) return;
+    for (int row = 0; row < kScreenHeight && l.top + row < l.rows; ++row) {
+        std::array<Cell, kScreenWidth> want;
         int differ = 0;
-        for (int col = 0; col < 80; ++col) {
-            want[std::size_t(col)] = f.wanted(row * 80 + col);
-            differ += want[std::size_t(col)] != s.cells[std::size_t(row * 80 + col)];
+        for (int col = 0; col < kScreenWidth; ++col) {
+            want[std::size_t(col)] = f.wanted(row * kScreenWidth + col);
+            differ += want[std::size_t(col)] != s.cells[std::size_t(row * kScreenWidth + col)];
         }
         if (differ > 2) shift_row(out, s, row, want, l);
     }
@@ -127,14 +127,15 @@ std::vector<Segment> changed_segments(const Shown &s, const Frame &f, int &runs)
     std::vector<Segment> segments;
     platform::for_each_changed_run(changed, 0, [&](int row, int first, int end) {
         ++runs;
-        for (int i = row * 80 + first; i < row * 80 + end; ++i) {
+        for (int i = row * kScreenWidth + first; i < row * kScreenWidth + end; ++i) {
             if (!f.inside(i)) continue;
             const Cell want = f.wanted(i);
             const int fg = blank(want) ? -1 : want.fg;
             Segment *last = segments.empty() ? nullptr : &segments.back();
             const bool blinks = vga::blinks(f.attr(i));
             const int hint = blinks && !f.blink_on ? vga::foreground(f.attr(i)) : -1;
-            if (last && last->end == i && i % 80 != 0 && last->bg == want.bg && (fg < 0 || last->fg < 0 || last->fg == fg)) {
+            if (last && last->end == i && i % kScreenWidth != 0 && last->bg == want.bg &&
+                (fg < 0 || last->fg < 0 || last->fg == fg)) {
                 last->end = i + 1;
                 if (last->fg < 0) last->fg = fg;
                 last->blinks = last->blinks || blinks;
@@ -151,15 +152,15 @@ std::vector<Segment> changed_segments(const Shown &s, const Frame &f, int &runs)
 // screen fills it: true when it was, every cell then written.
 bool clear_in_one_colour(std::string &out, Shown &s, const Frame &f) {
     const Layout &l = f.l;
-    const bool fills = l.left == 0 && l.top == 0 && l.cols == 80 && l.rows == 25;
+    const bool fills = l.left == 0 && l.top == 0 && l.cols == kScreenWidth && l.rows == kScreenHeight;
     if (!l.erase || !fills) return false;
     const int bg = f.wanted(0).bg;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < kScreenCells; ++i)
         if (!erasable(f.wanted(i)) || f.wanted(i).bg != bg) return false;
     if (s.bg != bg) append_sgr(out, l.colours, -1, bg, l.vision);
     s.bg = bg;
     out += "\x1b[2J";
-    for (int i = 0; i < 2000; ++i) s.cells[std::size_t(i)] = f.wanted(i);
+    for (int i = 0; i < kScreenCells; ++i) s.cells[std::size_t(i)] = f.wanted(i);
     return true;
 }
 
@@ -182,7 +183,7 @@ void bridge_gap(std::string &o, Shown &st, int col0, int row, const Layout &l) {
     if (row != st.at_row || st.at_col < 0 || col0 <= st.at_col || col0 - st.at_col > 3) return;
     std::string gap;
     for (int col = st.at_col; col < col0; ++col) {
-        const Cell &on = st.cells[std::size_t((row - l.top) * 80 + col - l.left)];
+        const Cell &on = st.cells[std::size_t((row - l.top) * kScreenWidth + col - l.left)];
         if (on.bg != st.bg || (!blank(on) && on.fg != st.fg)) return;
         gap += (*l.glyphs)[on.ch];
     }
@@ -200,8 +201,8 @@ int erase_blanks(std::string &o, Shown &st, const Segment &g, int i, int col, co
     int blanks = 0;
     if (l.erase)
         while (i + blanks < g.end && erasable(f.wanted(i + blanks))) ++blanks;
-    const bool ends_rows = l.left + 80 == l.cols;  // column 80 is the terminal's last
-    const bool to_row_end = ends_rows && i % 80 + blanks == 80;
+    const bool ends_rows = l.left + kScreenWidth == l.cols;  // column 80 is the terminal's last
+    const bool to_row_end = ends_rows && i % kScreenWidth + blanks == kScreenWidth;
     const std::string erase = to_row_end ? "\x1b[K" : csi(blanks, 'X');
     const bool more = i + blanks < g.end;  // cells of the segment after them
     const std::size_t erasing = erase.size() + (more ? csi(blanks, 'C').size() : 0);
@@ -232,7 +233,7 @@ int write_character(std::string &o, Shown &st, const Segment &g, int i, int col,
         written = same;
     }
     for (int k = 0; k < written; ++k) st.cells[std::size_t(i + k)] = f.wanted(i + k);
-    const int after = l.left + (i + written - 1) % 80 + 1;
+    const int after = l.left + (i + written - 1) % kScreenWidth + 1;
     st.at_col = after < l.cols ? after : -1;  // no autowrap: the last column holds it
     return written;
 }
@@ -242,10 +243,10 @@ int write_character(std::string &o, Shown &st, const Segment &g, int i, int col,
 void write_segment(std::string &o, Shown &st, const Segment &g, const Frame &f) {
     const Layout &l = f.l;
     set_colours(o, st, g, l);
-    const int row = l.top + g.first / 80, col0 = l.left + g.first % 80;
+    const int row = l.top + g.first / kScreenWidth, col0 = l.left + g.first % kScreenWidth;
     bridge_gap(o, st, col0, row, l);
     for (int i = g.first; i < g.end;) {
-        const int col = l.left + i % 80;
+        const int col = l.left + i % kScreenWidth;
         if (row != st.at_row || col != st.at_col) append_move(o, st.at_col, st.at_row, col, row);
         st.at_row = row;
         if (const int erased = erase_blanks(o, st, g, i, col, f)) {
@@ -271,7 +272,7 @@ SgrSizes sgr_sizes(const Layout &l) {
 
 // The bytes of cursor move and colour change that bring the terminal from st to segment g.
 std::size_t reach(const Shown &st, const Segment &g, const Layout &l, const SgrSizes &sizes) {
-    const int row = l.top + g.first / 80, col0 = l.left + g.first % 80;
+    const int row = l.top + g.first / kScreenWidth, col0 = l.left + g.first % kScreenWidth;
     const bool there = row == st.at_row && col0 == st.at_col;
     const std::size_t move = there ? 0 : plan_move(st.at_col, st.at_row, col0, row).size;
     const int fg = g.fg >= 0 && g.fg != st.fg ? g.fg : -1, bg = g.bg != st.bg ? g.bg : -1;
@@ -381,8 +382,8 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
     if (!segments.empty() && clear_in_one_colour(out, s, f)) segments.clear();
     write_segments(out, s, segments, f);
     // Cells outside a terminal too small for the screen count as written.
-    if (l.left + 80 > l.cols || l.top + 25 > l.rows)
-        for (int i = 0; i < 2000; ++i)
+    if (l.left + kScreenWidth > l.cols || l.top + kScreenHeight > l.rows)
+        for (int i = 0; i < kScreenCells; ++i)
             if (!f.inside(i)) s.cells[std::size_t(i)] = f.wanted(i);
     s.valid = true;
     place_cursor(out, s, c, l);

@@ -13,6 +13,8 @@
 
 namespace term {
 
+using platform::kScreenCells, platform::kScreenHeight, platform::kScreenWidth;
+
 // One cell as the terminal shows it: the character, foreground 0-15, background 0-7.
 struct Cell {
     std::uint8_t ch = 0, fg = 0, bg = 0;
@@ -31,7 +33,8 @@ struct Layout {
     Colours colours = Colours::True;
     const Glyphs *glyphs = nullptr;
     int left = 0, top = 0;     // terminal cells before column 1 and above row 1
-    int cols = 80, rows = 25;  // the terminal's size
+    int cols = kScreenWidth;   // the terminal's size: its columns
+    int rows = kScreenHeight;  // and rows
     bool erase = false;        // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
     bool repeat = false;       // REP repeats the character before it (not in GNU screen)
     bool shift = false;        // ICH and DCH insert and delete a cell, moving the rest of the row
@@ -42,7 +45,7 @@ struct Layout {
 // the next frame clears the terminal and writes every cell.
 struct Shown {
     bool valid = false;
-    std::array<Cell, 2000> cells{};
+    std::array<Cell, kScreenCells> cells{};
     int fg = -1, bg = -1;          // the colours in force, -1 unknown
     int at_col = -1, at_row = -1;  // the terminal's cursor, 0-based terminal cells, -1 unknown
     int visible = -1;              // the cursor shown (1), hidden (0), unknown (-1)
@@ -53,7 +56,7 @@ struct Shown {
 // background alone while blink_on is false.
 Cell shown_cell(std::uint8_t ch, std::uint8_t attr, bool blink_on);
 
-// Appends to out the bytes that bring the terminal from `shown` to the image img (4000 bytes)
+// Appends to out the bytes that bring the terminal from `shown` to the image img (kScreenBytes bytes)
 // with cursor c, and updates `shown`: inside one synchronized update when it could be seen half
 // drawn (more than one run of cells changes, and it is not short). Appends nothing when the
 // terminal shows all of it already.

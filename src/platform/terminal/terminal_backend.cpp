@@ -96,7 +96,7 @@ void TerminalBackend::stop() {
     // The last picture, unless that means waiting for a bigger terminal or the terminal is gone;
     // and the probe's answers still on their way, so that none reaches the shell.
     try {
-        if (cols >= 80 && rows >= 25) flush();
+        if (cols >= kScreenWidth && rows >= kScreenHeight) flush();
         const std::uint64_t until = probed_at + kProbeMs;
         while (probed_at && !answers.attributes && monotonic_ms() < until) wait_input(next_wake(until));
     } catch (const ExitRequest &) {}
@@ -112,8 +112,8 @@ void TerminalBackend::read_size() {
     }
     layout.cols = cols;
     layout.rows = rows;
-    layout.left = cols > 80 ? (cols - 80) / 2 : 0;
-    layout.top = rows > 25 ? (rows - 25) / 2 : 0;
+    layout.left = cols > kScreenWidth ? (cols - kScreenWidth) / 2 : 0;
+    layout.top = rows > kScreenHeight ? (rows - kScreenHeight) / 2 : 0;
     shown.valid = false;
 }
 
@@ -156,7 +156,7 @@ void TerminalBackend::wait_small() {
     const std::size_t queued = pending.size();
     const bool at_start = !editing;
     bool notice_shown = false, alt_x = false;
-    while (cols < 80 || rows < 25) {
+    while (cols < kScreenWidth || rows < kScreenHeight) {
         if (!notice_shown) {
             out = term::small_notice(cols, rows, at_start);
             write_all(term::kOut, out.data(), out.size());
@@ -187,7 +187,7 @@ void TerminalBackend::wait_small() {
 
 void TerminalBackend::flush() {
     if (!term::terminal_taken()) return;
-    if (cols < 80 || rows < 25) wait_small();
+    if (cols < kScreenWidth || rows < kScreenHeight) wait_small();
     const bool blink_on = (monotonic_ms() / kBlinkMs) % 2 == 0;
     // Nothing new since the last frame: the terminal shows it all already.
     if (shown.valid && blink_on == flushed_blink && cursor.shape == flushed_cursor.shape &&

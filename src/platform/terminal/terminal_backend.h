@@ -62,7 +62,7 @@ private:
     term::ColourSigns signs;
     term::Layout layout;
     term::Glyphs glyphs;
-    int cols = 80, rows = 25;
+    int cols = kScreenWidth, rows = kScreenHeight;
 
     std::vector<std::uint8_t> input;    // bytes read and not decoded yet
     std::uint64_t escape_deadline = 0;  // when a pending incomplete sequence times out; 0 none
