@@ -66,8 +66,8 @@ std::string wait_line(const std::string &holder) {
 }
 
 // A wait for another run's lock: a box says so, and who holds it, for as long as it lasts. Esc
-// stops the wait; other keys typed meanwhile are dropped. The keys come from the keyboard: the
-// wait is no part of a recording or of its playback.
+// stops the wait; another key typed meanwhile stays for what reads keys next. The keys come
+// from the keyboard: the wait is no part of a recording or of its playback.
 bool lock_wait(const platform::LockWait &wait, platform::WaitPhase phase) {
     if (phase == platform::WaitPhase::Ends) {
         if (WaitBox != 0) CloseWindow(WaitBox);
@@ -78,9 +78,9 @@ bool lock_wait(const platform::LockWait &wait, platform::WaitPhase phase) {
         const std::string line = wait_line(wait.holder);
         WaitBox = Say(MessageRow, NoBlankRows, LightGrey, Black, line.c_str(), NoShadow, Black, Black, SayLeavesOpen);
     }
-    while (platform::kbhit())
-        if (platform::bioskey(0) == keys::Esc) return false;
-    return true;
+    if (platform::kbhit() == 0 || platform::bioskey(1) != keys::Esc) return true;
+    platform::bioskey(0);
+    return false;
 }
 
 // The palette from a colour file, noted for the report at the end of the run. One read while
