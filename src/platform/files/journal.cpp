@@ -77,14 +77,14 @@ Recovery::Found judge(const JournalRead &j, bool exists, const struct stat &ts, 
     return Recovery::Found::Restored;
 }
 
-// Moves the journal aside, under the lowest numbered name beside it not taken: another name of
-// it, then its own removed.
+// Moves the journal aside, under the next numbered name beside it: another name of it, then its
+// own removed.
 int move_aside(const std::string &journal, Recovery &r) {
+    // Another name of it needs no permission to read it; a copy, where no link can be made, does.
     const int in = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return errno;
-    struct stat st;
-    int err = ::fstat(in, &st) != 0 ? errno : keep_numbered(journal, in, st, journal, false, r.aside, true);
-    ::close(in);
+    struct stat st = {};
+    const int err = in >= 0 && ::fstat(in, &st) != 0 ? errno : keep_numbered(journal, in, st, journal, false, r.aside, true);
+    if (in >= 0) ::close(in);
     if (err) return err;
     if (::unlink(journal.c_str()) != 0) return errno;
     return sync_directory(journal);
@@ -145,14 +145,11 @@ void deal_with_journal(const std::string &target, bool look, Recovery &r) {
     // The journal's bytes, and what they prove.
     std::string bytes;
     const int in = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) {
-        r.found = Recovery::Found::Unproven;
-        r.err = errno;
-        return;
-    }
-    const bool whole = read_all(in, bytes, kLargestJournal);
-    ::close(in);
-    JournalRead j = whole ? read_journal(bytes) : JournalRead{"it is longer than any journal", {}, {}};
+    const bool whole = in >= 0 && read_all(in, bytes, kLargestJournal);
+    if (in >= 0) ::close(in);
+    const JournalRead j = in < 0   ? JournalRead{"it cannot be read", {}, {}}
+                          : !whole ? JournalRead{"it cannot be read whole", {}, {}}
+                                   : read_journal(bytes);
     // The file it names, and what it holds.
     struct stat ts;
     const bool exists = ::lstat(target.c_str(), &ts) == 0;
