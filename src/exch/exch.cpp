@@ -130,7 +130,10 @@ int LoadColours(const char *name, const std::function<void(const LineRead &)> &s
         LoadNote.err = errno;
         return 0;
     }
-    if (platform::same_file(snap, ColourFileName)) ColourFileRead = snap.bytes;
+    // A file read while another run may be writing it is not taken as what vegu.col holds: a
+    // save then keeps what it finds there.
+    LoadNote.unsure = snap.unlocked;
+    if (!snap.unlocked && platform::same_file(snap, ColourFileName)) ColourFileRead = snap.bytes;
     // The first line, read in a piece of at most kHeaderBytes, must be the header line exactly.
     char str[kPieceBytes + 1];
     const std::size_t first = read_piece(str, kHeaderBytes + 1, f);

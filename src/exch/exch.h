@@ -35,6 +35,7 @@ struct LoadOutcome {
     int err = 0;                   // why the file could not be opened or read; 0 when it was
     const char *header = nullptr;  // why its first line is not the header; null when it is
     int entries = 0;               // entries filled
+    bool unsure = false;           // read while another run held the lock: it may not be whole
 };
 extern LoadOutcome LoadNote;
 

@@ -122,6 +122,37 @@ TEST(EdLine, Keys) {
     }
 }
 
+// The comment field of a recording, 30 cells for up to 80 characters, holding a text one
+// shorter than the field, as long as it, and one longer, with the cursor at its start (as the
+// field opens, and after End Home) and behind its end: the right marker only while text lies
+// beyond the last cell, the left one only while text lies before the first.
+TEST(EdLine, ATextThatExactlyFillsTheFieldShowsNoMarker) {
+    const char *const t29 = "abcdefghijklmnopqrstuvwxyzABC", *const t30 = "abcdefghijklmnopqrstuvwxyzABCD",
+                      *const t31 = "abcdefghijklmnopqrstuvwxyzABCDE";
+    // clang-format off
+    const Case filled[] = {
+        {"29 characters, as the field opens", t29, 80, 30, 1, 0, "Enter",          1, t29, "abcdefghijklmnopqrstuvwxyzABC ", 0,  1},
+        {"29 characters, End",                t29, 80, 30, 1, 0, "End Enter",      1, t29, "abcdefghijklmnopqrstuvwxyzABC ", 29, 1},
+        {"29 characters, End Home",           t29, 80, 30, 1, 0, "End Home Enter", 1, t29, "abcdefghijklmnopqrstuvwxyzABC ", 0,  1},
+        {"30 characters, as the field opens", t30, 80, 30, 1, 0, "Enter",          1, t30, "abcdefghijklmnopqrstuvwxyzABCD", 0,  1},
+        {"30 characters, End",                t30, 80, 30, 1, 0, "End Enter",      1, t30, "◄cdefghijklmnopqrstuvwxyzABCD ", 29, 1},
+        {"30 characters, End Home",           t30, 80, 30, 1, 0, "End Home Enter", 1, t30, "abcdefghijklmnopqrstuvwxyzABCD", 0,  1},
+        {"30 of at most 30, End",             t30, 30, 30, 1, 0, "End Enter",      1, t30, "abcdefghijklmnopqrstuvwxyzABCD", 29, 1},
+        {"30 of at most 30, End Home",        t30, 30, 30, 1, 0, "End Home Enter", 1, t30, "abcdefghijklmnopqrstuvwxyzABCD", 0,  1},
+        {"31 characters, as the field opens", t31, 80, 30, 1, 0, "Enter",          1, t31, "abcdefghijklmnopqrstuvwxyzABC►", 0,  1},
+        {"31 characters, End",                t31, 80, 30, 1, 0, "End Enter",      1, t31, "◄defghijklmnopqrstuvwxyzABCDE ", 29, 1},
+        {"31 characters, End Home",           t31, 80, 30, 1, 0, "End Home Enter", 1, t31, "abcdefghijklmnopqrstuvwxyzABC►", 0,  1},
+    };
+    // clang-format on
+    for (const Case &c : filled) {
+        vt::Machine m;
+        const Edited r = edit(m, c.text, c.len, c.vlen, c.step, c.vew, c.keys);
+        EXPECT_EQ(r.text, c.out) << c.what;
+        EXPECT_EQ(r.field, c.field) << c.what;
+        EXPECT_EQ(r.cursor, c.cursor) << c.what;
+    }
+}
+
 // The mode indicator as each composition showed it.
 std::vector<std::string> indicator_states(vt::Machine &m, int vew, const char *typed) {
     std::vector<std::string> seen;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -184,6 +185,35 @@ TEST_F(HostileDirectory, AJournalLeftByAFinishedSaveGoesAtTheNextStart) {
             << marked;
         EXPECT_EQ(files().at("vegu.col"), saved) << marked;
     }
+}
+
+// A directory its user may write in but not read (mode 0333): it cannot be locked, nor its
+// change of names made last, so the save fails and says why, and nothing is left behind. Root
+// may read any directory: the run is then that of the user nobody.
+TEST(HostileDirectoryRunner, ADirectoryThatCannotBeReadIsNotTakenAsLocked) {
+    vt::TempDir d;
+    const std::string box = d.file("box");
+    fs::create_directory(box);
+    std::vector<std::string> argv;
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
+        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        fs::permissions(d.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    { std::ofstream(box + "/vegu.col", std::ios::binary) << P1; }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(box.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown((box + "/vegu.col").c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(box + "/vegu.col",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_EQ(chmod(box.c_str(), 0333), 0);
+    argv.insert(argv.end(), {VEGU_RENDER_BINARY, "--dir", box, "--type", "Alt-X y x n"});
+    const vt::Render r = vt::run_process(argv, vt::Capture::Err);
+    ASSERT_EQ(chmod(box.c_str(), 0755), 0);
+    EXPECT_EQ(r.output, "vegu-colour-render: palette not saved to vegu.col: Permission denied\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(in_words(vt::entries(box)), (std::map<std::string, std::string>{{"vegu.col", "P1"}}));
 }
 
 // A box that fits the screen says the reason too.

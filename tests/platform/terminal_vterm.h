@@ -72,6 +72,13 @@ public:
         vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
         return Cell{c.chars[0], rgb(c.fg), rgb(c.bg), c.attrs.blink != 0};
     }
+    // Cell (col, row), 0-based, as libvterm holds it: its colours as sent (an index of the
+    // sixteen, or the terminal's default) and its attributes.
+    VTermScreenCell held_cell(int col, int row) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+        return c;
+    }
     // The text of one row, empty cells as blanks.
     std::string row_text(int row) const {
         std::string s;

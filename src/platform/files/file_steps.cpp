@@ -110,6 +110,11 @@ int open_directory_step(FileStep step, const std::string &dir, int &fd) {
     return fd >= 0 ? 0 : errno;
 }
 
+int unlink_step(FileStep step, const std::string &name) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
 int truncate_step(FileStep step, int fd, off_t length) {
     if (const int fault = take_fault(step)) return fault;
     return ::ftruncate(fd, length) == 0 ? 0 : errno;

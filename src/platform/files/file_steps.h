@@ -29,6 +29,7 @@ int stat_step(FileStep step, const std::string &name, struct stat &st);
 int close_stream_step(FileStep step, std::FILE *f);
 int rename_step(FileStep step, const std::string &from, const std::string &to);
 int link_step(FileStep step, const std::string &from, const std::string &to);
+int unlink_step(FileStep step, const std::string &name);
 int truncate_step(FileStep step, int fd, off_t length);
 int lock_step(FileStep step, int fd, int how);
 // The open of a directory, its fault counted.

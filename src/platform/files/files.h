@@ -41,6 +41,9 @@ struct Snapshot {
     dev_t dev = 0;
     ino_t ino = 0;
     mode_t kind = 0;  // the type bits (S_IFMT) of what was opened; 0 when nothing was
+    // Read without the lock, which another run held past the wait: it may be in the middle of
+    // writing the file, which then need not be whole.
+    bool unlocked = false;
 };
 // The largest file a snapshot is taken of; a larger one is read as a stream.
 inline constexpr std::size_t kLargestSnapshot = 1 << 20;
@@ -49,7 +52,8 @@ inline constexpr std::size_t kLargestSnapshot = 1 << 20;
 // (a named pipe without a writer reads as empty). Given `snap`, a regular file of at most
 // kLargestSnapshot bytes is read whole at once, under the lock that saves take, so that a save
 // of another run in the middle of its write is never half read; the stream then reads from
-// snap->bytes, which must outlive it.
+// snap->bytes, which must outlive it. Where the wait for the lock is given up, the file is read
+// all the same, and snap->unlocked says so.
 std::FILE *open_for_reading(const char *name, Snapshot *snap = nullptr);
 
 // Whether `name` leads to the file the snapshot was taken of.

@@ -321,8 +321,7 @@ void take_back(InPlace &p, const char *backup, SaveOutcome &out) {
 // putting it back. A removal that a power cut undoes brings back a journal that the new
 // contents in the file likewise make go.
 void finish(const InPlace &p, SaveOutcome &out) {
-    int err = take_fault(FileStep::RemoveJournal);
-    if (!err && ::unlink(p.journal.c_str()) != 0) err = errno;
+    const int err = unlink_step(FileStep::RemoveJournal, p.journal);
     if (!err) {
         sync_directory(p.journal);
         return;

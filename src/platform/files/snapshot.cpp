@@ -26,6 +26,7 @@ std::FILE *open_for_reading(const char *name, Snapshot *snap) {
     std::string target;
     if (follow_links(name, target) != 0) target = name;
     DirLock lock({target}, LOCK_SH);
+    snap->unlocked = lock.err != 0;
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;

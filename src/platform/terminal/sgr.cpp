@@ -53,10 +53,16 @@ struct SeenColours {
     std::array<int, 16> x256, fg16, bg8;
 };
 
-int nearest_vga(std::uint32_t rgb, int count) {
-    int best = 0;
-    for (int v = 1; v < count; ++v)
-        if (distance(vga::rgb[std::size_t(v)], rgb) < distance(vga::rgb[std::size_t(best)], rgb)) best = v;
+bool grey(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) == (rgb & 0xFF) && (rgb >> 8 & 0xFF) == (rgb & 0xFF); }
+
+// The nearest of the first `count` VGA colours, or of the greys among them: without colour
+// vision a grey alone may stand for a colour, where a brown is nearer to some greys.
+int nearest_vga(std::uint32_t rgb, int count, bool greys_only) {
+    int best = -1;
+    for (int v = 0; v < count; ++v) {
+        if (greys_only && !grey(vga::rgb[std::size_t(v)])) continue;
+        if (best < 0 || distance(vga::rgb[std::size_t(v)], rgb) < distance(vga::rgb[std::size_t(best)], rgb)) best = v;
+    }
     return best;
 }
 
@@ -65,10 +71,11 @@ const SeenColours &seen_colours(vision::Kind k) {
         std::array<SeenColours, vision::kSimulated.size() + 1> t{};
         for (std::size_t n = 0; n < t.size(); ++n) {
             t[n].rgb = vision::vga_seen(vision::Kind(n));
+            const bool greys_only = vision::Kind(n) == vision::Kind::Achromat;
             for (std::size_t v = 0; v < 16; ++v) {
                 t[n].x256[v] = nearest_xterm(t[n].rgb[v]);
-                t[n].fg16[v] = nearest_vga(t[n].rgb[v], 16);
-                t[n].bg8[v] = nearest_vga(t[n].rgb[v], 8);
+                t[n].fg16[v] = nearest_vga(t[n].rgb[v], 16, greys_only);
+                t[n].bg8[v] = nearest_vga(t[n].rgb[v], 8, greys_only);
             }
         }
         return t;
