@@ -43,19 +43,6 @@ std::uint64_t get64(std::string_view s, std::size_t at) {
 
 // ---- The start's look at the journal
 
-// What lies under a name that is not a regular file, in a few words.
-const char *kind_of(const std::string &name, const struct stat &st) {
-    if (S_ISDIR(st.st_mode)) return "a directory";
-    if (S_ISFIFO(st.st_mode)) return "a named pipe";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-    if (S_ISLNK(st.st_mode)) {
-        struct stat to;
-        return ::stat(name.c_str(), &to) == 0 ? "a symbolic link" : "a symbolic link that leads nowhere";
-    }
-    return "not a regular file";
-}
-
 // The longest journal read: the header and the largest file written in place.
 constexpr std::size_t kLargestJournal = kJournalHeader + kLargestSnapshot;
 
@@ -139,7 +126,7 @@ void deal_with_journal(const std::string &target, bool look, Recovery &r) {
     // Something else under its name is left as it is.
     if (!S_ISREG(js.st_mode)) {
         r.found = Recovery::Found::InTheWay;
-        r.why = kind_of(journal, js);
+        r.why = kind_of(journal, js.st_mode);
         return;
     }
     // The journal's bytes, and what they prove.
