@@ -2,6 +2,9 @@
 //
 // - from its start to its first frame, on a terminal that answers nothing (the start never
 //   waits for the terminal's answers) and on one that answers as a terminal emulator does;
+//   and on the silent one with the title screens' tune on the sound card (--sound=card, the
+//   sound library's default device writing into a file of the work directory), whose library
+//   and device are opened only once the first frame is out;
 // - the marker steps in the grid, each key's bytes against the lower bound for the change the
 //   terminal shows after it, the free-memory readout's digits included where they change.
 //
@@ -12,6 +15,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -28,16 +33,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // vegu-colour on a pseudo-terminal of 80 x 25; `answering`: the emulator's answers (the device
-// attributes) go back to it.
+// attributes) go back to it; `card`: the tune on the sound card, whose default device is a
+// file in the work directory (the sound library's configuration in a home of its own there).
 class Pty : public vt::PtyChild {
 public:
-    explicit Pty(bool answering) : e(25, 80), answering_(answering) {
+    explicit Pty(bool answering, bool card = false) : e(25, 80), answering_(answering) {
+        if (card) {
+            const std::string here = std::filesystem::current_path().string();
+            std::filesystem::create_directories(here + "/card-home");
+            std::ofstream(here + "/card-home/.asoundrc")
+                << "pcm.!default { type file slave.pcm \"null\" file \"" << here << "/card.wav\" format \"wav\" }\n";
+        }
         started = Clock::now();
-        start(25, 80, [] {
+        start(25, 80, [card] {
             setenv("TERM", "xterm-256color", 1);
             setenv("LANG", "C.UTF-8", 1);
-            for (const char *v : {"COLORTERM", "TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR"}) unsetenv(v);
-            execl(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, static_cast<char *>(nullptr));
+            // Without a display the tune rings the bell, unless it is to be on the card.
+            for (const char *v :
+                 {"COLORTERM", "TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR", "DISPLAY", "WAYLAND_DISPLAY"})
+                unsetenv(v);
+            if (card) setenv("HOME", (std::filesystem::current_path() / "card-home").c_str(), 1);
+            execl(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, card ? "--sound=card" : static_cast<char *>(nullptr),
+                  static_cast<char *>(nullptr));
         });
     }
     // Reads what comes within ms; the bytes read.
@@ -76,10 +93,10 @@ private:
 // the frame with, closed), in milliseconds.
 void BM_FirstFrame(benchmark::State &state) {
     bench::enter_work_dir();
-    const bool answering = state.range(0) == 1;
-    state.SetLabel(answering ? "answering terminal" : "silent terminal");
+    const bool answering = state.range(0) == 1, card = state.range(0) == 2;
+    state.SetLabel(answering ? "answering terminal" : card ? "silent terminal, tune on the sound card" : "silent terminal");
     for (auto _ : state) {
-        Pty p(answering);
+        Pty p(answering, card);
         if (!p.first_frame()) {
             state.SkipWithError("no first frame within 5 s");
             return;
@@ -87,7 +104,7 @@ void BM_FirstFrame(benchmark::State &state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - p.started).count());
     }
 }
-BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The terminal's screen as a screen image: each cell's character in code page 866 and, by the
 // 256 colours the frame writer sends for each VGA colour, its colours.
@@ -158,6 +175,8 @@ const bool f1 =
     bench::figure("start to first frame, silent terminal, ms", "BM_FirstFrame/0/iterations:20/manual_time", "", 0, 10);
 const bool f2 =
     bench::figure("start to first frame, answering terminal, ms", "BM_FirstFrame/1/iterations:20/manual_time", "", 0, 10);
+const bool f5 = bench::figure("start to first frame, silent terminal, tune on the sound card, ms",
+                              "BM_FirstFrame/2/iterations:20/manual_time", "", 0, 10);
 const bool f3 = bench::figure("marker step on the pty, bytes", "BM_MarkerStepOnPty", "marker", 0, 0);
 const bool f4 = bench::figure("marker step on the pty / lower bound", "BM_MarkerStepOnPty", "marker_to_lower_bound", 0, 1);
 

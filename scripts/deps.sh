@@ -21,6 +21,10 @@ tests+=(clang libbenchmark-dev)
 tests+=(libvterm-dev)
 # The manual pages' check, and the Debian package built, unpacked and checked by the tests.
 tests+=(groff-base dpkg-dev lintian)
+# The sound card's tests play the tune through libasound (the program loads it at run time and
+# builds without it) into its file device; the -dev package, of the same name in every release,
+# brings the library and its configuration.
+tests+=(libasound2-dev)
 # The test in a real terminal: xterm on a virtual X server, keys typed by xdotool, the window
 # dumped by xwd (x11-apps), in the X server's own bitmap font (xfonts-base).
 tests+=(xvfb xterm xdotool x11-apps xfonts-base)

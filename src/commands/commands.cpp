@@ -1,7 +1,9 @@
 #include "commands/commands.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands/colour_commands.h"
 #include "common/palettes.h"
@@ -28,6 +30,7 @@ const Option Options[] = {
     {"--palettes", true,  false},
     {"--palette",  true,  false},
     {"--vision",   false, false},  // with its KIND, taken out of the words before the others are looked at
+    {"--sound=",   false, false},  // with its choice in the same word, taken out as --vision is
 };
 // clang-format on
 
@@ -40,6 +43,7 @@ const Option *option_named(const char *word) {
 const char *const Usage =
     "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
     "       vegu-colour --vision KIND [FILE] [mode=make | mode=demo]\n"
+    "       vegu-colour --sound=auto|card|speaker|bell|off [FILE] [mode=...]\n"
     "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
     "       vegu-colour --check --vision KIND|all [FILE]\n"
     "       vegu-colour --palettes | --palette NAME\n"
@@ -66,6 +70,12 @@ const char *const Help =
     "               vision sees it: protan, deutan, tritan (no red, green or blue\n"
     "               cones) or achromat (no colour); the terminal's title says so.\n"
     "               Keys, screens, files and recordings stay as without it.\n"
+    "  --sound=HOW  how the title screens' tune sounds: auto (the default: the\n"
+    "               sound card where you sit at this machine, the terminal's bell\n"
+    "               over SSH or without a display of this machine), card, speaker\n"
+    "               (the PC speaker), bell, or off (no tone and no bell at all).\n"
+    "               Where the card or the speaker cannot be had, the speaker or\n"
+    "               the bell sounds in its place.\n"
     "\n"
     "Colour files, looked into without a terminal (FILE: ./vegu.col if not named):\n"
     "  --check [FILE]  what VEGU will make of the file, as FILE:LINE: error,\n"
@@ -245,9 +255,33 @@ bool take_vision(int &argc, int &end, char **argv, std::vector<vision::Kind> &vi
     return true;
 }
 
+// Takes "--sound=HOW" out of the first `end` words wherever it stands, the last one counting,
+// into sound. A HOW that names no choice is a usage error.
+bool take_sound(int &argc, int &end, char **argv, term::SoundChoice &sound, std::FILE *err, int &code) {
+    constexpr std::string_view prefix = "--sound=";
+    for (int i = 1; i < end; ++i) {
+        const std::string_view word = argv[i];
+        if (word != "--sound" && word.substr(0, prefix.size()) != prefix) continue;
+        const auto choice = word == "--sound" ? std::nullopt : term::sound_choice_named(word.substr(prefix.size()));
+        if (!choice) {
+            if (word != "--sound") std::fprintf(err, "vegu-colour: no sound named \"%s\"\n", argv[i] + prefix.size());
+            std::fprintf(err, "usage: vegu-colour --sound=%s\n", term::sound_words().c_str());
+            code = UsageError;
+            return false;
+        }
+        sound = *choice;
+        for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --end;
+        --i;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code, std::vector<vision::Kind> &visions) {
+bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code, std::vector<vision::Kind> &visions,
+                   term::SoundChoice &sound) {
     // Options end at the first "--"; the words after it are the program's, whatever they hold.
     int end = 1;
     while (end < argc && std::strcmp(argv[end], "--") != 0) ++end;
@@ -268,6 +302,11 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     }
     // --vision KIND may stand anywhere before it; the places of the others are counted without it.
     if (!take_vision(argc, end, argv, visions, err, code)) return true;
+    // And --sound=HOW, which goes with the editor alone.
+    const int before_sound = argc;
+    if (!take_sound(argc, end, argv, sound, err, code)) return true;
+    if (argc != before_sound && end > 1 && option_named(argv[1]) && option_named(argv[1])->first)
+        return usage_error(err, std::string("--sound goes with the editor, not ") + argv[1], code);
     // Every other word that begins with "--" must be an option, in its place, before anything
     // is drawn: a mistyped one would otherwise be taken for a colour file's name.
     for (int i = 1; i < end; ++i) {

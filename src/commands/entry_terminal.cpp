@@ -10,7 +10,8 @@
 int main(int argc, char **argv) {
     int code = 0;
     std::vector<vision::Kind> visions;
-    if (AnswerCommand(argc, argv, stdout, stderr, code, visions)) return std::fflush(stdout) == 0 ? code : 1;
+    term::SoundChoice sound = term::SoundChoice::Auto;
+    if (AnswerCommand(argc, argv, stdout, stderr, code, visions, sound)) return std::fflush(stdout) == 0 ? code : 1;
     ShownVision = visions.empty() ? vision::Kind::Normal : visions[0];
-    return platform::run_terminal(argc, argv, vegu_main, ShownVision);
+    return platform::run_terminal(argc, argv, vegu_main, ShownVision, sound);
 }

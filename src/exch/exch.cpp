@@ -179,46 +179,64 @@ std::string LoadFault(const char *name) {
     return {};
 }
 
+namespace {
+
+// The words of one finding, each kind its own: the journal shown, and the reason of a step that
+// failed, in brackets.
+std::string untrusted_clause(const platform::Recovery &r, const std::string &journal, const std::string &reason) {
+    const std::string col = ColourFileName;
+    const std::string clause = journal + " cannot be trusted as the journal of " + col + " (" + r.why + "): ";
+    if (r.looked) return clause + "left as it is; a start of the editor moves it aside";
+    if (r.err) return clause + "not moved aside" + reason + ", " + col + " left as it is";
+    return clause + "moved aside as " + platform::shown_name(r.aside) + ", " + col + " left as it is";
+}
+
+std::string spent_clause(const platform::Recovery &r, const std::string &journal, const std::string &reason) {
+    const std::string of =
+        journal + (r.found == platform::Recovery::Found::Finished ? ", left by a save that finished"
+                                                                  : ", left by a save that wrote nothing");
+    if (r.looked) return of + ", found and left as it is";
+    if (r.err && r.marked) return of + ", could not be removed" + reason + ": it is marked done, never put back";
+    if (r.err) return of + ", could not be removed" + reason;
+    return {};
+}
+
+std::string restored_clause(const platform::Recovery &r, const std::string &journal, const std::string &reason) {
+    const std::string col = ColourFileName;
+    std::string clause;
+    if (r.looked)
+        clause = journal + ", left by a save that did not finish, found and left as it is: a start of the editor puts " +
+                 col + " back from it";
+    else if (r.err) clause = journal + ", left by a save that did not finish, not put back into " + col + reason;
+    else clause = col + " put back from " + journal + ", left by a save that did not finish";
+    if (!r.kept.empty()) clause += "; what " + col + " held kept as " + platform::shown_name(r.kept);
+    return clause;
+}
+
+std::string leftovers_clause(const platform::Recovery &r) {
+    if (!r.looked || r.leftovers.empty()) return {};
+    std::string names;
+    for (const std::string &n : r.leftovers) names += (names.empty() ? "" : ", ") + platform::shown_name(n);
+    return "temporary files of a save that did not finish, left as they are: " + names;
+}
+
+}  // namespace
+
 std::string RecoveryClause(const platform::Recovery &r) {
     using Found = platform::Recovery::Found;
-    const std::string col = ColourFileName;
     const std::string journal = platform::shown_name(r.journal);
     const std::string reason = r.err ? std::string(" (") + platform::error_text(r.err) + ")" : "";
-    const char *why = r.why ? r.why : "";
     std::string clause;
     switch (r.found) {
     case Found::Nothing: break;
-    case Found::InTheWay: clause = journal + " is " + why + ", not a journal: left as it is"; break;
-    case Found::Unproven:
-        clause = journal + " cannot be trusted as the journal of " + col + " (" + why + "): ";
-        if (r.looked) clause += "left as it is; a start of the editor moves it aside";
-        else if (r.err) clause += "not moved aside" + reason + ", " + col + " left as it is";
-        else clause += "moved aside as " + platform::shown_name(r.aside) + ", " + col + " left as it is";
-        break;
+    case Found::InTheWay: clause = journal + " is " + r.why + ", not a journal: left as it is"; break;
+    case Found::Unproven: clause = untrusted_clause(r, journal, reason); break;
     case Found::Finished:
-    case Found::Unchanged: {
-        const std::string of = journal + (r.found == Found::Finished ? ", left by a save that finished"
-                                                                     : ", left by a save that wrote nothing");
-        if (r.looked) clause = of + ", found and left as it is";
-        else if (r.err && r.marked) clause = of + ", could not be removed" + reason + ": it is marked done, never put back";
-        else if (r.err) clause = of + ", could not be removed" + reason;
-        break;
+    case Found::Unchanged: clause = spent_clause(r, journal, reason); break;
+    case Found::Restored: clause = restored_clause(r, journal, reason); break;
     }
-    case Found::Restored:
-        if (r.looked)
-            clause = journal + ", left by a save that did not finish, found and left as it is: a start of the editor puts " +
-                     col + " back from it";
-        else if (r.err) clause = journal + ", left by a save that did not finish, not put back into " + col + reason;
-        else clause = col + " put back from " + journal + ", left by a save that did not finish";
-        if (!r.kept.empty()) clause += "; what " + col + " held kept as " + platform::shown_name(r.kept);
-        break;
-    }
-    if (r.looked && !r.leftovers.empty()) {
-        std::string names;
-        for (const std::string &n : r.leftovers) names += (names.empty() ? "" : ", ") + platform::shown_name(n);
-        clause += (clause.empty() ? "" : "; ") +
-                  std::string("temporary files of a save that did not finish, left as they are: ") + names;
-    }
+    const std::string left = leftovers_clause(r);
+    if (!left.empty()) clause += (clause.empty() ? "" : "; ") + left;
     return clause;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/shown_name.h"
 #include "render/key_list.h"
 #include "render/picture.h"
+#include "render/wav.h"
 
 namespace render {
 
@@ -52,6 +53,11 @@ const std::string usage =
     "  --html FILE        write the final screen as a self-contained HTML page\n"
     "  --cast FILE        write every composition of the run as an asciicast v2\n"
     "                     recording\n"
+    "  --wav FILE         write what the run's speaker played as a 16-bit mono\n"
+    "                     WAV file at " +
+    std::to_string(kWavRate) +
+    " Hz: each tone a square wave, and silence\n"
+    "                     between the tones as long as the run's clock says\n"
     "  --vision KIND      draw the --png, --html and --cast pictures as a person\n"
     "                     with this colour vision sees them: protan, deutan,\n"
     "                     tritan or achromat (--raw, --text and files unchanged)\n"
@@ -137,6 +143,7 @@ const Valued valued[] = {
     {"--text", set<&Options::text>}, {"--png", set<&Options::png>},
     {"--font", set<&Options::font>}, {"--html", set<&Options::html>},
     {"--cast", set<&Options::cast>}, {"--vision", take_vision},
+    {"--wav", set<&Options::wav>},
 };
 
 // Writes text on standard output, for --help and --version: the status to end with.
@@ -149,7 +156,7 @@ int answer(const std::string &text) {
 void name_from_start(Options &o) {
     char here[4096];
     const std::string start_dir = getcwd(here, sizeof here) ? here : ".";
-    for (std::string *name : {&o.raw, &o.text, &o.png, &o.font, &o.html, &o.cast})
+    for (std::string *name : {&o.raw, &o.text, &o.png, &o.font, &o.html, &o.cast, &o.wav})
         if (!name->empty() && (*name)[0] != '/') *name = start_dir + "/" + *name;
 }
 

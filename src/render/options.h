@@ -33,6 +33,7 @@ struct Options {
     std::uint64_t free = kDefaultFreeMemory;
     platform::Date date = platform::local_today();
     std::string raw, text, png, html, cast;
+    std::string wav;  // the sound the run played
     std::string font = kConsoleFont;
     vision::Kind vision = vision::Kind::Normal;
     std::vector<std::string> words;  // the program's own

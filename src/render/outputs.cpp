@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/shown_name.h"
+#include "render/wav.h"
 
 namespace render {
 
@@ -54,6 +55,10 @@ bool write_outputs(const Options &o, const std::uint8_t *img, const Font &font, 
     if (!o.html.empty()) ok = write_output(o.html, screen_html(img, colours)) && ok;
     if (!o.cast.empty()) ok = write_output(o.cast, cast.text) && ok;
     return ok;
+}
+
+bool write_sound(const Options &o, const std::vector<platform::Tone> &speaker, std::uint64_t end_ms) {
+    return o.wav.empty() || write_output(o.wav, wav_of(speaker, end_ms));
 }
 
 }  // namespace render

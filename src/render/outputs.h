@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/options.h"
 #include "render/picture.h"
@@ -19,5 +20,9 @@ bool load_picture_font(const std::string &name, Font &font);
 // Writes each output that o names, of the final screen img, the pictures in `colours`; each
 // that cannot be written is said on standard error. False when any could not be.
 bool write_outputs(const Options &o, const std::uint8_t *img, const Font &font, const Cast &cast, const Colours16 &colours);
+
+// Writes the WAV file of what the speaker played, to end_ms on the run's clock, where o names
+// one; said on standard error when it cannot be written. False then.
+bool write_sound(const Options &o, const std::vector<platform::Tone> &speaker, std::uint64_t end_ms);
 
 }  // namespace render

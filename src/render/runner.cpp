@@ -77,7 +77,8 @@ int render_run(int argc, char **argv, Program program) {
     const RunResult r = run_virtual(b, program, o.words);
 
     // The outputs, then the program's word on its files, then how the run ended.
-    const bool written = write_outputs(o, b.screen, font, cast, colours);
+    const bool pictures = write_outputs(o, b.screen, font, cast, colours);
+    const bool written = write_sound(o, b.speaker, b.now_ms) && pictures;
     if (!r.report.empty()) std::fprintf(stderr, "vegu-colour-render: %s\n", r.report.c_str());
     if (r.stopped) std::printf("stopped: waiting for a key\n");
     else std::printf("exit %d\n", r.code);

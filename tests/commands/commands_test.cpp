@@ -66,6 +66,7 @@ TEST(Commands, AWordWithTwoDashesThatIsNoOptionIsAUsageError) {
         EXPECT_EQ(err.output, std::string(c.first_line) + "\n" +
                                   "usage: vegu-colour [FILE] [mode=make | mode=demo]\n"
                                   "       vegu-colour --vision KIND [FILE] [mode=make | mode=demo]\n"
+                                  "       vegu-colour --sound=auto|card|speaker|bell|off [FILE] [mode=...]\n"
                                   "       vegu-colour --check [FILE] | --list [FILE] | --diff OLD NEW\n"
                                   "       vegu-colour --check --vision KIND|all [FILE]\n"
                                   "       vegu-colour --palettes | --palette NAME\n"

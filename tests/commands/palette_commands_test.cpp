@@ -88,6 +88,11 @@ TEST(PaletteCommands, UnknownNamesAreUsageErrors) {
         {{"--vision", "all"}, "--vision all goes with --check"},
         {{"--list", "--vision", "deutan"}, "--vision goes with --check or the editor, not --list"},
         {{"--palette", "bw", "--vision", "deutan"}, "--vision goes with --check or the editor, not --palette"},
+        {{"--sound=loud"}, "no sound named \"loud\"\nusage: vegu-colour --sound=auto|card|speaker|bell|off\n"},
+        {{"my.col", "--sound=", "mode=make"}, "no sound named \"\"\nusage: vegu-colour --sound=auto|card"},
+        {{"--sound", "off"}, "usage: vegu-colour --sound=auto|card|speaker|bell|off\n"},
+        {{"--sound=OFF"}, "no sound named \"OFF\""},
+        {{"--check", "--sound=off"}, "--sound goes with the editor, not --check"},
     };
     for (const Case &c : cases) {
         vt::TempDir d;
@@ -101,6 +106,13 @@ TEST(PaletteCommands, UnknownNamesAreUsageErrors) {
     const vt::Render editor = run(d, {"--vision", "deutan", "listx"}, vt::Capture::Err);
     EXPECT_EQ(editor.status, 1);
     EXPECT_NE(editor.output.find("must be a terminal"), std::string::npos) << editor.output;
+    // And with --sound=HOW, wherever it stands before "--"; after it, it is a file's name.
+    for (const std::vector<std::string> &words :
+         {std::vector<std::string>{"listx", "--sound=off"}, {"--sound=bell", "--vision", "deutan", "listx", "mode=make"}}) {
+        const vt::Render sound = run(d, words, vt::Capture::Err);
+        EXPECT_EQ(sound.status, 1) << words[0];
+        EXPECT_NE(sound.output.find("must be a terminal"), std::string::npos) << sound.output;
+    }
 }
 
 // The built-in palette to each viewer: the active field of VEGU's selector, red on light grey

@@ -1,7 +1,8 @@
-// Power cuts: the file-system calls of a save recorded with strace, and from them every state a
-// power cut may leave on disk, built in a directory; the program is started on each, and then
-// vegu.col holds the whole old or the whole new palette, anything else is kept where the start's
-// message says, and nothing else is lost.
+// Power cuts: the file-system calls of a save, or of a start putting back a save killed
+// midway, recorded with strace, and from them every state a power cut may leave on disk, built
+// in a directory; the program is started on each, and then vegu.col holds the whole old or the
+// whole new palette, anything else is kept where the start's message says, and nothing else is
+// lost.
 //
 // What a cut may leave, after the calls up to some point, under two rules:
 //   ext4   (data=ordered) changes of names and sizes reach the disk in the order made, and all
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -352,8 +354,9 @@ std::vector<std::map<std::size_t, std::size_t>> states_at(const Recorded &r, std
 
 struct PowerLayout {
     const char *name;
-    bool in_place;  // vegu.col has another name (elsewhere/other.col) and is written over in place
-    bool bak;       // a vegu.bak exists already, so none is made
+    bool in_place;         // vegu.col has another name (elsewhere/other.col) and is written over in place
+    bool bak;              // a vegu.bak exists already, so none is made
+    bool restore = false;  // the calls are those of a start that puts back a save killed midway
 };
 void PrintTo(const PowerLayout &l, std::ostream *os) { *os << l.name; }
 
@@ -362,6 +365,7 @@ const PowerLayout power_layouts[] = {
     {"rename_beside_a_backup", false, true},
     {"in_place_making_a_backup", true, false},
     {"in_place_beside_a_backup", true, true},
+    {"start_putting_back_a_save_killed_midway", true, false, true},
 };
 
 class PowerCut : public ::testing::TestWithParam<PowerLayout> {};
@@ -374,22 +378,47 @@ TEST_P(PowerCut, EveryStateACutMayLeaveStartsWithAWholePalette) {
     fs::create_directory(run_dir);
     fs::create_directory(elsewhere);
     const std::string col = run_dir + "/vegu.col", bak = run_dir + "/vegu.bak";
-    write_file(col, old_palette());
+    // A start that puts vegu.col back: a save in place of a shorter palette killed before the
+    // cut to its length, which leaves neither palette in vegu.col and the journal beside it.
+    const std::string old = l.restore ? old_palette() + std::string(3000, ';') + "\r\n" : old_palette();
+    write_file(col, old);
     if (l.in_place) fs::create_hard_link(col, elsewhere + "/other.col");
     if (l.bak) write_file(bak, "the oldest palette\r\n");
     const std::vector<std::string> dirs{run_dir, elsewhere};
+    const std::vector<std::string> save = {Render, "--dir", run_dir, "--date", NewDate, "--type", "Right Enter Alt-X y"};
+    std::string torn;
+    if (l.restore) {
+        std::vector<std::string> killed = {
+            "strace", "-qq", "-o", "/dev/null", "-e", "trace=ftruncate", "-e", "inject=ftruncate:signal=KILL:when=1", "--"};
+        killed.insert(killed.end(), save.begin(), save.end());
+        ASSERT_EQ(run(killed), 128 + SIGKILL);
+        torn = read_file(col);
+        ASSERT_NE(torn, old);
+        ASSERT_TRUE(fs::exists(col + "-journal"));
+    }
 
-    // The save, traced: every byte of what it writes.
+    // The save, or the start, traced: every byte of what it writes.
     const Files start = scan(dirs);
     const std::string log = root.path + "/strace.log";
-    ASSERT_EQ(run({"strace", "-qq", "-y", "-xx", "-s", "1000000", "-o", log, "-e",
-                   "trace=openat,pwrite64,ftruncate,fallocate,fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,"
-                   "unlinkat",
-                   "--", Render, "--dir", run_dir, "--date", NewDate, "--type", "Right Enter Alt-X y"}),
-              0);
+    std::vector<std::string> traced = {"strace",
+                                       "-qq",
+                                       "-y",
+                                       "-xx",
+                                       "-s",
+                                       "1000000",
+                                       "-o",
+                                       log,
+                                       "-e",
+                                       "trace=openat,pwrite64,ftruncate,fallocate,fsync,fdatasync,link,linkat,rename,"
+                                       "renameat,renameat2,unlink,unlinkat",
+                                       "--"};
+    if (l.restore) traced.insert(traced.end(), {Render, "--dir", run_dir});
+    else traced.insert(traced.end(), save.begin(), save.end());
+    ASSERT_EQ(run(traced), 0);
     const Recorded rec = operations(read_file(log), start, run_dir, dirs);
-    const std::string new_palette = read_file(col);
-    ASSERT_NE(new_palette, old_palette());
+    // After a whole start that puts it back, vegu.col holds the old palette alone.
+    const std::string new_palette = l.restore ? old : read_file(col);
+    ASSERT_EQ(read_file(col), l.restore ? old : new_palette);
     ASSERT_GE(rec.ops.size(), 5u) << "the save's calls were recorded";
     // The file written over in place stays the same file, for its journal names it: it is kept
     // under a name of its own outside the directories and given back its names in each state.
@@ -435,7 +464,7 @@ TEST_P(PowerCut, EveryStateACutMayLeaveStartsWithAWholePalette) {
                                    (end > 0 ? " (the last " + rec.ops[end - 1].text + ")" : "") + "; on disk:";
                 for (const auto &[p, bytes] : before)
                     what += "\n    " + p.substr(root.path.size()) + " " + std::to_string(bytes.size()) + " bytes" +
-                            (bytes == old_palette() ? " (old)"
+                            (bytes == old           ? " (old)"
                              : bytes == new_palette ? " (new)"
                                                     : "");
 
@@ -448,21 +477,26 @@ TEST_P(PowerCut, EveryStateACutMayLeaveStartsWithAWholePalette) {
                 std::string faults;
                 auto fault = [&](const std::string &why) { faults += "\n  " + why; };
                 const std::string now = after.count(col) ? after.at(col) : "<none>";
-                if (now != old_palette() && now != new_palette) fault("vegu.col holds neither whole palette");
-                if (said.find("put back") != std::string::npos && now != old_palette())
+                if (now != old && now != new_palette) fault("vegu.col holds neither whole palette");
+                if (said.find("put back") != std::string::npos && now != old)
                     fault("said put back, but vegu.col does not hold the old palette");
                 if (l.in_place && read_file(elsewhere + "/other.col") != now) fault("other.col differs from vegu.col");
                 if (after.count(bak)) {
                     const bool as_it_was = l.bak && after.at(bak) == "the oldest palette\r\n";
-                    if (!as_it_was && after.at(bak) != old_palette())
-                        fault("vegu.bak is neither as it was nor the old palette");
+                    if (!as_it_was && after.at(bak) != old) fault("vegu.bak is neither as it was nor the old palette");
                 } else if (l.bak) {
                     fault("vegu.bak is gone");
                 }
                 for (const std::string &p : kept_as)
                     if (!after.count(p)) fault(p + " said to be kept, but not there");
+                // A numbered backup of what vegu.col held before a start put it back, which a cut
+                // kept that start from naming, keeps the user's bytes whole: it may stay.
+                auto earlier_copy = [&](const std::string &p, const std::string &bytes) {
+                    return l.restore && bytes == torn && p.rfind(col + ".~", 0) == 0;
+                };
                 for (const auto &[p, bytes] : after) {
                     if (p == col || p == bak || p == elsewhere + "/other.col" || kept_as.count(p)) continue;
+                    if (earlier_copy(p, bytes)) continue;
                     fault(p.substr(root.path.size()) + " left, and no message says why");
                 }
                 EXPECT_TRUE(faults.empty()) << what << "\n  the start said: " << said << faults;

@@ -112,7 +112,8 @@ TEST_F(HostileDirectory, EachSaveSaysWhatItDidAndTheFilesAgree) {
         {"a dangling link in the way",
          [](const vt::TempDir &d) { fs::create_symlink("nowhere", d.file(".vegu.col.tmp")); },
          {},
-         "palette saved to vegu.col, the old one kept as vegu.bak, .vegu.col.tmp (a symbolic link) in the way of a "
+         "palette saved to vegu.col, the old one kept as vegu.bak, .vegu.col.tmp (a symbolic link that leads nowhere) in "
+         "the way of a "
          "temporary file, left as it is",
          {{"vegu.col", "new"}, {"vegu.bak", "P1"}, {".vegu.col.tmp", "-> nowhere"}}},
         {"written in place, the copies' names in the way",

@@ -43,7 +43,7 @@ info=$(dpkg-deb -f "$deb" Package Version Depends Recommends)
 grep -q '^Package: vegu-colour$' <<<"$info" || fail "package name: $info"
 grep -q '^Depends: .*libc6' <<<"$info" || fail "no library dependencies: $info"
 grep -q '^Depends: .*libpng' <<<"$info" || fail "the runner's libpng is not a dependency: $info"
-grep -q '^Recommends: console-setup-linux$' <<<"$info" || fail "recommends: $info"
+grep -q '^Recommends: console-setup-linux, libasound2$' <<<"$info" || fail "recommends: $info"
 
 dpkg -x "$deb" "$tmp/x"
 while read -r f; do

@@ -158,14 +158,17 @@ int open_temporary(FileStep step, const std::string &for_name, bool locked, mode
     return EEXIST;
 }
 
-void note_in_the_way(const std::string &name, mode_t type) {
-    const char *kind = S_ISDIR(type)    ? "a directory"
-                       : S_ISFIFO(type) ? "a named pipe"
-                       : S_ISLNK(type)  ? "a symbolic link"
-                       : S_ISSOCK(type) ? "a socket"
-                                        : "a device";
-    in_the_way.push_back(name + " (" + kind + ")");
+const char *kind_of(const std::string &name, mode_t type) {
+    struct stat to;
+    if (S_ISLNK(type)) return ::stat(name.c_str(), &to) == 0 ? "a symbolic link" : "a symbolic link that leads nowhere";
+    return S_ISDIR(type)    ? "a directory"
+           : S_ISFIFO(type) ? "a named pipe"
+           : S_ISSOCK(type) ? "a socket"
+           : S_ISREG(type)  ? "a file"
+                            : "a device";
 }
+
+void note_in_the_way(const std::string &name, mode_t type) { in_the_way.push_back(name + " (" + kind_of(name, type) + ")"); }
 
 std::vector<std::string> take_in_the_way() { return std::exchange(in_the_way, {}); }
 

@@ -52,6 +52,9 @@ std::string directory_name(const std::string &name);
 // under the fixed name, a name of its own, made with O_EXCL, that no other run takes. What is
 // not a regular file under the fixed name is left as it is, and noted as in the way.
 int open_temporary(FileStep step, const std::string &for_name, bool locked, mode_t mode, std::string &temp, int &fd);
+// What lies under `name`, of file type `type` (as lstat gives it), in a few words: "a
+// directory", "a named pipe", "a symbolic link that leads nowhere", ...
+const char *kind_of(const std::string &name, mode_t type);
 // The names in the way of a temporary file since the last take, each with its kind.
 void note_in_the_way(const std::string &name, mode_t type);
 std::vector<std::string> take_in_the_way();

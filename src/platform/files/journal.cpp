@@ -43,19 +43,6 @@ std::uint64_t get64(std::string_view s, std::size_t at) {
 
 // ---- The start's look at the journal
 
-// What lies under a name that is not a regular file, in a few words.
-const char *kind_of(const std::string &name, const struct stat &st) {
-    if (S_ISDIR(st.st_mode)) return "a directory";
-    if (S_ISFIFO(st.st_mode)) return "a named pipe";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-    if (S_ISLNK(st.st_mode)) {
-        struct stat to;
-        return ::stat(name.c_str(), &to) == 0 ? "a symbolic link" : "a symbolic link that leads nowhere";
-    }
-    return "not a regular file";
-}
-
 // The longest journal read: the header and the largest file written in place.
 constexpr std::size_t kLargestJournal = kJournalHeader + kLargestSnapshot;
 
@@ -77,14 +64,14 @@ Recovery::Found judge(const JournalRead &j, bool exists, const struct stat &ts, 
     return Recovery::Found::Restored;
 }
 
-// Moves the journal aside, under the lowest numbered name beside it not taken: another name of
-// it, then its own removed.
+// Moves the journal aside, under the next numbered name beside it: another name of it, then its
+// own removed.
 int move_aside(const std::string &journal, Recovery &r) {
+    // Another name of it needs no permission to read it; a copy, where no link can be made, does.
     const int in = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return errno;
-    struct stat st;
-    int err = ::fstat(in, &st) != 0 ? errno : keep_numbered(journal, in, st, journal, false, r.aside, true);
-    ::close(in);
+    struct stat st = {};
+    const int err = in >= 0 && ::fstat(in, &st) != 0 ? errno : keep_numbered(journal, in, st, journal, false, r.aside, true);
+    if (in >= 0) ::close(in);
     if (err) return err;
     if (::unlink(journal.c_str()) != 0) return errno;
     return sync_directory(journal);
@@ -139,20 +126,17 @@ void deal_with_journal(const std::string &target, bool look, Recovery &r) {
     // Something else under its name is left as it is.
     if (!S_ISREG(js.st_mode)) {
         r.found = Recovery::Found::InTheWay;
-        r.why = kind_of(journal, js);
+        r.why = kind_of(journal, js.st_mode);
         return;
     }
     // The journal's bytes, and what they prove.
     std::string bytes;
     const int in = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) {
-        r.found = Recovery::Found::Unproven;
-        r.err = errno;
-        return;
-    }
-    const bool whole = read_all(in, bytes, kLargestJournal);
-    ::close(in);
-    JournalRead j = whole ? read_journal(bytes) : JournalRead{"it is longer than any journal", {}, {}};
+    const bool whole = in >= 0 && read_all(in, bytes, kLargestJournal);
+    if (in >= 0) ::close(in);
+    const JournalRead j = in < 0   ? JournalRead{"it cannot be read", {}, {}}
+                          : !whole ? JournalRead{"it cannot be read whole", {}, {}}
+                                   : read_journal(bytes);
     // The file it names, and what it holds.
     struct stat ts;
     const bool exists = ::lstat(target.c_str(), &ts) == 0;

@@ -16,7 +16,7 @@
 
 namespace platform {
 
-int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen) {
+int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen, term::SoundChoice sound) {
     if (!::isatty(term::kIn) || !::isatty(term::kOut)) {
         std::fputs(
             "vegu-colour: standard input and output must be a terminal; "
@@ -30,6 +30,7 @@ int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Ki
         std::fprintf(stderr, "vegu-colour: %s\n", why.c_str());
         return 1;
     }
+    term::choose_sound(sound);
     TerminalBackend b;
     if (!b.start(seen)) {
         std::fprintf(stderr, "vegu-colour: cannot take the terminal: %s\n", std::strerror(errno));

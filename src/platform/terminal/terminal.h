@@ -2,12 +2,15 @@
 #pragma once
 
 #include "platform/colour_vision.h"
+#include "platform/terminal/speaker.h"
 
 namespace platform {
 
 // Runs program(argc, argv) on the terminal and gives the terminal back however it ends;
 // returns the program's exit code. With a vision other than normal, every colour reaches the
 // terminal as that vision sees it, and the terminal's title says so while the program runs.
-int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen = vision::Kind::Normal);
+// Its tones sound as `sound` chooses.
+int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen = vision::Kind::Normal,
+                 term::SoundChoice sound = term::SoundChoice::Auto);
 
 }  // namespace platform

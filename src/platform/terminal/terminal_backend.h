@@ -34,9 +34,16 @@ public:
     int take_key() override;
     int peek_key() override;
     void sound(unsigned hz) override { term::sound(hz); }
-    void nosound() override { term::speaker_off(); }
-    void delay(unsigned ms) override { wait_for(ms, false); }
-    unsigned delay_unless_key(unsigned ms) override { return wait_for(ms, true); }
+    void nosound() override { term::sound(0); }
+    void delay(unsigned ms) override {
+        term::speaker_waits(ms);
+        wait_for(ms, false);
+    }
+    unsigned delay_unless_key(unsigned ms) override {
+        const unsigned waited = wait_for(ms, true);
+        term::speaker_waits(waited);
+        return waited;
+    }
     Date today() override { return local_today(); }
     std::uint64_t free_memory() override;
     void editing_begins() override { editing = true; }
