@@ -266,6 +266,9 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
     std::stable_sort(placed.begin(), placed.end(), [](const Finding &a, const Finding &b) { return a.line < b.line; });
     c.findings = std::move(placed);
 
+    // A file read while another run was saving it may not be whole.
+    if (LoadNote.unsure)
+        c.findings.push_back({0, Level::Warning, "read while another run was saving it: it may not be whole"});
     // A file that cannot be read, or whose first line is not the header, gives nothing.
     if (LoadNote.err) {
         c.findings.push_back({0, Level::Error, std::string("cannot be opened: ") + platform::error_text(LoadNote.err)});

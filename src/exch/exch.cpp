@@ -222,6 +222,11 @@ std::string leftovers_clause(const platform::Recovery &r) {
 
 }  // namespace
 
+std::string LoadWarning(const char *name) {
+    if (!LoadNote.unsure) return {};
+    return platform::shown_name(name) + " was read while another run was saving it: it may not be whole";
+}
+
 std::string RecoveryClause(const platform::Recovery &r) {
     using Found = platform::Recovery::Found;
     const std::string journal = platform::shown_name(r.journal);

@@ -73,6 +73,9 @@ std::string RecoveryBox(const platform::Recovery &r);
 // The line that says why the file of the last LoadColours gave no palette: its name, then
 // "not read (reason)" or "ignored (why its first line is not the header)"; empty when it did.
 std::string LoadFault(const char *name);
+// The line that warns that the file of the last LoadColours was read while another run was
+// saving it (the wait for its lock given up), and so may not be whole; empty when it was not.
+std::string LoadWarning(const char *name);
 
 // Why a colour file's first line, as the reader takes it (at most kHeaderBytes, NUL bytes among
 // them kept), is not the header line, in a few words; null when it is. The whole file is

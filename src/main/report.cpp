@@ -30,8 +30,7 @@ std::string load_clause() {
     // A missing vegu.col is the usual first run, not worth a word.
     if (LoadNote.err == ENOENT && !ColourNamed) return {};
     const std::string fault = LoadFault(ColourSource);
-    if (fault.empty() && LoadNote.unsure)
-        return platform::shown_name(ColourSource) + " was read while another run was saving it: it may not be whole";
+    if (fault.empty()) return LoadWarning(ColourSource);
     return fault.empty() ? fault : fault + ": the built-in palette was shown";
 }
 

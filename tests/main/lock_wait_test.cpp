@@ -8,11 +8,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "commands/colour_commands.h"
 #include "exch/colour_file_fixture.h"
 #include "main/main.h"
 #include "platform/files/dir_lock.h"
@@ -67,6 +71,8 @@ protected:
         ASSERT_EQ(flock(held, LOCK_EX), 0);
     }
     void TearDown() override {
+        // The run's watcher, or the test's, goes with the lock.
+        platform::on_lock_wait(nullptr);
         close(held);
         InOwnDirectory::TearDown();
     }
@@ -118,6 +124,33 @@ TEST_F(LockHeld, AFileReadWithoutTheLockIsSaidToBePerhapsTorn) {
         << boxes;
     EXPECT_EQ(r.report, "vegu.col was read while another run was saving it: it may not be whole");
     EXPECT_EQ(dir.read("vegu.col"), palette);
+}
+
+// The commands that look wait as long as a save may take, without a box; where the wait is given
+// up, each says that what it read may not be whole.
+TEST_F(LockHeld, TheCommandsThatLookSayAFileReadWithoutTheLockMayNotBeWhole) {
+    dir.write("vegu.col", "VEGU-V5.0 Colour Configuration File\r\nRED BLUE\r\n");
+    platform::on_lock_wait([](const platform::LockWait &, platform::WaitPhase) { return false; });
+    auto said = [](const std::function<void(std::FILE *)> &command) {
+        char *text = nullptr;
+        std::size_t size = 0;
+        std::FILE *out = open_memstream(&text, &size);
+        command(out);
+        std::fclose(out);
+        const std::string s(text, size);
+        std::free(text);
+        return s;
+    };
+    const std::string warning = "vegu.col was read while another run was saving it: it may not be whole";
+    EXPECT_NE(said([](std::FILE *out) {
+                  CheckCommand("vegu.col", out);
+              }).find("read while another run was saving it: it may not be whole"),
+              std::string::npos);
+    EXPECT_NE(said([](std::FILE *out) { ListCommand("vegu.col", false, out); }).find(warning + "\n"), std::string::npos);
+    std::FILE *null = std::fopen("/dev/null", "w");
+    EXPECT_EQ(said([&](std::FILE *err) { DiffCommand("vegu.col", "vegu.col", null, err); }),
+              "vegu-colour: " + warning + "\nvegu-colour: " + warning + "\n");
+    std::fclose(null);
 }
 
 }  // namespace
