@@ -112,7 +112,9 @@ enum class Backup {
 // existing backup is never replaced. The backup is another name of the file where the file
 // system allows it and `copy` is false, a copy of its bytes otherwise (the file must then be
 // readable), written under a temporary name and given its own only once it is whole on disk.
-// A missing file needs no backup; one that is not a regular file is never read.
+// A missing file needs no backup; one that is not a regular file is never read. A backup name
+// that leads to the file through symbolic links, or that is another name of it where `copy`
+// is asked for (the file is to be written over), is left alone (Backup::Itself).
 int make_backup(const char *name, const char *backup, Backup &done, bool copy = false);
 
 // What a start found of a save that did not finish, and what it did about it.
