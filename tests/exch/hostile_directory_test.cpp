@@ -217,6 +217,23 @@ TEST(HostileDirectoryRunner, ADirectoryThatCannotBeReadIsNotTakenAsLocked) {
     EXPECT_EQ(in_words(vt::entries(box)), (std::map<std::string, std::string>{{"vegu.col", "P1"}}));
 }
 
+// Without the lock a start changes nothing of what a save left: another run may be writing in
+// place. It says what it left, and why.
+TEST_F(HostileDirectory, AStartWithoutTheLockLeavesTheJournalAndSaysWhy) {
+    dir.write("vegu.col", P1);
+    dir.write("vegu.col-journal", Oldest);  // no header: it proves nothing
+    dir.write(".vegu.col.tmp", "a killed run's");
+    const auto before = files();
+    platform::fail_file_step(platform::FileStep::Lock, ENOLCK);
+    const platform::Recovery r = RecoverColourFile();
+    EXPECT_EQ(r.found, platform::Recovery::Found::Unproven);
+    EXPECT_EQ(r.err, platform::kNoLock);
+    const std::string said = RecoveryClause(r);
+    EXPECT_NE(said.find("not moved aside (Needs a lock, none to be had), vegu.col left as it is"), std::string::npos)
+        << said;
+    EXPECT_EQ(files(), before);
+}
+
 // A box that fits the screen says the reason too.
 TEST_F(HostileDirectory, TheBoxSaysALockIsNeeded) {
     dir.write("vegu.col", P1);
