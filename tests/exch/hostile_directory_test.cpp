@@ -199,6 +199,10 @@ TEST(HostileDirectoryRunner, ADirectoryThatCannotBeReadIsNotTakenAsLocked) {
     if (geteuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
         argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::vector<std::string> version = argv;
+        version.insert(version.end(), {VEGU_RENDER_BINARY, "--version"});
+        if (vt::run_process(version, vt::Capture::Err).status != 0)
+            GTEST_SKIP() << "the user nobody cannot run " << VEGU_RENDER_BINARY;
         fs::permissions(d.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     }
     { std::ofstream(box + "/vegu.col", std::ios::binary) << P1; }
