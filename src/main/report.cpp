@@ -31,7 +31,23 @@ std::string load_clause() {
     if (LoadNote.err == ENOENT && !ColourNamed) return {};
     const std::string fault = LoadFault(ColourSource);
     if (fault.empty()) return LoadWarning(ColourSource);
-    return fault.empty() ? fault : fault + ": the built-in palette was shown";
+    return fault + ": the built-in palette was shown";
+}
+
+// What keeps the old palette after a save: vegu.bak, or a numbered backup.
+std::string kept_clause(const platform::SaveOutcome &out) {
+    const std::string name = ColourFileName, bak = BackupFileName;
+    std::string clause;
+    if (out.backup == platform::Backup::Made) clause += ", the old one kept as " + bak;
+    if (out.backup == platform::Backup::Kept) clause += ", " + bak + " left as it was";
+    // A backup name that leads to vegu.col itself keeps nothing: the numbered backup does.
+    if (out.backup == platform::Backup::Itself) {
+        clause += ", " + bak + " left alone, for it leads to " + name + " itself";
+        if (!out.numbered.empty()) clause += "; the old one kept as " + platform::shown_name(out.numbered);
+    } else if (!out.numbered.empty()) {
+        clause += ", the " + name + " this run had not read kept as " + platform::shown_name(out.numbered);
+    }
+    return clause;
 }
 
 // The palette saved, or why not, and what became of the old one.
@@ -57,15 +73,7 @@ std::string save_clause(const FileReport &files) {
     } else {
         clause = "palette saved to " + name + where;
     }
-    if (out.backup == platform::Backup::Made) clause += ", the old one kept as " + std::string(BackupFileName);
-    if (out.backup == platform::Backup::Kept) clause += ", " + std::string(BackupFileName) + " left as it was";
-    // A backup name that leads to vegu.col itself keeps nothing: the numbered backup does.
-    if (out.backup == platform::Backup::Itself) {
-        clause += ", " + std::string(BackupFileName) + " left alone, for it leads to " + name + " itself";
-        if (!out.numbered.empty()) clause += "; the old one kept as " + platform::shown_name(out.numbered);
-    } else if (!out.numbered.empty()) {
-        clause += ", the " + name + " this run had not read kept as " + platform::shown_name(out.numbered);
-    }
+    clause += kept_clause(out);
     if (out.journal_stays) {
         clause += "; " + platform::shown_name(platform::journal_name(out.target)) + " could not be removed (" +
                   platform::error_text(out.journal_stays) + "): " +
