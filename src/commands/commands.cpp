@@ -1,19 +1,23 @@
 #include "commands/commands.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "commands/colour_commands.h"
 #include "common/palettes.h"
 #include "exch/exch.h"
 #include "main/main.h"
+#include "platform/files/file_errors.h"
 #include "platform/joined.h"
+#include "platform/shown_name.h"
 
 namespace {
 
-// Every option vegu-colour knows, in one list: before a "--", a word that begins with "--"
+// Every option vegu-colour knows, in one list: before a "--", a word that begins with "-"
 // and is none of these, or one out of its place, is a usage error.
 struct Option {
     const char *name;
@@ -23,6 +27,7 @@ struct Option {
 // clang-format off
 const Option Options[] = {
     {"--help",     false, false},
+    {"-h",         false, false},  // --help
     {"--version",  false, false},
     {"--check",    true,  true},
     {"--list",     true,  false},
@@ -63,8 +68,9 @@ const char *const Help =
     "  mode=make    record every key, and comments typed after Alt-C, into\n"
     "               ./insdemo.ins\n"
     "  mode=demo    replay ./insdemo.ins as a demonstration; Alt-X typed stops it\n"
-    "  A mode word, in any letter case, is the last word. After --, every word is\n"
-    "  a file or a mode word, also one that begins with --.\n"
+    "  A mode word, in any letter case, is the last word. A word that begins with\n"
+    "  - and is no option is refused; after --, every word is a file or a mode\n"
+    "  word, also one that begins with - (or name it as ./-odd.col).\n"
     "  --vision KIND\n"
     "               show every colour on the terminal as a person with that colour\n"
     "               vision sees it: protan, deutan, tritan (no red, green or blue\n"
@@ -103,7 +109,8 @@ const char *const Help =
     "               using it\n"
     "  Esc          put back the pair the entry had when it became current\n"
     "  8 2 4 6      move the raised window up, down, left, right\n"
-    "  F1, ?        the key help (? where the terminal keeps F1 for itself)\n"
+    "  ?            every key and the mouse, in English\n"
+    "  F1           the program's own key help, in Russian\n"
     "  Alt-X        leave: \"Y\" to the question saves ./vegu.col\n"
     "  Alt-C        while recording: a comment for the demonstration\n"
     "  Ctrl-C       draw the screen again\n"
@@ -138,7 +145,10 @@ const char *const Help =
     "  named, or a ./vegu.col that is there, gives no palette; an unknown\n"
     "  palette or vision: 64\n"
     "\n"
-    "It needs a terminal of at least 80 x 25. Once the terminal is given back, a\n"
+    "It needs a terminal of at least 80 x 20: on 25 rows it shows the whole screen,\n"
+    "on 20 to 24 the rows around what is worked on (on 24, all but the top bar or\n"
+    "the bottom line). In the editor, ? lists every key. A colour file named and\n"
+    "missing is said before the screen starts. Once the terminal is given back, a\n"
     "line on standard error says what became of the files.\n"
     "\n"
     "See vegu-colour(1) and vegu.col(5): man vegu-colour, man 5 vegu.col.\n";
@@ -307,15 +317,17 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     if (!take_sound(argc, end, argv, sound, err, code)) return true;
     if (argc != before_sound && end > 1 && option_named(argv[1]) && option_named(argv[1])->first)
         return usage_error(err, std::string("--sound goes with the editor, not ") + argv[1], code);
-    // Every other word that begins with "--" must be an option, in its place, before anything
-    // is drawn: a mistyped one would otherwise be taken for a colour file's name.
+    // Every other word that begins with "-" must be an option, in its place, before anything
+    // is drawn: a mistyped one (-v, --verbose) would otherwise be taken for a colour file's name.
     for (int i = 1; i < end; ++i) {
         const char *word = argv[i];
-        if (std::strncmp(word, "--", 2) != 0) continue;
+        if (word[0] != '-') continue;
         const Option *o = option_named(word);
-        if (!o)
-            return usage_error(err, "unknown option \"" + std::string(word) + "\" (a file of that name goes after --)",
-                               code);
+        if (!o) {
+            const std::string name = platform::shown_name(word);
+            return usage_error(
+                err, "unknown option \"" + name + "\" (a file of that name goes after --, or as ./" + name + ")", code);
+        }
         if (o->first && i != 1) return usage_error(err, std::string(word) + " must be the first word", code);
     }
     const bool command = end > 1 && option_named(argv[1]) && option_named(argv[1])->first;
@@ -329,4 +341,12 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     if (visions.size() > 1)
         return usage_error(err, "--vision all goes with --check; the editor takes one of " + vision_words(), code);
     return false;
+}
+
+void SayMissingColourFile(int argc, char **argv, std::FILE *err) {
+    const char *name = NamedColourFile(argc, argv);
+    struct stat st {};
+    if (!name || ::stat(name, &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return;
+    std::fprintf(err, "vegu-colour: %s not read (%s): the built-in palette is shown\n", platform::shown_name(name).c_str(),
+                 platform::error_text(ENOENT));
 }

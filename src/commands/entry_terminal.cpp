@@ -12,6 +12,7 @@ int main(int argc, char **argv) {
     std::vector<vision::Kind> visions;
     term::SoundChoice sound = term::SoundChoice::Auto;
     if (AnswerCommand(argc, argv, stdout, stderr, code, visions, sound)) return std::fflush(stdout) == 0 ? code : 1;
+    SayMissingColourFile(argc, argv, stderr);
     ShownVision = visions.empty() ? vision::Kind::Normal : visions[0];
     return platform::run_terminal(argc, argv, vegu_main, ShownVision, sound);
 }

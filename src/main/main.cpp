@@ -6,6 +6,7 @@
 #include "lable/lable.h"
 #include "main/edit.h"
 #include "main/history.h"
+#include "main/sight.h"
 #include "main/translate.h"
 #include "paint/paint.h"
 #include "platform/ascii.h"
@@ -93,6 +94,15 @@ void load(const char *name, bool named) {
 }
 }  // namespace
 
+const char *NamedColourFile(int argc, char **argv) {
+    const int n = argc - 1;
+    if (n < 1 || n > 2) return nullptr;
+    const bool mode_word =
+        ascii::same_ignoring_case(argv[n], "mode=demo") || ascii::same_ignoring_case(argv[n], "mode=make");
+    if (n == 1) return mode_word ? nullptr : argv[1];
+    return mode_word ? argv[1] : nullptr;
+}
+
 void ResetProgramState() {
     ResetWindows();
     ResetColours();
@@ -116,6 +126,7 @@ int vegu_main(int argc, char **argv) {
     platform::ctrlbrk(CtrlCatch);
     platform::on_key_translation(TranslateKey);
     platform::on_report([] { return FilesReport(RunFiles); });
+    platform::on_sight(InSight);
     on_alt_x(EOP);
     on_record_fault(recording_failed);
     platform::on_lock_wait(lock_wait);

@@ -13,6 +13,11 @@ extern const char *const Version;
 // Runs the program on the backend already selected. Ends only through platform::exit.
 int vegu_main(int argc, char **argv);
 
+// The colour file the command line's words name, as the program reads them: one word that is
+// not a mode word, or the first of two that end in one; null when they name none, or are a
+// command line the program refuses.
+const char *NamedColourFile(int argc, char **argv);
+
 // Puts every table the program changes back as it is when the program is loaded, so that
 // one process can run the program more than once.
 void ResetProgramState();

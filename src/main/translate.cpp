@@ -4,6 +4,7 @@
 #include "control/control.h"
 #include "main/edit.h"
 #include "main/history.h"
+#include "main/key_sheet.h"
 #include "paint/paint.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
@@ -131,9 +132,10 @@ void TranslateKey(int key, std::vector<int> &into) {
     }
     if (NowWaiting == Waiting::Editing) {
         const int ch = key & 0xFF, scan = key >> 8 & 0xFF;
-        // By the character alone: "?" is on another key in other layouts.
+        // By the character alone: "?" is on another key in other layouts. The list stands for
+        // no key: the editor goes on waiting.
         if (ch == '?') {
-            into.push_back(keys::F1);
+            KeySheet();
             return;
         }
         // By the key, whatever its letter in the layout; a letter, not Alt or Ctrl with it.

@@ -8,7 +8,7 @@
 // The keys that one key typed, or one mouse event, stands for now, by what the program waits
 // for (NowWaiting): where it waits for any key, a left click is Enter; a text field takes keys
 // as typed and sees no mouse. In the editing loop:
-//   "?" is F1 (some terminals keep F1 for their own help);
+//   "?" shows the list of every key in English (main/key_sheet) and stands for no key;
 //   U undoes the last pair stored in this run and R redoes it (by scan code, either case),
 //   as the keys that go to that entry, move the marker to the pair, and store it (the pairs
 //   come from the history of undo and redo); with nothing to undo or redo, the letter stands

@@ -20,6 +20,9 @@ extern int O_TOP;                    // the index of the window the digit keys m
 // Puts the registry back as the program starts: every window at its first place, O_TOP 16.
 void ResetRegistry();
 
+// True when entry ind is one of the entries demo window i uses.
+bool WindowUses(int i, int ind);
+
 // Building, repainting, raising and moving the demo windows.
 int MakeAllWindows();
 int CreatMain();

@@ -46,13 +46,6 @@ void ResetRegistry() {
 namespace {
 bool exists(int i) { return W[i] != 0; }
 
-// True when entry ind is one of the entries window i uses.
-bool uses(int i, int ind) {
-    for (int k = 0; k < 10 && WP[i].cs[k] != -1; ++k)
-        if (WP[i].cs[k] == ind) return true;
-    return false;
-}
-
 // Moves the O_TOP window by (dx, dy) once its limit has allowed it; the registry follows the
 // window only when the window manager has moved it.
 int shift(int dx, int dy) {
@@ -69,6 +62,12 @@ int shift(int dx, int dy) {
 // The window the digit keys move, when there is one to move.
 bool movable_top() { return WP[O_TOP].sw == 1 && exists(O_TOP); }
 }  // namespace
+
+bool WindowUses(int i, int ind) {
+    for (int k = 0; k < 10 && WP[i].cs[k] != -1; ++k)
+        if (WP[i].cs[k] == ind) return true;
+    return false;
+}
 
 int MakeAllWindows() {
     for (int i = 0; i < kDemoWindows; ++i) {
@@ -95,7 +94,7 @@ int Redraw(int ind) {
     // Entry 7 is the shadow colour: the windows that list it get their shadows re-set;
     // every other entry repaints the windows that use it.
     for (int i = 0; i < kDemoWindows; ++i) {
-        if (!exists(i) || !uses(i, ind)) continue;
+        if (!exists(i) || !WindowUses(i, ind)) continue;
         if (ind == 7) SetShadow(W[i], 1, CM[7], GM[7]);
         else WP[i].func(i);
     }
@@ -110,7 +109,7 @@ int SelObject(int ind) {
     // In index order, so the highest index ends on top and in O_TOP; the window already
     // O_TOP stays where it is.
     for (int i = 0; i < kDemoWindows; ++i) {
-        if (!exists(i) || !uses(i, ind) || i == O_TOP || WP[i].sw != 1) continue;
+        if (!exists(i) || !WindowUses(i, ind) || i == O_TOP || WP[i].sw != 1) continue;
         RemoveWindow(W[i]);
         AddWindow(W[i]);
         O_TOP = i;

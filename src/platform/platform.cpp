@@ -16,6 +16,7 @@ KeyTranslation translation = nullptr;  // installed with on_key_translation
 bool as_typed = false;                 // keys_as_typed: the translation is not asked
 std::deque<int> translated;            // keys the translation gave and nobody has read yet
 std::string (*reporter)() = nullptr;   // installed with on_report
+Sight sighted = nullptr;               // installed with on_sight
 
 bool valid_rect(int x0, int y0, int x1, int y1) {
     return 1 <= x0 && x0 <= x1 && x1 <= kScreenWidth && 1 <= y0 && y0 <= y1 && y1 <= kScreenHeight;
@@ -29,6 +30,7 @@ void select_backend(Backend *b) {
     as_typed = false;
     translated.clear();
     reporter = nullptr;
+    sighted = nullptr;
 }
 
 CursorShape cursor_shape_of(std::uint8_t first) {
@@ -149,6 +151,10 @@ void ctrlbrk(int (*handler)()) { break_handler = handler; }
 std::uint64_t coreleft() { return backend->free_memory(); }
 
 void editing_begins() { backend->editing_begins(); }
+
+void on_sight(Sight s) { sighted = s; }
+
+std::vector<RowSpan> sight() { return sighted ? sighted() : std::vector<RowSpan>{}; }
 
 void on_report(std::string (*report)()) { reporter = report; }
 

@@ -60,6 +60,18 @@ void on_key_translation(KeyTranslation translate);
 // keys_as_typed(false) ends it; each returns what was in force before.
 bool keys_as_typed(bool as_typed);
 
+// Screen rows first to last (1-25), both included.
+struct RowSpan {
+    int first, last;
+};
+// What the user works on now, for a terminal that shows fewer rows than the screen: the program
+// installs it, and the backend asks it at each frame for such a terminal and keeps in sight as
+// much of each span as it can, the first span most. Only which rows are shown follows it, never
+// the screen. Without one, the bottom rows are shown.
+using Sight = std::vector<RowSpan> (*)();
+void on_sight(Sight sight);
+std::vector<RowSpan> sight();
+
 // The program's editing begins: from here on a run holds work of the user's. Before it, a
 // terminal too small for the screen lets the user leave at once.
 void editing_begins();

@@ -163,7 +163,7 @@ void name_from_start(Options &o) {
 }  // namespace
 
 std::optional<int> parse_options(int argc, char **argv, Options &o) {
-    bool words_only = false;  // after "--", unknown "--x" arguments are words
+    bool words_only = false;  // after "--", every argument is a word, also one that begins with "-"
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--" && !words_only) {
@@ -184,9 +184,10 @@ std::optional<int> parse_options(int argc, char **argv, Options &o) {
         const Valued *option = nullptr;
         for (const Valued &v : valued)
             if (name == v.name) option = &v;
-        // Any other word is the program's, but an unknown option before "--".
+        // Any other word is the program's, but an unknown option before "--": a word that
+        // begins with "-" (a file of that name goes after "--", or as ./NAME).
         if (!option) {
-            if (arg.rfind("--", 0) == 0 && !words_only) return usage_error("unknown option " + arg);
+            if (arg[0] == '-' && !words_only) return usage_error("unknown option " + platform::shown_name(arg));
             o.words.push_back(arg);
             continue;
         }

@@ -37,24 +37,33 @@ TEST(Commands, HelpAndVersionNeedNoTerminal) {
     }
     // The help names the words, the keys, the files, the exit codes and the manual page.
     const std::string help = vt::run_process({VEGU_TERMINAL_BINARY, "--help"}, vt::Capture::Out).output;
-    for (const char *part :
-         {"mode=make", "mode=demo", "Alt-X", "Alt-C", "vegu.bak", "vegu.col.~N~", "vegu.col-journal", "insdemo.ins",
-          "Exit codes", "man vegu-colour", "--check [FILE]", "--list [FILE]", "--diff OLD NEW", "NO_COLOR"})
+    for (const char *part : {"mode=make", "mode=demo", "Alt-X", "Alt-C", "vegu.bak", "vegu.col.~N~", "vegu.col-journal",
+                             "insdemo.ins", "Exit codes", "man vegu-colour", "--check [FILE]", "--list [FILE]",
+                             "--diff OLD NEW", "NO_COLOR", "? lists every key", "at least 80 x 20"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
-TEST(Commands, AWordWithTwoDashesThatIsNoOptionIsAUsageError) {
+TEST(Commands, AWordWithADashThatIsNoOptionIsAUsageError) {
     // Refused before anything else, terminal or not: the word named in one line, then the usage.
     struct Case {
         std::vector<std::string> words;
         const char *first_line;
     };
     const Case cases[] = {
-        {{"--bogus"}, "vegu-colour: unknown option \"--bogus\" (a file of that name goes after --)"},
-        {{"--check=x"}, "vegu-colour: unknown option \"--check=x\" (a file of that name goes after --)"},
-        {{"--LIST"}, "vegu-colour: unknown option \"--LIST\" (a file of that name goes after --)"},
-        {{"my.col", "--helpx", "mode=make"}, "vegu-colour: unknown option \"--helpx\" (a file of that name goes after --)"},
-        {{"--diff", "a.col", "--bogus"}, "vegu-colour: unknown option \"--bogus\" (a file of that name goes after --)"},
+        {{"--bogus"}, "vegu-colour: unknown option \"--bogus\" (a file of that name goes after --, or as ./--bogus)"},
+        {{"--check=x"}, "vegu-colour: unknown option \"--check=x\" (a file of that name goes after --, or as ./--check=x)"},
+        {{"--LIST"}, "vegu-colour: unknown option \"--LIST\" (a file of that name goes after --, or as ./--LIST)"},
+        {{"my.col", "--helpx", "mode=make"},
+         "vegu-colour: unknown option \"--helpx\" (a file of that name goes after --, or as ./--helpx)"},
+        {{"--diff", "a.col", "--bogus"},
+         "vegu-colour: unknown option \"--bogus\" (a file of that name goes after --, or as ./--bogus)"},
+        // One dash: neither a file nor a mode word, as a mistyped -h or a -v for the version.
+        {{"-v"}, "vegu-colour: unknown option \"-v\" (a file of that name goes after --, or as ./-v)"},
+        {{"my.col", "-x"}, "vegu-colour: unknown option \"-x\" (a file of that name goes after --, or as ./-x)"},
+        {{"-", "mode=make"}, "vegu-colour: unknown option \"-\" (a file of that name goes after --, or as ./-)"},
+        {{"--check", "-H"}, "vegu-colour: unknown option \"-H\" (a file of that name goes after --, or as ./-H)"},
+        {{"-v\x1b[2J"},
+         "vegu-colour: unknown option \"'-v'$'\\033''[2J'\" (a file of that name goes after --, or as ./'-v'$'\\033''[2J')"},
         {{"my.col", "--check"}, "vegu-colour: --check must be the first word"},
         {{"--check", "--list"}, "vegu-colour: --list must be the first word"},
     };
@@ -78,7 +87,8 @@ TEST(Commands, AWordWithTwoDashesThatIsNoOptionIsAUsageError) {
 TEST(Commands, AfterTwoDashesEveryWordIsTheProgramsOwn) {
     // Words without "--" and every word after a "--" are colour files and mode words: the
     // editor's, which wants a terminal.
-    for (const std::vector<std::string> &words : {std::vector<std::string>{"-x"},
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"./-x"},
+                                                  {"--", "-v"},
                                                   {"--", "--helpx"},
                                                   {"--", "--help"},
                                                   {"--", "--check", "a.col"},
@@ -105,10 +115,16 @@ TEST(Commands, AfterTwoDashesEveryWordIsTheProgramsOwn) {
                                            vt::Capture::OutAndErr);
     EXPECT_NE(run.output.find("--helpx not read (No such file or directory)"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("exit 0\n"), std::string::npos) << run.output;
-    // An unknown option of the runner still ends with status 64 and names --help.
-    const vt::Render bad = vt::run_process({VEGU_RENDER_BINARY, "--helpx"}, vt::Capture::Err);
-    EXPECT_EQ(bad.status, 64);
-    EXPECT_NE(bad.output.find("vegu-colour-render --help"), std::string::npos) << bad.output;
+    const vt::Render dash =
+        vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "Alt-X n", "--", "-v"}, vt::Capture::OutAndErr);
+    EXPECT_NE(dash.output.find("-v not read (No such file or directory)"), std::string::npos) << dash.output;
+    // An unknown option of the runner, of two dashes or one, still ends with status 64 and names --help.
+    for (const char *word : {"--helpx", "-v", "-"}) {
+        const vt::Render bad = vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), word}, vt::Capture::Err);
+        EXPECT_EQ(bad.status, 64) << word;
+        EXPECT_NE(bad.output.find("unknown option " + std::string(word) + "\n"), std::string::npos) << bad.output;
+        EXPECT_NE(bad.output.find("vegu-colour-render --help"), std::string::npos) << bad.output;
+    }
 }
 
 }  // namespace

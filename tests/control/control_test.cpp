@@ -317,18 +317,13 @@ TEST(ControlFile, ACommentIsRecordedAndReplayed) {
 
 // "?" stands for F1 in the editing loop: the recording holds F1, and a replay shows the help
 // box from it. In a comment "?" is a character.
-TEST(ControlFile, AQuestionMarkIsRecordedAsTheHelpKey) {
+// The key list of "?" and the key that closes it are no keys of the editor: the recording holds
+// none of them; a "?" typed into a comment is the comment's.
+TEST(ControlFile, AQuestionMarkAndTheKeyClosingItsListAreNotRecorded) {
     vt::TempDir d;
     const vt::Render made = vt::render({"--dir", d.path(), "--type", "? Esc Alt-C ? Enter Alt-X n", "--", "mode=make"});
     EXPECT_EQ(made.output, "exit 0\n");
-    EXPECT_EQ(vt::printable(d.read("insdemo.ins")),
-              vt::printable("3B00\t500\t;\r\n011B\t500\t;\r\n2E00\t1\t;?\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
-    // Both the typed "?" and the replayed F1 show the help box.
-    const vt::Render typed = vt::render({"--dir", d.path(), "--text", d.file("typed.txt"), "--type", "?"});
-    const vt::Render played = vt::render({"--dir", d.path(), "--text", d.file("f1.txt"), "--type", "F1"});
-    EXPECT_EQ(typed.output, "stopped: waiting for a key\n");
-    EXPECT_EQ(d.read("typed.txt"), d.read("f1.txt"));
-    EXPECT_NE(d.read("typed.txt").find("Alt-X - выход из программы"), std::string::npos);
+    EXPECT_EQ(vt::printable(d.read("insdemo.ins")), vt::printable("2E00\t1\t;?\r\n2D00\t500\t;\r\n316E\t500\t;\r\n"));
 }
 
 TEST(ControlFile, AHandWrittenFileReplays) {

@@ -109,7 +109,9 @@ const std::vector<Case> cases = {
      {press(30, 20), drag(30, 25), drag(30, 19), release(30, 19)},
      {ch(U'2'), ch(U'2'), ch(U'2'), ch(U'2'), ch(U'2'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8'), ch(U'8')}},
     {"a press and a release elsewhere is no click", {}, {press(68, 23), release(70, 23)}, {}},
-    {"? is F1", {}, {'?'}, {F1}},
+    // The list of keys stands for none: the key that closes it, Alt-X too, does nothing else.
+    {"? lists the keys, a key closes the list", {Right}, {'?', AltX, Down}, {Down}},
+    {"a click closes the key list", {Right}, std::vector<int>{'?'} + click(68, 23), {}},
     {"a click closes the help box as a key does", {F1}, click(40, 12), {Enter}},
     {"a click ends the title screen", {}, {}, {}, click(40, 12)},
     {"U undoes the last two stores, R redoes one",
@@ -190,7 +192,7 @@ TEST(Translation, ARecordingHoldsTheKeysTheMouseStandsFor) {
         {"Right RightClick@10,10", "Right Esc"},
         {"Drag@30,20:33,18", "6 6 6 8 8"},
         {"Right Enter PgDn Down Enter u u r", "Right Enter PgDn Down Enter Up Enter PgUp Left Enter Right Enter"},
-        {"? Click@40,12", "F1 Enter"},
+        {"Right ? Click@40,12 ? x Left", "Right Left"},
         {"Alt-X Click@40,12", "Alt-X Enter"},  // the save question: a click is no
     };
     for (const Run &r : runs) {
@@ -227,6 +229,31 @@ TEST(Translation, ARecordingMadeWithTheMouseReplaysWithoutIt) {
     EXPECT_EQ(played.output, "stopped: waiting for a key\n");
     EXPECT_EQ(d.read("played"), d.read("made"));
     EXPECT_EQ(d.read("insdemo.ins"), recording) << "playback leaves the file alone";
+}
+
+// "?" lists every key in English over the demo screen, framed whole within rows 3-22 (a
+// terminal of 20 rows shows it all); the program's own help is still F1's.
+TEST(Translation, QuestionMarkListsEveryKeyInEnglish) {
+    vt::TempDir d;
+    const vt::Render r = vt::render({"--dir", d.path(), "--text", d.file("screen"), "--type", "?"});
+    EXPECT_EQ(r.output, "stopped: waiting for a key\n");
+    const std::string text = d.read("screen");
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        rows.push_back(text.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 25u) << text;
+    EXPECT_NE(rows[2].find("╔════"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[2].find(" The keys "), std::string::npos) << rows[2];
+    EXPECT_NE(rows[21].find("╚════"), std::string::npos) << rows[21];
+    std::string inside;
+    for (int row = 3; row < 21; ++row) inside += rows[std::size_t(row)] + "\n";
+    for (const char *part : {"PgDn PgUp", "arrows", "Enter", "Esc", "8 2 4 6", "U  R", "F1", "?  this list", "Alt-C",
+                             "Ctrl-C", "Ctrl-Z", "Alt-X", "Save New Pallet?", "Y saves it", "the mouse", "wheel",
+                             "right button", "any key or a click closes this list"})
+        EXPECT_NE(inside.find(part), std::string::npos) << part << " in\n" << inside;
+    // F1 still opens the program's own help.
+    const vt::Render f1 = vt::render({"--dir", d.path(), "--text", d.file("f1"), "--type", "F1"});
+    EXPECT_NE(d.read("f1").find("выход из программы"), std::string::npos) << d.read("f1");
 }
 
 }  // namespace

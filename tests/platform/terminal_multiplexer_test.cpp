@@ -31,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 struct Stack {
     const char *multiplexer;  // "tmux" or "screen"
     const char *term;         // TERM inside it
+    bool status = false;      // tmux's status line on the bottom row: the window inside has 24 rows
 };
 
 void PrintTo(const Stack &s, std::ostream *os) { *os << s.multiplexer << " with TERM=" << s.term; }
@@ -56,9 +57,10 @@ public:
         mkdir(dir.file("screens").c_str(), 0700);
         mkdir(dir.file("run").c_str(), 0700);
         const bool tmux = std::string(st.multiplexer) == "tmux";
-        // No status line, no delay after Esc; the outer terminal keeps 24-bit colour.
-        dir.write("multiplexer.conf", tmux ? "set -g status off\nset -g escape-time 10\n"
-                                             "set -g default-terminal " +
+        // No status line unless asked for, no delay after Esc; the outer terminal keeps 24-bit colour.
+        dir.write("multiplexer.conf", tmux ? std::string(st.status ? "" : "set -g status off\n") +
+                                                 "set -g escape-time 10\n"
+                                                 "set -g default-terminal " +
                                                  std::string(st.term) +
                                                  "\n"
                                                  "set -as terminal-features ',xterm-256color:RGB'\n"
@@ -124,8 +126,10 @@ std::string raw_screen(const std::string &keys) {
 
 // The emulator shows the image: every character (the free-memory readout's aside, a figure of
 // the machine), and the colours exactly or, with `exact` false, one shown colour for each VGA
-// colour, different ones for different colours. A blinking cell may be in either phase.
-::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw, bool exact) {
+// colour, different ones for different colours. A blinking cell may be in either phase. A
+// window of `rows` rows shows the image's rows from screen row `from` on.
+::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw, bool exact, int from = 1,
+                                     int rows = 25) {
     if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
     const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
     std::map<int, std::uint32_t> bg_of, fg_of;  // each VGA colour's shown colour
@@ -133,9 +137,10 @@ std::string raw_screen(const std::string &keys) {
     std::string marks;
     int bad = 0;
     for (int i = 0; i < 2000; ++i) {
-        const int col = i % 80, row = i / 80;
+        const int col = i % 80, row = i / 80, shown_row = row - (from - 1);
+        if (shown_row < 0 || shown_row >= rows) continue;
         const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
-        const auto c = e.cell(col, row);
+        const auto c = e.cell(col, shown_row);
         const char32_t got = c.ch == 0 ? U' ' : c.ch, want = cp866::to_unicode[ch];
         const bool blank = want == U' ' || want == U'\u00A0';
         const int fg = attr & 15, bg = attr >> 4 & 7;
@@ -158,8 +163,8 @@ std::string raw_screen(const std::string &keys) {
     }
     if (bad == 0) return ::testing::AssertionSuccess();
     std::string shown, wanted;
-    for (int row = 0; row < 25; ++row) {
-        shown += e.row_text(row) + "\n";
+    for (int row = from - 1; row < from - 1 + rows && row < 25; ++row) {
+        shown += e.row_text(row - (from - 1)) + "\n";
         wanted += vt::row_text(img + row * 160, 80) + "\n";
     }
     return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n"
@@ -167,11 +172,12 @@ std::string raw_screen(const std::string &keys) {
                                          << wanted << "differing cells:" << marks;
 }
 
-::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int max_ms = 15000) {
+::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int from = 1, int rows = 25,
+                                    int max_ms = 15000) {
     const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
     for (;;) {
         s.pump(50);
-        auto r = screen_is(s.e, raw, exact);
+        auto r = screen_is(s.e, raw, exact, from, rows);
         if (r || Clock::now() >= until || s.closed) return r;
     }
 }
@@ -219,6 +225,38 @@ TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
     s.send("n");
     ASSERT_TRUE(shows(s, "The End.")) << "the closing screen";
     s.send(" ");  // ends the closing screen's wait
+    EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// tmux with its status line in a terminal of 80 x 25 leaves the program 24 rows: it shows the
+// screen without the top bar, or without the bottom line while the entry edited is drawn in the
+// top bar, and every key works there as on 25 rows.
+TEST(MultiplexerRows, TmuxWithItsStatusLineShowsAllButTheRowThatMattersLeast) {
+    if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed (scripts/deps.sh installs it)";
+    Stacked s(Stack{"tmux", "tmux-256color", true});
+    struct Step {
+        const char *bytes, *keys;  // what is typed, and the runner's keys up to here
+        int from;                  // the screen row the window's top row shows then
+    };
+    const Step steps[] = {
+        {" ", "+Space", 2},
+        {"\x1b[6~", "+Space PgDn", 1},
+        {"\x1b[C\r", "+Space PgDn Right Enter", 1},
+        {"?", "+Space PgDn Right Enter ?", 1},
+        {"x", "+Space PgDn Right Enter ? x", 1},
+        {"\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~",
+         "+Space PgDn Right Enter ? x PgDn PgDn PgDn PgDn PgDn PgDn PgDn", 2},
+        {"u", "+Space PgDn Right Enter ? x PgDn PgDn PgDn PgDn PgDn PgDn PgDn u", 1},
+        {"\x1bx", "+Space PgDn Right Enter ? x PgDn PgDn PgDn PgDn PgDn PgDn PgDn u Alt-X", 1},
+    };
+    ASSERT_TRUE(shows(s, "Press Any Key...")) << "the opening screen";
+    for (const Step &step : steps) {
+        s.send(step.bytes);
+        ASSERT_TRUE(comes_to(s, raw_screen(step.keys), true, step.from, 24)) << "after " << step.keys;
+    }
+    s.send("n");
+    ASSERT_TRUE(shows(s, "The End.")) << "the closing screen";
+    s.send(" ");
     EXPECT_EQ(s.wait_exit(), 0);
 }
 

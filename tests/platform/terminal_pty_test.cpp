@@ -255,16 +255,19 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
 // The emulator's screen is the image: characters, and colours in exact VGA RGB (or the
 // colours given in their place). A blinking cell may be in either phase; the free-memory
 // readout (row 1 from column 2) is a figure of the machine and is checked for its background only.
+// A terminal of fewer rows shows the rows of the image from screen row `from` on.
 ::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw,
-                                     const std::array<std::uint32_t, 16> &colours = vga::rgb) {
+                                     const std::array<std::uint32_t, 16> &colours = vga::rgb, int from = 1) {
     if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
     const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
     std::string marks;
     int bad = 0;
-    // A bigger terminal shows the screen centred.
-    const int left = e.cols() > 80 ? (e.cols() - 80) / 2 : 0, top = e.rows() > 25 ? (e.rows() - 25) / 2 : 0;
+    // A bigger terminal shows the screen centred, a smaller one the rows from `from`.
+    const int left = e.cols() > 80 ? (e.cols() - 80) / 2 : 0;
+    const int top = e.rows() > 25 ? (e.rows() - 25) / 2 : e.rows() < 25 ? 1 - from : 0;
     for (int i = 0; i < 2000; ++i) {
         const int col = i % 80, row = i / 80;
+        if (top + row < 0 || top + row >= e.rows()) continue;
         const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
         const auto c = e.cell(left + col, top + row);
         const char32_t got = c.ch == 0 ? U' ' : c.ch;
@@ -281,6 +284,7 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
     if (bad == 0) return ::testing::AssertionSuccess();
     std::string shown, wanted;
     for (int row = 0; row < 25; ++row) {
+        if (top + row < 0 || top + row >= e.rows()) continue;
         shown += e.row_text(top + row) + "\n";
         wanted += vt::row_text(img + row * 160, 80) + "\n";
     }
@@ -293,17 +297,17 @@ std::string raw_screen(const std::vector<std::string> &keys, const std::vector<s
 // with all it wrote read: a screen that changes after it matched (a key acted on late, the
 // rest of a frame) fails.
 ::testing::AssertionResult comes_to(Session &s, const std::string &raw, int max_ms = 15000,
-                                    const std::array<std::uint32_t, 16> &colours = vga::rgb) {
+                                    const std::array<std::uint32_t, 16> &colours = vga::rgb, int from = 1) {
     const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
     for (;;) {
-        auto r = screen_is(s.e, raw, colours);
+        auto r = screen_is(s.e, raw, colours, from);
         if (r) break;
         if (Clock::now() >= until) return r;
         s.pump(50);
     }
     if (!s.until_waiting(max_ms))
         return ::testing::AssertionFailure() << "the screen matched, but the program did not come to wait";
-    if (auto r = screen_is(s.e, raw, colours); !r)
+    if (auto r = screen_is(s.e, raw, colours, from); !r)
         return ::testing::AssertionFailure() << "the screen changed after it matched: " << r.message();
     return ::testing::AssertionSuccess();
 }
@@ -317,6 +321,18 @@ bool shows(Session &s, const std::string &text, int max_ms = 15000) {
         if (Clock::now() >= until || s.closed) return false;
         s.pump(50);
     }
+}
+
+// The text the terminal shows, its rows' trailing blanks dropped and the rows joined by one
+// blank, as a notice cut at blanks reads.
+std::string text_shown(const vt::Emulator &e) {
+    std::string text;
+    for (int row = 0; row < e.rows(); ++row) {
+        std::string line = e.row_text(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) text += (text.empty() ? "" : " ") + line;
+    }
+    return text;
 }
 
 // Waits (up to max_ms) for the program to write the bytes at or after offset `from` of all it
@@ -750,20 +766,23 @@ TEST(TerminalPty, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDraw
 // screen; after "--" the same word is a colour file's name, and the run goes on.
 TEST(TerminalPty, AnUnknownOptionIsRefusedBeforeAnythingIsDrawn) {
     for (const std::vector<std::string> &words :
-         {std::vector<std::string>{"--bogus"}, {"--check=x"}, {"my.col", "--list"}}) {
+         {std::vector<std::string>{"--bogus"}, {"--check=x"}, {"my.col", "--list"}, {"-v"}, {"-v", "mode=make"}}) {
         Session s(words);
         EXPECT_EQ(s.wait_exit(), 64) << words.back();
         EXPECT_EQ(s.output.find('\x1b'), std::string::npos) << words.back() << ": " << vt::printable(s.output);
         EXPECT_NE(s.output.find("usage: vegu-colour"), std::string::npos) << s.output;
         EXPECT_TRUE(cooked(s)) << words.back();
     }
-    Session s({"--", "--bogus"});
-    end_opening(s);
-    ASSERT_TRUE(comes_to(s, raw_screen(start_keys))) << "the editor, on the built-in palette";
-    EXPECT_EQ(quit_without_saving(s), 0);
-    EXPECT_NE(s.output.find("vegu-colour: --bogus not read (No such file or directory): the built-in palette was shown"),
-              std::string::npos)
-        << s.output;
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"--", "--bogus"}, {"--", "-v"}}) {
+        Session s(words);
+        end_opening(s);
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys))) << "the editor, on the built-in palette";
+        EXPECT_EQ(quit_without_saving(s), 0);
+        EXPECT_NE(s.output.find("vegu-colour: " + words.back() +
+                                " not read (No such file or directory): the built-in palette was shown"),
+                  std::string::npos)
+            << s.output;
+    }
 }
 
 TEST(TerminalPty, ExitCodeOneGivesTheTerminalBack) {
@@ -868,10 +887,10 @@ TEST(TerminalPty, TooSmallTerminalWaitsWithANoticeAndComesBack) {
     const std::string screen = raw_screen(start_keys);
     ASSERT_TRUE(comes_to(s, screen));
     s.resize(20, 60);
-    EXPECT_TRUE(shows(s, "60 x 20"));
-    const std::string notice = s.e.row_text(0);
-    EXPECT_NE(notice.find("80 x 25"), std::string::npos) << notice;
-    EXPECT_NE(notice.find("60 x 20"), std::string::npos) << notice;
+    EXPECT_TRUE(shows(s, "needs at least"));
+    const std::string notice = text_shown(s.e);
+    EXPECT_NE(notice.find("needs at least 80 x 20; this terminal is 60 x 20."), std::string::npos) << notice;
+    EXPECT_NE(notice.find("? lists every key"), std::string::npos) << notice;
     s.resize(25, 80);
     EXPECT_TRUE(comes_to(s, screen));
     EXPECT_TRUE(s.running());
@@ -885,7 +904,7 @@ TEST(TerminalPty, TooSmallAtTheStartTheNoticeHasAWayOut) {
         SCOPED_TRACE(key);
         Session s({"mode=make"}, {.rows = 20, .cols = 60});
         ASSERT_TRUE(shows(s, "or press q to leave")) << s.e.row_text(0) << "\n" << s.e.row_text(1);
-        EXPECT_NE(s.e.row_text(0).find("this terminal is 60 x 20"), std::string::npos) << s.e.row_text(0);
+        EXPECT_NE(text_shown(s.e).find("this terminal is 60 x 20"), std::string::npos) << text_shown(s.e);
         s.type({key});
         if (std::string(key) == "x") {
             // Taken, and the program waits again for the next key.
@@ -895,7 +914,7 @@ TEST(TerminalPty, TooSmallAtTheStartTheNoticeHasAWayOut) {
         }
         EXPECT_EQ(s.wait_exit(), 1);
         expect_given_back(s);
-        EXPECT_NE(s.output.find("vegu-colour: the terminal is 60 x 20, smaller than 80 x 25"), std::string::npos)
+        EXPECT_NE(s.output.find("vegu-colour: the terminal is 60 x 20, smaller than 80 x 20"), std::string::npos)
             << vt::printable(s.output.substr(s.output.size() > 300 ? s.output.size() - 300 : 0));
         EXPECT_FALSE(s.dir.exists("insdemo.ins")) << "nothing recorded";
     }
@@ -907,7 +926,7 @@ TEST(TerminalPty, TooSmallDuringTheOpeningScreenTheNoticeHasAWayOut) {
     Session s({});
     ASSERT_NE(written(s, "\x1b[?2026l", 0), std::string::npos) << "the opening screen";
     s.resize(20, 60);
-    ASSERT_TRUE(shows(s, "vegu-colour needs 80 x 25"));
+    ASSERT_TRUE(shows(s, "vegu-colour needs at least 80 x 20"));
     if (!shows(s, "or press q to leave", 0)) GTEST_SKIP() << "the opening screen ended before the terminal shrank";
     s.type({"q"});
     EXPECT_EQ(s.wait_exit(), 1);
@@ -960,6 +979,97 @@ TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButAltXAndABreakAreKept) {
         }
         EXPECT_FALSE(s.dir.exists("vegu.col"));
     }
+}
+
+// A terminal of 20 to 24 rows shows the screen, not the notice: a view of its rows that keeps
+// in sight what the user works on (an open box, the line editor's cursor, the marker, the
+// windows of the entry, the info bar), where the spans before leave a choice the bottom rows.
+// Each view shows the runner's screen after the same keys, and every key acts as on 25 rows: a
+// click too, at the place the view shows.
+TEST(TerminalPty, FewerRowsShowTheRowsAroundWhatTheUserWorksOn) {
+    struct Step {
+        std::vector<std::string> keys;  // Click@COL,ROW: a click where the view shows that screen cell
+        int from;                       // the screen row the terminal's top row shows then
+    };
+    struct Case {
+        int rows;
+        std::vector<std::string> words;
+        std::vector<Step> steps;
+    };
+    const std::vector<std::string> to_entry_8(7, "PgDn");
+    const Case cases[] = {
+        // On 24 rows the top bar is left out, but while the entry is drawn there: then the
+        // bottom help line.
+        {24,
+         {},
+         {{{}, 2},
+          {{"PgDn"}, 1},
+          {{"Right", "Enter", "Click@68,20", "8", "2"}, 1},
+          {to_entry_8, 2},
+          {{"F1"}, 2},
+          {{"Esc"}, 2},
+          {{"?"}, 2},
+          {{"x"}, 2},
+          {{"u"}, 1},
+          {{"Alt-X"}, 1}}},
+        // On 20 the view scrolls: the marker and the info bar, entry 0's windows as far as they
+        // go, the key list whole, the main menu for entry 1 (without the info bar) but the help
+        // box before it, the bottom line for entry 8.
+        {20,
+         {},
+         {{{}, 5},
+          {{"Click@68,23", "Enter"}, 5},
+          {{"?"}, 3},
+          {{"Space"}, 5},
+          {{"PgDn"}, 1},
+          {{"Down", "F1"}, 2},
+          {{"Esc"}, 1},
+          {to_entry_8, 6},
+          {{"Alt-X"}, 6}}},
+        // The comment box of a recording and its Replace / Insert indicator on row 25, the
+        // cursor in the field.
+        {20, {"mode=make"}, {{{}, 5}, {{"Alt-C"}, 6}, {{"a", "b"}, 6}, {{"Enter"}, 5}, {{"Alt-X"}, 5}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows " + join(c.words));
+        Session s(c.words, {.rows = c.rows});
+        end_opening(s);
+        std::vector<std::string> keys = start_keys;
+        int from = 0;
+        for (const Step &step : c.steps) {
+            for (const std::string &k : step.keys) {
+                int col = 0, row = 0;
+                if (std::sscanf(k.c_str(), "Click@%d,%d", &col, &row) == 2) {
+                    const std::string at = std::to_string(col) + ";" + std::to_string(row - from + 1);
+                    s.send("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+                    EXPECT_TRUE(s.until_waiting()) << k;
+                } else {
+                    s.type({k});
+                }
+                keys.push_back(k);
+            }
+            EXPECT_TRUE(comes_to(s, raw_screen(keys, c.words), 15000, vga::rgb, step.from)) << "after keys: " << join(keys);
+            from = step.from;
+        }
+        EXPECT_TRUE(s.running());
+        EXPECT_EQ(answer_and_end(s, "n"), 0);
+        expect_given_back(s);
+    }
+}
+
+// A colour file named and missing is said before the screen starts, and again at the end.
+TEST(TerminalPty, AMissingColourFileIsSaidBeforeTheScreenStarts) {
+    Session s({"nofile.col"});
+    const std::size_t screen = written(s, "\x1b[?1049h", 0);
+    ASSERT_NE(screen, std::string::npos) << "the screen";
+    const std::string line = "vegu-colour: nofile.col not read (No such file or directory): the built-in palette is shown";
+    const std::size_t said = s.output.find(line);
+    EXPECT_LT(said, screen) << vt::printable(s.output.substr(0, screen));
+    end_opening(s);
+    EXPECT_EQ(quit_without_saving(s), 0);
+    EXPECT_NE(s.output.find("nofile.col not read (No such file or directory): the built-in palette was shown", screen),
+              std::string::npos)
+        << "at the end too";
 }
 
 TEST(TerminalPty, LongRunOfRandomKeysWritesNoControlBytes) {

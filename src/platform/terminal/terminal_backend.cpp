@@ -13,6 +13,7 @@
 #include "platform/mouse.h"
 #include "platform/terminal/environment.h"
 #include "platform/terminal/meminfo.h"
+#include "platform/terminal/row_view.h"
 #include "platform/terminal/small_notice.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tty.h"
@@ -96,7 +97,7 @@ void TerminalBackend::stop() {
     // The last picture, unless that means waiting for a bigger terminal or the terminal is gone;
     // and the probe's answers still on their way, so that none reaches the shell.
     try {
-        if (cols >= kScreenWidth && rows >= kScreenHeight) flush();
+        if (cols >= kScreenWidth && rows >= term::kLeastRows) flush();
         const std::uint64_t until = probed_at + kProbeMs;
         while (probed_at && !answers.attributes && monotonic_ms() < until) wait_input(next_wake(until));
     } catch (const ExitRequest &) {}
@@ -147,8 +148,9 @@ int TerminalBackend::next_wake(std::uint64_t deadline) const {
     return at > now ? int(at - now) : 0;
 }
 
-// The terminal is too small: a notice until it is big enough. Before the program's editing
-// begins nothing can have been edited, so Esc, q, Alt-X or Ctrl-C end it at once (exit code 1).
+// The terminal is too small even for a view of the screen: a notice until it is big enough.
+// Before the program's editing begins nothing can have been edited, so Esc, q, Alt-X or Ctrl-C
+// end it at once (exit code 1).
 // Later, the run waits for the size: an Alt-X typed at the notice is kept, so that the save
 // question comes once the screen fits, and so is a break; the other keys and mouse events are
 // dropped, as they answer nothing the user can see. Keys queued before stay.
@@ -156,7 +158,7 @@ void TerminalBackend::wait_small() {
     const std::size_t queued = pending.size();
     const bool at_start = !editing;
     bool notice_shown = false, alt_x = false;
-    while (cols < kScreenWidth || rows < kScreenHeight) {
+    while (cols < kScreenWidth || rows < term::kLeastRows) {
         if (!notice_shown) {
             out = term::small_notice(cols, rows, at_start);
             write_all(term::kOut, out.data(), out.size());
@@ -171,8 +173,9 @@ void TerminalBackend::wait_small() {
             if (key == keys::AltX) alt_x = true;
         }
         if (at_start && leave) {
-            ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-                        ", smaller than 80 x 25; ended before anything was edited";
+            ended_why = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ", smaller than " +
+                        std::to_string(kScreenWidth) + " x " + std::to_string(term::kLeastRows) +
+                        "; ended before anything was edited";
             throw ExitRequest{1};
         }
         pending.resize(queued);
@@ -187,15 +190,19 @@ void TerminalBackend::wait_small() {
 
 void TerminalBackend::flush() {
     if (!term::terminal_taken()) return;
-    if (cols < kScreenWidth || rows < kScreenHeight) wait_small();
+    if (cols < kScreenWidth || rows < term::kLeastRows) wait_small();
     const bool blink_on = (monotonic_ms() / kBlinkMs) % 2 == 0;
+    // A terminal of fewer rows than the screen shows the rows around what the user works on.
+    std::uint8_t view[kScreenBytes];
+    const term::View v = term::view_of(back, cursor, rows, view);
     // Nothing new since the last frame: the terminal shows it all already.
     if (shown.valid && blink_on == flushed_blink && cursor.shape == flushed_cursor.shape &&
-        cursor.col == flushed_cursor.col && cursor.row == flushed_cursor.row &&
+        cursor.col == flushed_cursor.col && cursor.row == flushed_cursor.row && v.first == view_from &&
         std::memcmp(back, flushed, kScreenBytes) == 0)
         return;
+    view_from = v.first;
     out.clear();
-    term::write_frame(out, shown, back, blink_on, cursor, layout);
+    term::write_frame(out, shown, v.img, blink_on, v.cursor, layout);
     // The shape is put back at the end once the frame may have changed it, not before.
     if (shown.shape >= 0) term::cursor_shape_set();
     if (!out.empty()) write_all(term::kOut, out.data(), out.size());
@@ -240,7 +247,8 @@ void TerminalBackend::decode_input() {
             else if (d.key == term::kSuspendKey) term::suspend();
             else pending.push_back(d.key);
         } else if (d.what == term::Decode::Mouse) {
-            if (const auto m = term::on_screen(d.mouse, layout.left, layout.top)) pending.push_back(mouse_code(*m));
+            if (const auto m = term::on_screen(d.mouse, layout.left, layout.top - (view_from - 1)))
+                pending.push_back(mouse_code(*m));
         } else {
             term::take_answer(std::span(input).subspan(i, d.used), answers);
             answered = true;

@@ -86,6 +86,7 @@ private:
     std::uint8_t flushed[kScreenBytes];
     term::Cursor flushed_cursor;
     bool flushed_blink = false;
+    int view_from = 1;  // the screen row the terminal's top row shows (row_view)
 };
 
 }  // namespace platform
