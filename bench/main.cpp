@@ -46,7 +46,7 @@ public:
             // One run of each benchmark, or with repetitions the median of them.
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median)) continue;
-            if (!median && medians.count(r.run_name.str())) continue;
+            if (!median && medians.contains(r.run_name.str())) continue;
             if (median) medians.insert(r.run_name.str());
             Seen s;
             s.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
@@ -74,7 +74,7 @@ std::string verdict(double v, double least, double most) {
     return "(" + target + ": " + (met ? "met" : "MISSED") + ")";
 }
 
-const Seen *find(const Recorder &rec, const std::string &name) {
+const Seen *measured(const Recorder &rec, const std::string &name) {
     const auto it = rec.seen.find(name);
     return it == rec.seen.end() ? nullptr : &it->second;
 }
@@ -82,7 +82,7 @@ const Seen *find(const Recorder &rec, const std::string &name) {
 void print_summary(const Recorder &rec) {
     std::printf("\nSummary, measured in this run:\n");
     for (const Ratio &r : ratios()) {
-        const Seen *n = find(rec, r.num), *d = find(rec, r.den);
+        const Seen *n = measured(rec, r.num), *d = measured(rec, r.den);
         if (!n || !d || d->seconds <= 0) {
             std::printf("  %-50s not measured\n", r.what.c_str());
             continue;
@@ -91,8 +91,8 @@ void print_summary(const Recorder &rec) {
         std::printf("  %-50s %12.4gx  %s\n", r.what.c_str(), v, verdict(v, r.least, r.most).c_str());
     }
     for (const Figure &f : figures()) {
-        const Seen *s = find(rec, f.bench);
-        const bool has = s && (f.counter.empty() || s->counters.count(f.counter));
+        const Seen *s = measured(rec, f.bench);
+        const bool has = s && (f.counter.empty() || s->counters.contains(f.counter));
         if (!has) {
             std::printf("  %-50s not measured\n", f.what.c_str());
             continue;

@@ -29,20 +29,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int boxes = 0; boxes < 40 && !in.empty(); ++boxes) {
         if (in.byte() % 2 == 0) {
             TABLE t{};
-            t.x0 = wide(in), t.y0 = wide(in), t.x1 = wide(in), t.y1 = wide(in);
+            t.x0 = wide(in);
+            t.y0 = wide(in);
+            t.x1 = wide(in);
+            t.y1 = wide(in);
             t.shd = wide(in);
-            t.shcol = char(in.byte()), t.shgnd = char(in.byte());
-            t.sym = char(in.byte()), t.col = char(in.byte()), t.gnd = char(in.byte());
+            t.shcol = char(in.byte());
+            t.shgnd = char(in.byte());
+            t.sym = char(in.byte());
+            t.col = char(in.byte());
+            t.gnd = char(in.byte());
             t.frshp = frames[in.byte() % 3];
-            t.fcol = char(in.byte()), t.fgnd = char(in.byte());
+            t.fcol = char(in.byte());
+            t.fgnd = char(in.byte());
             t.tx = wide(in);
             const std::string title = in.text();
             t.title = title.c_str();
-            t.tcol = char(in.byte()), t.tgnd = char(in.byte());
+            t.tcol = char(in.byte());
+            t.tgnd = char(in.byte());
             t.sy = wide(in);
             const std::string subscr = in.text();
             t.subscr = subscr.c_str();
-            t.scol = char(in.byte()), t.sgnd = char(in.byte());
+            t.scol = char(in.byte());
+            t.sgnd = char(in.byte());
             const int num = Table(t);
             FUZZ_CHECK(num >= 0 && num < kWindows);
         } else {

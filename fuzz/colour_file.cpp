@@ -72,7 +72,11 @@ int expected_table(std::string_view file, char *cm, char *gm) {
         if (len > 79) len = 79;
         const ColourLine c = DecodeColourLine(file.substr(0, len));
         file.remove_prefix(len);
-        if (c.entry) cm[n] = c.col, gm[n] = c.gnd, ++n;
+        if (c.entry) {
+            cm[n] = c.col;
+            gm[n] = c.gnd;
+            ++n;
+        }
     }
     return n;
 }
@@ -147,7 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Written and read back: the same table, every entry filled.
     FileReport report;
     FUZZ_CHECK(SaveColours(report) == 1);
-    for (int i = 0; i < SIZE; ++i) CM[i] = char(15 - CM[i]), GM[i] = char(15 - GM[i]);
+    for (int i = 0; i < SIZE; ++i) {
+        CM[i] = char(15 - CM[i]);
+        GM[i] = char(15 - GM[i]);
+    }
     FUZZ_CHECK(LoadColours(ColourFileName) == SIZE);
     FUZZ_CHECK(std::memcmp(CM, cm, SIZE) == 0 && std::memcmp(GM, gm, SIZE) == 0);
     return 0;

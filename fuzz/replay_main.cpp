@@ -36,9 +36,13 @@ int main(int argc, char **argv) {
             for (const auto &e : std::filesystem::directory_iterator(arg))
                 if (e.is_regular_file()) files.push_back(e.path());
             std::sort(files.begin(), files.end());
-            for (const auto &f : files) failed += run_file(f), ++inputs;
+            for (const auto &f : files) {
+                failed += run_file(f);
+                ++inputs;
+            }
         } else {
-            failed += run_file(arg), ++inputs;
+            failed += run_file(arg);
+            ++inputs;
         }
     }
     if (inputs == 0) {

@@ -14,7 +14,7 @@
 namespace {
 
 // "1 note", "2 notes".
-std::string count(int n, const char *one, const char *more) { return std::to_string(n) + " " + (n == 1 ? one : more); }
+std::string counted(int n, const char *one, const char *more) { return std::to_string(n) + " " + (n == 1 ? one : more); }
 
 // The end of every answer: what was written reached the stream, or exit code 2.
 int finished(std::FILE *out, int code) { return std::fflush(out) == 0 && !std::ferror(out) ? code : 2; }
@@ -39,9 +39,9 @@ int CheckCommand(const char *name, std::FILE *out, std::span<const vision::Kind>
             f.line > 0 ? platform::shown_name(name) + ":" + std::to_string(f.line) : platform::shown_name(name);
         std::fprintf(out, "%s: %s: %s\n", where.c_str(), level_names[int(f.level)], platform::shown(o, f.text).c_str());
     }
-    std::string summary = platform::shown_name(name) + ": " + count(c.entries, "entry", "entries");
-    if (counts[2] > 0) summary += ", " + count(counts[2], "error", "errors");
-    summary += ", " + count(counts[1], "warning", "warnings") + ", " + count(counts[0], "note", "notes");
+    std::string summary = platform::shown_name(name) + ": " + counted(c.entries, "entry", "entries");
+    if (counts[2] > 0) summary += ", " + counted(counts[2], "error", "errors");
+    summary += ", " + counted(counts[1], "warning", "warnings") + ", " + counted(counts[0], "note", "notes");
     std::fprintf(out, "%s\n", summary.c_str());
     return finished(out, counts[2] > 0 ? 2 : counts[1] > 0 ? 1 : 0);
 }

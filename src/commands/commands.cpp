@@ -330,7 +330,8 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
         }
         if (o->first && i != 1) return usage_error(err, std::string(word) + " must be the first word", code);
     }
-    const bool command = end > 1 && option_named(argv[1]) && option_named(argv[1])->first;
+    const Option *first = end > 1 ? option_named(argv[1]) : nullptr;
+    const bool command = first && first->first;
     // The "--" is taken out of the words.
     if (end < argc) {
         for (int i = end; i < argc; ++i) argv[i] = argv[i + 1];

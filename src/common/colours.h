@@ -14,6 +14,12 @@ extern const char *const COMM[SIZE];  // comment of each entry, code page 866, f
 extern char Col;                      // foreground of the colour-file line read last
 extern char Gnd;                      // background of the colour-file line read last
 
+// A foreground and a background; PairOf(i) is entry i's, as the table holds it now.
+struct Pair {
+    char col, gnd;
+};
+inline Pair PairOf(int i) { return {CM[i], GM[i]}; }
+
 // The comment of entry num without its leading "; ": the element of VEGU's screen it paints.
 std::string_view EntryComment(int num);
 

@@ -6,15 +6,10 @@
 
 #include "common/colours.h"
 
-// A foreground (0-15) and a background (0-7).
-struct Pair {
-    char col, gnd;
-};
-
 struct Palette {
     const char *name;     // as the command line names it
     const char *purpose;  // what it is for, in one line
-    const Pair *pairs;    // SIZE pairs, by entry; null for the built-in palette
+    const Pair *pairs;    // SIZE pairs (backgrounds 0-7), by entry; null for the built-in palette
 };
 
 inline constexpr int kPalettes = 5;

@@ -6,7 +6,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 
-int mode = 0;
+Mode mode = Mode::Keyboard;
 std::FILE *hnd = nullptr;
 bool ControlOpened = false;
 long RecordedKeys = 0;
@@ -19,7 +19,7 @@ RecordFaultHandler record_fault = nullptr;
 }  // namespace
 
 void ResetControl() {
-    mode = 0;
+    mode = Mode::Keyboard;
     if (hnd) std::fclose(hnd);
     hnd = nullptr;
     ControlOpened = false;
@@ -42,24 +42,15 @@ void RecordingFailed(int err) {
     platform::exit(1);
 }
 
-int Bioskey(int m) {
-    switch (mode) {
-    case 0: return platform::bioskey(m);
-    case 1: return PlayControlFile();
-    case 2: return MakeControlFile(m);
-    default: return 0;
-    }
-}
-
 int InitControl() {
     ControlOpened = false;
     RecordedKeys = 0;
     RecordedComments = 0;
     ControlFault = 0;
-    if (mode == 1) {
+    if (mode == Mode::Playback) {
         // Playback, from a regular file only.
         hnd = platform::open_regular_for_reading(ControlFileName, ControlFault);
-    } else if (mode == 2) {
+    } else if (mode == Mode::Recording) {
         // Recording: a new file, or a regular one emptied, never reached through a link.
         hnd = platform::create_for_recording(ControlFileName, ControlFault);
     } else {
@@ -71,10 +62,10 @@ int InitControl() {
 }
 
 int CloseControl() {
-    if ((mode == 1 || mode == 2) && hnd) {
+    if (mode != Mode::Keyboard && hnd) {
         const int err = platform::close_stream(hnd);
         hnd = nullptr;
-        if (err && mode == 2) {
+        if (err && mode == Mode::Recording) {
             ControlFault = err;
             return 0;
         }

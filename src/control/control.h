@@ -5,7 +5,13 @@
 #include <cstdio>
 #include <string_view>
 
-extern int mode;        // 0 keyboard, 1 playback ("mode=demo"), 2 recording ("mode=make")
+// Where the keys come from, as the command line's mode word chose.
+enum class Mode {
+    Keyboard,   // no mode word
+    Playback,   // "mode=demo": from the control file
+    Recording,  // "mode=make": from the keyboard, each one written into the control file
+};
+extern Mode mode;
 extern std::FILE *hnd;  // the control file while it is open; null otherwise
 
 inline const char *const ControlFileName = "insdemo.ins";
@@ -14,6 +20,8 @@ inline const char *const ControlFileName = "insdemo.ins";
 // that stopped midway is closed), no handlers, nothing recorded.
 void ResetControl();
 
+// The next key from the source of the mode: the keyboard's (bioskey(m)); in playback the
+// control file's next key; while recording the keyboard's, written into the control file.
 int Bioskey(int m);
 // Opens the control file of the mode: for reading in playback mode, for writing in recording
 // mode, nothing in keyboard mode. Returns 0 when it cannot be opened or created (ControlFault

@@ -1,5 +1,6 @@
 // Recording and playback of control files: one line per key, "%04X\t%d\t;%s\r\n" of key code,
-// delay and comment.
+// delay and comment; and Bioskey, which takes each key from the source of the mode. The calls
+// run one way: from here into the key source's state and handlers in control.cpp, never back.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -131,4 +132,13 @@ int PlayControlFile() {
         Wait(c.delay);
         return c.key;
     }
+}
+
+int Bioskey(int m) {
+    switch (mode) {
+    case Mode::Keyboard: return platform::bioskey(m);
+    case Mode::Playback: return PlayControlFile();
+    case Mode::Recording: return MakeControlFile(m);
+    }
+    return 0;
 }

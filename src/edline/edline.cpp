@@ -66,18 +66,30 @@ struct Editor {
         const bool view = s.vew != 0;
         switch (c) {
         case keys::Left:
-            if (pnt > 0) --pnt, regen = 1;
+            if (pnt > 0) {
+                --pnt;
+                regen = 1;
+            }
             break;
         case keys::Home:
-            if (pnt > 0) pnt = 0, regen = 1;
+            if (pnt > 0) {
+                pnt = 0;
+                regen = 1;
+            }
             break;
         case keys::Right:
             // In a full text the cursor goes no further than the last character.
-            if (length() < s.len ? pnt < length() : pnt + 1 < length()) ++pnt, regen = 1;
+            if (length() < s.len ? pnt < length() : pnt + 1 < length()) {
+                ++pnt;
+                regen = 1;
+            }
             break;
         case keys::End: {
             const int target = length() < s.len ? length() : length() - 1;
-            if (pnt != target) pnt = target, regen = 1;
+            if (pnt != target) {
+                pnt = target;
+                regen = 1;
+            }
             break;
         }
         case keys::Ins:
@@ -89,17 +101,26 @@ struct Editor {
             break;
         case keys::Del:
             if (view) return true;
-            if (pnt < length()) Hline.erase(std::size_t(pnt), 1), regen = 1;
+            if (pnt < length()) {
+                Hline.erase(std::size_t(pnt), 1);
+                regen = 1;
+            }
             break;
         case keys::Backspace:
             if (view) return true;
-            if (pnt > 0) Hline.erase(std::size_t(--pnt), 1), regen = 1;
+            if (pnt > 0) {
+                Hline.erase(std::size_t(--pnt), 1);
+                regen = 1;
+            }
             break;
         case keys::Tab: {
             if (view) return true;
             // Tab inserts blanks in Replace mode too; those that do not fit are dropped.
             int cnt = s.step - pnt % s.step;
-            while (length() < s.len && cnt > 0) insert(' '), --cnt;
+            while (length() < s.len && cnt > 0) {
+                insert(' ');
+                --cnt;
+            }
             regen = 1;
             break;
         }

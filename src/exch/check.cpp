@@ -215,89 +215,118 @@ void flush(LineFindings &l, std::vector<Finding> &out) {
     l = LineFindings{};
 }
 
+// The lines after the 40th entry, which the reader does not read: the first and the last of
+// them, how many, and how many of them are entry lines.
+struct PastTheEnd {
+    int first = 0, last = 0, lines = 0, entries = 0, entry_line = 0;
+    void count(const LineRead &r) {
+        if (first == 0) first = r.line;
+        if (r.line != last) ++lines;
+        if (r.entry >= 0 && r.line != entry_line) {
+            ++entries;
+            entry_line = r.line;
+        }
+        last = r.line;
+    }
+};
+
+// What one piece of a line read before the 40th entry says: a NUL in it, and for an entry
+// its own findings, its pair's as the visions see it, and its place among the lines.
+void piece_findings(const LineRead &r, std::span<const vision::Kind> visions, LineFindings &now, std::vector<Piece> &pieces,
+                    int &filled) {
+    now.line = r.line;
+    ++now.pieces;
+    now.bytes += r.text.size();
+    if (const std::size_t nul = r.text.find('\0'); nul != std::string_view::npos)
+        now.found.push_back({r.line, Level::Warning,
+                             "a NUL byte at byte " + std::to_string(std::size_t(r.piece) * kPieceBytes + nul + 1) +
+                                 ": the reader takes the line as ending there"});
+    if (r.entry < 0) return;
+    filled = r.entry + 1;
+    now.entries.push_back(r.entry);
+    const bool whole = r.piece == 0 && (r.text.ends_with('\n') || r.text.size() < std::size_t(kPieceBytes));
+    const int named = whole ? named_entry(r.text) : -1;
+    entry_findings(r, named >= 0, now.found);
+    vision_findings(r, visions, now.found);
+    pieces.push_back({r.line, r.entry, named, named < 0 && r.piece == 0 && r.read.names[0].empty(), r.piece > 0});
+}
+
+// Lines missing, too many or out of their order, among the lines in their places; a blank
+// line that stands in for a line shifts nothing. In the order of the lines, a line's place
+// before what its pair gives.
+void place_findings(const std::vector<Piece> &pieces, std::vector<Finding> &findings) {
+    std::vector<Finding> placed;
+    std::vector<int> in_place;
+    placement_findings(pieces, placed, in_place);
+    for (Finding &f : findings)
+        if (std::find(in_place.begin(), in_place.end(), f.line) != in_place.end() && f.text.ends_with(kShifts))
+            f.text.resize(f.text.size() - kShifts.size());
+    placed.insert(placed.end(), findings.begin(), findings.end());
+    std::stable_sort(placed.begin(), placed.end(), [](const Finding &a, const Finding &b) { return a.line < b.line; });
+    findings = std::move(placed);
+}
+
+// A file that cannot be read, or whose first line is not the header: what is said, and true.
+bool unread_findings(std::vector<Finding> &findings) {
+    if (LoadNote.err) {
+        findings.push_back({0, Level::Error, std::string("cannot be opened: ") + platform::error_text(LoadNote.err)});
+        return true;
+    }
+    if (!LoadNote.header) return false;
+    const std::string_view header = ColourHeader;
+    findings.push_back({1, Level::Error, std::string(LoadNote.header) + ": VEGU ignores the whole file"});
+    findings.push_back(
+        {1, Level::Note,
+         "the first line must be " + quoted(header.substr(0, header.size() - 2)) + " in this letter case, ended by CR LF"});
+    return true;
+}
+
+// Fewer than 40 entries, said at the last line: which keep their built-in colours.
+void count_findings(int entries, int last_line, std::vector<Finding> &findings) {
+    if (entries == 0)
+        findings.push_back({last_line, Level::Warning, "no entry lines: every entry keeps its built-in colours"});
+    else if (entries == SIZE - 1)
+        findings.push_back({last_line, Level::Warning, "only 39 entries: entry 39 keeps its built-in colours"});
+    else if (entries < SIZE)
+        findings.push_back({last_line, Level::Warning,
+                            "only " + std::to_string(entries) + " entries: entries " + std::to_string(entries) +
+                                "-39 keep their built-in colours"});
+}
+
+// The lines after the 40th entry, said at the first of them.
+void past_findings(const PastTheEnd &past, std::vector<Finding> &findings) {
+    if (past.first == 0) return;
+    const bool one = past.lines == 1;
+    std::string text = one ? "line " + std::to_string(past.first) + " comes"
+                           : "lines " + std::to_string(past.first) + "-" + std::to_string(past.last) + " come";
+    text += std::string(" after the 40th entry and ") + (one ? "is" : "are") + " not read";
+    if (past.entries > 0) text += one ? " (an entry line)" : " (" + std::to_string(past.entries) + " of them entry lines)";
+    findings.push_back({past.first, Level::Warning, text});
+}
+
 }  // namespace
 
 CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visions) {
     CheckResult c;
     LineFindings now;
     std::vector<Piece> pieces;
+    PastTheEnd past;
     int last_line = 1, filled = 0;
-    // The lines after the last entry: the first and the last of them, how many, how many entries.
-    int past_first = 0, past_last = 0, past_lines = 0, past_entries = 0, past_entry_line = 0;
+    // Each line's findings once its last piece is read; nothing but counting after the 40th entry.
     c.entries = LoadColours(name, [&](const LineRead &r) {
         if (r.piece == 0) flush(now, c.findings);
         last_line = r.line;
-        if (filled == SIZE) {
-            if (past_first == 0) past_first = r.line;
-            if (r.line != past_last) ++past_lines;
-            if (r.entry >= 0 && r.line != past_entry_line) ++past_entries, past_entry_line = r.line;
-            past_last = r.line;
-            return;
-        }
-        now.line = r.line;
-        ++now.pieces;
-        now.bytes += r.text.size();
-        if (const std::size_t nul = r.text.find('\0'); nul != std::string_view::npos)
-            now.found.push_back({r.line, Level::Warning,
-                                 "a NUL byte at byte " + std::to_string(std::size_t(r.piece) * kPieceBytes + nul + 1) +
-                                     ": the reader takes the line as ending there"});
-        if (r.entry >= 0) {
-            filled = r.entry + 1;
-            now.entries.push_back(r.entry);
-            const bool whole = r.piece == 0 && (r.text.ends_with('\n') || r.text.size() < std::size_t(kPieceBytes));
-            const int named = whole ? named_entry(r.text) : -1;
-            entry_findings(r, named >= 0, now.found);
-            vision_findings(r, visions, now.found);
-            pieces.push_back({r.line, r.entry, named, named < 0 && r.piece == 0 && r.read.names[0].empty(), r.piece > 0});
-        }
+        if (filled == SIZE) past.count(r);
+        else piece_findings(r, visions, now, pieces, filled);
     });
     flush(now, c.findings);
-
-    // Lines missing, too many or out of their order, among the lines in their places; a blank
-    // line that stands in for a line shifts nothing.
-    std::vector<Finding> placed;
-    std::vector<int> in_place;
-    placement_findings(pieces, placed, in_place);
-    for (Finding &f : c.findings)
-        if (std::find(in_place.begin(), in_place.end(), f.line) != in_place.end() && f.text.ends_with(kShifts))
-            f.text.resize(f.text.size() - kShifts.size());
-    // In the order of the lines, a line's place before what its pair gives.
-    placed.insert(placed.end(), c.findings.begin(), c.findings.end());
-    std::stable_sort(placed.begin(), placed.end(), [](const Finding &a, const Finding &b) { return a.line < b.line; });
-    c.findings = std::move(placed);
-
+    place_findings(pieces, c.findings);
     // A file read while another run was saving it may not be whole.
     if (LoadNote.unsure)
         c.findings.push_back({0, Level::Warning, "read while another run was saving it: it may not be whole"});
-    // A file that cannot be read, or whose first line is not the header, gives nothing.
-    if (LoadNote.err) {
-        c.findings.push_back({0, Level::Error, std::string("cannot be opened: ") + platform::error_text(LoadNote.err)});
-        return c;
-    }
-    if (LoadNote.header) {
-        const std::string_view header = ColourHeader;
-        c.findings.push_back({1, Level::Error, std::string(LoadNote.header) + ": VEGU ignores the whole file"});
-        c.findings.push_back({1, Level::Note,
-                              "the first line must be " + quoted(header.substr(0, header.size() - 2)) +
-                                  " in this letter case, ended by CR LF"});
-        return c;
-    }
-    if (c.entries == 0)
-        c.findings.push_back({last_line, Level::Warning, "no entry lines: every entry keeps its built-in colours"});
-    else if (c.entries == SIZE - 1)
-        c.findings.push_back({last_line, Level::Warning, "only 39 entries: entry 39 keeps its built-in colours"});
-    else if (c.entries < SIZE)
-        c.findings.push_back({last_line, Level::Warning,
-                              "only " + std::to_string(c.entries) + " entries: entries " + std::to_string(c.entries) +
-                                  "-39 keep their built-in colours"});
-    if (past_first > 0) {
-        const bool one = past_lines == 1;
-        std::string text = one ? "line " + std::to_string(past_first) + " comes"
-                               : "lines " + std::to_string(past_first) + "-" + std::to_string(past_last) + " come";
-        text += std::string(" after the 40th entry and ") + (one ? "is" : "are") + " not read";
-        if (past_entries > 0)
-            text += one ? " (an entry line)" : " (" + std::to_string(past_entries) + " of them entry lines)";
-        c.findings.push_back({past_first, Level::Warning, text});
-    }
+    // A file that cannot be read, or whose first line is not the header, gives nothing more.
+    if (unread_findings(c.findings)) return c;
+    count_findings(c.entries, last_line, c.findings);
+    past_findings(past, c.findings);
     return c;
 }

@@ -163,8 +163,12 @@ int LoadColours(const char *name, const std::function<void(const LineRead &)> &s
             }
             ++i;
         }
-        if (str[len - 1] == '\n') ++line, piece = 0;
-        else ++piece;
+        if (str[len - 1] == '\n') {
+            ++line;
+            piece = 0;
+        } else {
+            ++piece;
+        }
     }
     std::fclose(f);
     if (i > SIZE) i = SIZE;

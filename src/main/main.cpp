@@ -120,7 +120,7 @@ int vegu_main(int argc, char **argv) {
     const int n = argc - 1;  // the words after the program's name
 
     // Keyboard mode until a mode word says otherwise.
-    mode = 0;
+    mode = Mode::Keyboard;
     int res = 1;
     // Ctrl-Break only redraws the screen. What became of the files is said at the end.
     platform::ctrlbrk(CtrlCatch);
@@ -151,11 +151,11 @@ int vegu_main(int argc, char **argv) {
     // The last word may choose playback or recording.
     if (n > 0) {
         if (ascii::same_ignoring_case(argv[n], "mode=demo")) {
-            mode = 1;
+            mode = Mode::Playback;
             res = 0;
         }
         if (ascii::same_ignoring_case(argv[n], "mode=make")) {
-            mode = 2;
+            mode = Mode::Recording;
             res = 0;
         }
     }
@@ -175,7 +175,7 @@ int vegu_main(int argc, char **argv) {
         // Playback without a control file has nothing to show: the save question of the exit
         // path then takes its answer from the keyboard. Recording without one could keep no
         // key, so the run ends before the editing loop.
-        if (mode == 1) {
+        if (mode == Mode::Playback) {
             tell(CannotOpen);
             EOP();
         }

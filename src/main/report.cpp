@@ -86,8 +86,8 @@ std::string save_clause(const FileReport &files) {
 // The recording, or why there is none.
 std::string control_clause() {
     const std::string name = ControlFileName;
-    if (mode == 1 && ControlFault) return name + " not played (" + platform::error_text(ControlFault) + ")";
-    if (mode != 2) return {};
+    if (mode == Mode::Playback && ControlFault) return name + " not played (" + platform::error_text(ControlFault) + ")";
+    if (mode != Mode::Recording) return {};
     if (!ControlOpened) return ControlFault ? name + " not created (" + platform::error_text(ControlFault) + ")" : "";
     std::string lines = std::to_string(RecordedKeys) + (RecordedKeys == 1 ? " key" : " keys");
     if (RecordedComments > 0)

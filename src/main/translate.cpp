@@ -73,6 +73,41 @@ void click(int col, int row, std::vector<int> &into) {
     if (entry >= 0) entries(entry, into);
 }
 
+// A press: held until its release, a drag of the raised window when it lands on it.
+void press(const Mouse &m, bool editing) {
+    held = Held{true, m.button, m.col, m.row, m.col, m.row, false, false, NowWaiting};
+    held.dragging = editing && m.button == MouseButton::Left && DemoWindowAt(m.col, m.row) == O_TOP && WP[O_TOP].sw == 1;
+}
+
+// Whether m belongs to the press held: the same button, in the same wait.
+bool of_held(const Mouse &m) { return held.down && m.button == held.button && held.waiting == NowWaiting; }
+
+// The pointer moved with the button held. The raised window follows it a cell at a time, as
+// the digit keys move it.
+void drag(const Mouse &m, std::vector<int> &into) {
+    if (!of_held(m) || (m.col == held.at_col && m.row == held.at_row)) return;
+    if (held.dragging) {
+        const int right = m.col - held.at_col, down = m.row - held.at_row;
+        repeat(into, right > 0 ? right : -right, digit(right > 0 ? U'6' : U'4'));
+        repeat(into, down > 0 ? down : -down, digit(down > 0 ? U'2' : U'8'));
+    }
+    held.at_col = m.col;
+    held.at_row = m.row;
+    held.moved = true;
+}
+
+// The button let go. A click is a press and a release in one place, with no move between:
+// in the editing loop a left click acts on what it lands on and a right click is Esc;
+// elsewhere a left click is Enter.
+void release(const Mouse &m, bool editing, std::vector<int> &into) {
+    const bool clicked = of_held(m) && !held.moved && m.col == held.col && m.row == held.row;
+    held.down = false;
+    if (!clicked) return;
+    if (m.button == MouseButton::Left && editing) click(m.col, m.row, into);
+    else if (m.button == MouseButton::Left) into.push_back(keys::Enter);
+    else if (m.button == MouseButton::Right && editing) into.push_back(keys::Esc);
+}
+
 void mouse(const Mouse &m, std::vector<int> &into) {
     const bool editing = NowWaiting == Waiting::Editing;
     switch (m.kind) {
@@ -82,39 +117,9 @@ void mouse(const Mouse &m, std::vector<int> &into) {
     case MouseKind::WheelDown:
         if (editing) into.push_back(keys::PgDn);
         return;
-    case MouseKind::Press:
-        held = Held{true, m.button, m.col, m.row, m.col, m.row, false, false, NowWaiting};
-        held.dragging = editing && m.button == MouseButton::Left && DemoWindowAt(m.col, m.row) == O_TOP && WP[O_TOP].sw == 1;
-        return;
-    case MouseKind::Drag: {
-        if (!held.down || m.button != held.button || held.waiting != NowWaiting) return;
-        if (m.col == held.at_col && m.row == held.at_row) return;
-        // The raised window follows the pointer a cell at a time, as the digit keys move it.
-        if (held.dragging) {
-            const int right = m.col - held.at_col, down = m.row - held.at_row;
-            repeat(into, right > 0 ? right : -right, digit(right > 0 ? U'6' : U'4'));
-            repeat(into, down > 0 ? down : -down, digit(down > 0 ? U'2' : U'8'));
-        }
-        held.at_col = m.col;
-        held.at_row = m.row;
-        held.moved = true;
-        return;
-    }
-    case MouseKind::Release: {
-        // A click is a press and a release in one place, with no move between.
-        const bool clicked = held.down && m.button == held.button && !held.moved && held.waiting == NowWaiting &&
-                             m.col == held.col && m.row == held.row;
-        held.down = false;
-        if (!clicked) return;
-        if (!editing) {
-            if (m.button == MouseButton::Left) into.push_back(keys::Enter);
-        } else if (m.button == MouseButton::Left) {
-            click(m.col, m.row, into);
-        } else if (m.button == MouseButton::Right) {
-            into.push_back(keys::Esc);
-        }
-        return;
-    }
+    case MouseKind::Press: return press(m, editing);
+    case MouseKind::Drag: return drag(m, into);
+    case MouseKind::Release: return release(m, editing, into);
     }
 }
 
@@ -122,7 +127,7 @@ void mouse(const Mouse &m, std::vector<int> &into) {
 
 void TranslateKey(int key, std::vector<int> &into) {
     // During a playback the keyboard only stops it: its keys stand for themselves.
-    if (mode == 1) {
+    if (mode == Mode::Playback) {
         if (!platform::mouse_of(key)) into.push_back(key);
         return;
     }

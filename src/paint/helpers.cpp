@@ -3,6 +3,7 @@
 // window 0, so nothing is then drawn, least of all into the saved DOS screen.
 #include <cstring>
 
+#include "common/colours.h"
 #include "paint/paint.h"
 #include "wnd/wnd.h"
 
@@ -31,3 +32,13 @@ int Subscr(int num, char col, char gnd, const char *txt) {
     SetWindow(W[num], 2, row, width(num) - 1, row, ' ', col, gnd);
     return WString(W[num], centre(num, txt), row, col, gnd, txt);
 }
+
+int SetWnd(int num, char sym, int e) { return SetWnd(num, sym, CM[e], GM[e]); }
+
+int Frame(int num, const char *shp, int e) { return Frame(num, shp, CM[e], GM[e]); }
+
+int Title(int num, int e, const char *txt) { return Title(num, CM[e], GM[e], txt); }
+
+int Subscr(int num, int e, const char *txt) { return Subscr(num, CM[e], GM[e], txt); }
+
+int Text(int num, int x, int y, int e, const char *txt) { return WString(W[num], x, y, CM[e], GM[e], txt); }

@@ -46,6 +46,14 @@ int Frame(int num, const char *shp, char col, char gnd);
 int Title(int num, char col, char gnd, const char *txt);
 int Subscr(int num, char col, char gnd, const char *txt);
 
+// The same in the colours of entry e, which a painter names once (PairOf(e) where a window
+// call takes the pair); and a text at column x, row y of demo window num in entry e.
+int SetWnd(int num, char sym, int e);
+int Frame(int num, const char *shp, int e);
+int Title(int num, int e, const char *txt);
+int Subscr(int num, int e, const char *txt);
+int Text(int num, int x, int y, int e, const char *txt);
+
 // The painters, by registry index.
 int Scr(int num);  // 0 screen background
 int Hor(int num);  // 1 horizontal main menu

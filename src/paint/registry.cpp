@@ -73,7 +73,8 @@ int MakeAllWindows() {
     for (int i = 0; i < kDemoWindows; ++i) {
         // Every demo window carries entry 7's colours as its shadow colours.
         const AllWindows &d = WP[i];
-        W[i] = CreatWindow(d.x0, d.y0, d.x1, d.y1, d.shd, CM[7], GM[7]);
+        const Pair shadow = PairOf(7);
+        W[i] = CreatWindow(d.x0, d.y0, d.x1, d.y1, d.shd, shadow.col, shadow.gnd);
         // Painted into its buffer; CreatMain lists it.
         if (exists(i)) d.func(i);
     }
@@ -93,9 +94,10 @@ int CreatMain() {
 int Redraw(int ind) {
     // Entry 7 is the shadow colour: the windows that list it get their shadows re-set;
     // every other entry repaints the windows that use it.
+    const Pair shadow = PairOf(7);
     for (int i = 0; i < kDemoWindows; ++i) {
         if (!exists(i) || !WindowUses(i, ind)) continue;
-        if (ind == 7) SetShadow(W[i], 1, CM[7], GM[7]);
+        if (ind == 7) SetShadow(W[i], 1, shadow.col, shadow.gnd);
         else WP[i].func(i);
     }
     // Only a shadow change is shown here; the editing loop composes after a repaint.

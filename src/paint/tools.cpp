@@ -12,35 +12,36 @@
 // the field texts 35 (selected), 34 (passive) and 33 (active).
 int Stt(int num) {
     const char *const chip = "▲CHIP"_866;  // the vertical label, one character per grid line
-    SetWnd(num, ' ', CM[30], GM[30]);
-    Frame(num, SingleFrame, CM[30], GM[30]);
+    const Pair grid = PairOf(32);
+    SetWnd(num, ' ', 30);
+    Frame(num, SingleFrame, 30);
     // Title, columns 3-14 of the top line.
-    Title(num, CM[31], GM[31], "◄ SELECTOR ►"_866);
+    Title(num, 31, "◄ SELECTOR ►"_866);
     // The caption on the bottom frame line, columns 2-9.
-    WString(W[num], 2, 13, CM[31], GM[31], "'+'- Add");
+    Text(num, 2, 13, 31, "'+'- Add");
     // The grid from the outside in: the box first, so that the rules' end pieces join its
     // double edges, and a crossing last wherever two rules meet.
-    MakeFrame(W[num], 3, 3, 15, 11, DoubleFrame, CM[32], GM[32]);
-    for (int x = 6; x <= 12; x += 3) InsertLine(W[num], x, 3, x, 11, DownDouble, CM[32], GM[32]);
-    for (int y = 5; y <= 9; y += 2) InsertLine(W[num], 3, y, 15, y, AcrossDouble, CM[32], GM[32]);
+    MakeFrame(W[num], 3, 3, 15, 11, DoubleFrame, grid.col, grid.gnd);
+    for (int x = 6; x <= 12; x += 3) InsertLine(W[num], x, 3, x, 11, DownDouble, grid.col, grid.gnd);
+    for (int y = 5; y <= 9; y += 2) InsertLine(W[num], 3, y, 15, y, AcrossDouble, grid.col, grid.gnd);
     for (int x = 6; x <= 12; x += 3)
-        for (int y = 5; y <= 9; y += 2) WString(W[num], x, y, CM[32], GM[32], "┼"_866);
+        for (int y = 5; y <= 9; y += 2) Text(num, x, y, 32, "┼"_866);
     // The line label across the top.
-    WString(W[num], 4, 2, CM[32], GM[32], "◄  L I N E  ►"_866);
+    Text(num, 4, 2, 32, "◄  L I N E  ►"_866);
     // The chip label down the left, one character on each grid line.
-    for (int k = 0; k < int(std::strlen(chip)); ++k) Wprintf(W[num], 2, 2 * k + 3, CM[32], GM[32], "%c", chip[k]);
+    for (int k = 0; k < int(std::strlen(chip)); ++k) Wprintf(W[num], 2, 2 * k + 3, grid.col, grid.gnd, "%c", chip[k]);
     // A double box of its own around the first field.
-    MakeFrame(W[num], 3, 3, 6, 5, DoubleFrame, CM[32], GM[32]);
+    MakeFrame(W[num], 3, 3, 6, 5, DoubleFrame, grid.col, grid.gnd);
     // The field texts, column by column.
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             const int x = 3 * i + 4, y = 2 * j + 4;
-            if (i == 0 && j == 0) WString(W[num], x, y, CM[35], GM[35], "13");
-            else if (i >= 2 && j >= 2) WString(W[num], x, y, CM[34], GM[34], "NO");
-            else WString(W[num], x, y, CM[33], GM[33], "00");
+            if (i == 0 && j == 0) Text(num, x, y, 35, "13");
+            else if (i >= 2 && j >= 2) Text(num, x, y, 34, "NO");
+            else Text(num, x, y, 33, "00");
         }
     // The field's name.
-    WString(W[num], 3, 12, CM[32], GM[32], "Chip 1, Line 1");
+    Text(num, 3, 12, 32, "Chip 1, Line 1");
     return 1;
 }
 
@@ -49,15 +50,15 @@ int Stt(int num) {
 int Prc(int num) {
     const char light = "░"_866[0], full = "█"_866[0];
     const char black = 0;
-    SetWnd(num, ' ', CM[38], GM[38]);
-    Frame(num, SingleFrame, CM[38], GM[38]);
+    SetWnd(num, ' ', 38);
+    Frame(num, SingleFrame, 38);
     // Title, columns 6-15 of the top line.
-    Title(num, CM[36], GM[36], "Process...");
+    Title(num, 36, "Process...");
     // The caption row 10, columns 2-19, the text from column 5.
-    Subscr(num, CM[37], GM[37], "ESC-to Abort");
+    Subscr(num, 37, "ESC-to Abort");
     // The range of the process.
-    WString(W[num], 3, 3, CM[38], GM[38], "First Address 00");
-    WString(W[num], 3, 4, CM[38], GM[38], "Last  Address ff");
+    Text(num, 3, 3, 38, "First Address 00");
+    Text(num, 3, 4, 38, "Last  Address ff");
     // The empty bar, 14 cells.
     SetWindow(W[num], 4, 7, 17, 7, light, black, GM[38]);
     MakeFrame(W[num], 3, 6, 18, 8, SingleFrame, black, GM[38]);
@@ -70,7 +71,7 @@ int Prc(int num) {
 // columns to its left (8, 17, 24); right border column 33, bottom row 7.
 int Dif(int num) {
     const int vol = 10, chip = 19, dvol = 26, right = 33, bottom = 7;
-    const char col = CM[39], gnd = GM[39];
+    const auto [col, gnd] = PairOf(39);
     SetWnd(num, ' ', col, gnd);
     Frame(num, DoubleFrame, col, gnd);
     // The divider between address and data, from frame to frame.

@@ -59,7 +59,7 @@ std::string screen_html(const std::uint8_t *img, const Colours16 &colours) {
                 append_escaped(out, cp866::to_unicode[img[(row * platform::kScreenWidth + col) * 2]]);
             out += "</span>";
         }
-        out += row < 24 ? "\n" : "";
+        out += row < platform::kScreenHeight - 1 ? "\n" : "";  // none after the last row
     }
     out += "</pre>\n</body>\n</html>\n";
     return out;

@@ -196,6 +196,59 @@ int ShownAt(int col, int row, bool &shadow) {
     return 0;
 }
 
+namespace {
+
+// Window n's shadow into the working image: its rectangle moved right and down, clipped at
+// the screen's edges. The part of it under the window itself is painted over by the body
+// next, so only the bands beside and below it are painted here.
+void compose_shadow(const wnd &r, int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    const std::uint8_t a = attr(r.scol, r.sgnd);
+    for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
+        const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
+        for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * kScreenWidth + (x - 1)) * 2 + 1] = a;
+    }
+}
+
+// Window n's body into the image and its number into the map; a window as wide as the screen
+// is one run of cells in both. Every run lies on the screen (a window's rectangle always
+// does), so the copies go without the checked memcpy's second look at each short row.
+void compose_body(int n) {
+    const wnd &r = w[n];
+    const int wd = width(n);
+    const int rows = wd == kScreenWidth ? 1 : height(n), run = wd == kScreenWidth ? kScreenWidth * height(n) : wd;
+    for (int k = 0; k < rows; ++k) {
+        const int y = r.y0 + k;
+        std::copy_n(wnd_mass[n] + k * wd * 2, run * 2, screen + ((y - 1) * kScreenWidth + (r.x0 - 1)) * 2);
+        std::fill_n(mapwnd + (y - 1) * kScreenWidth + (r.x0 - 1), run, std::uint8_t(n));
+    }
+}
+
+// The free-memory readout in the character bytes of row 1 from column 2. Its text is made
+// again only when the figure has changed since the last composition.
+void compose_readout() {
+    const unsigned long long free = platform::coreleft();
+    if (readout[0] == '\0' || free != shown_free) {
+        std::snprintf(readout, sizeof readout, "Free Memory %llu", free);
+        shown_free = free;
+    }
+    for (int i = 0; readout[i] != '\0' && 2 + i <= kScreenWidth; ++i)
+        screen[(1 + i) * 2] = static_cast<std::uint8_t>(readout[i]);
+}
+
+// Window n's cursor, where its window is not covered.
+void show_cursor(int n) {
+    const wnd &c = w[n];
+    const int col = c.x0 + c.cx - 1, row = c.y0 + c.cy - 1;
+    const bool on_screen = col >= 1 && col <= kScreenWidth && row >= 1 && row <= kScreenHeight;
+    if (!on_screen || mapwnd[(row - 1) * kScreenWidth + col - 1] != n) return;
+    platform::gotoxy(col, row);
+    if (c.csize == 1) LowMode();
+    else HighMode();
+}
+
+}  // namespace
+
 int VewScreen() {
     if (CompositionHeld) return 1;
     // The cursor is hidden while the picture changes.
@@ -204,59 +257,23 @@ int VewScreen() {
     // A black working image, showing no window yet.
     std::memset(screen, 0, sizeof screen);
     shown_count = 0;
-    // The listed windows from the bottom up, window 0 skipped.
+    // The listed windows from the bottom up, window 0 skipped: shadow, then body.
     for (int i = 1; i < kWindows && wnd_list[i] != -1; ++i) {
         const int n = wnd_list[i];
         if (!drawable(n)) continue;
         const wnd &r = w[n];
-        // Shadow: the rectangle moved right and down, clipped at the screen's edges. The part
-        // of it under the window itself is painted over by the body next, so only the bands
-        // beside and below it are painted here.
         int dx = 0, dy = 0;
         shadow_offsets(r, dx, dy);
-        if (dx != 0 || dy != 0) {
-            const std::uint8_t a = attr(r.scol, r.sgnd);
-            for (int y = r.y0 + dy; y <= r.y1 + dy; ++y) {
-                const int from = y > r.y1 ? r.x0 + dx : std::max(r.x0 + dx, r.x1 + 1);
-                for (int x = from; x <= r.x1 + dx; ++x) screen[((y - 1) * kScreenWidth + (x - 1)) * 2 + 1] = a;
-            }
-        }
+        compose_shadow(r, dx, dy);
         shown[shown_count++] = {n, r.x0, r.y0, r.x1, r.y1, dx, dy};
-        // The body into the image and its number into the map; a window as wide as the screen is
-        // one run of cells in both. Every run lies on the screen (a window's rectangle always
-        // does), so the copies go without the checked memcpy's second look at each short row.
-        const int wd = width(n);
-        const int rows = wd == kScreenWidth ? 1 : height(n), run = wd == kScreenWidth ? kScreenWidth * height(n) : wd;
-        for (int k = 0; k < rows; ++k) {
-            const int y = r.y0 + k;
-            std::copy_n(wnd_mass[n] + k * wd * 2, run * 2, screen + ((y - 1) * kScreenWidth + (r.x0 - 1)) * 2);
-            std::fill_n(mapwnd + (y - 1) * kScreenWidth + (r.x0 - 1), run, std::uint8_t(n));
-        }
+        compose_body(n);
         // The highest window with a cursor shows it.
         if (r.csize != 0) c_on = n;
     }
-    // The free-memory readout in the character bytes of row 1 from column 2. Its text is
-    // made again only when the figure has changed since the last composition.
-    const unsigned long long free = platform::coreleft();
-    if (readout[0] == '\0' || free != shown_free) {
-        std::snprintf(readout, sizeof readout, "Free Memory %llu", free);
-        shown_free = free;
-    }
-    for (int i = 0; readout[i] != '\0' && 2 + i <= kScreenWidth; ++i)
-        screen[(1 + i) * 2] = static_cast<std::uint8_t>(readout[i]);
+    compose_readout();
     // The screen changes only when some window is listed.
     if (wnd_list[1] != -1) platform::puttext(1, 1, kScreenWidth, kScreenHeight, screen);
-    // The cursor, where its window is not covered.
-    if (c_on != 0) {
-        const wnd &c = w[c_on];
-        const int col = c.x0 + c.cx - 1, row = c.y0 + c.cy - 1;
-        if (col >= 1 && col <= kScreenWidth && row >= 1 && row <= kScreenHeight &&
-            mapwnd[(row - 1) * kScreenWidth + col - 1] == c_on) {
-            platform::gotoxy(col, row);
-            if (c.csize == 1) LowMode();
-            else HighMode();
-        }
-    }
+    if (c_on != 0) show_cursor(c_on);
     return 1;
 }
 

@@ -83,17 +83,17 @@ protected:
     void TearDown() override {
         m.b.on_screen_write = nullptr;
         CloseControl();
-        mode = 0;
+        mode = Mode::Keyboard;
         hnd = nullptr;
     }
     void play(const std::string &file) {
         dir.write(ControlFileName, file);
-        mode = 1;
+        mode = Mode::Playback;
         hnd = std::fopen(ControlFileName, "rb");
         ASSERT_NE(hnd, nullptr);
     }
     void record() {
-        mode = 2;
+        mode = Mode::Recording;
         int err = 0;
         hnd = platform::create_for_recording(ControlFileName, err);
         ASSERT_NE(hnd, nullptr) << platform::error_text(err);
@@ -228,7 +228,10 @@ TEST_F(KeySource, PlaybackShowsAtMost78CharactersOfAComment) {
     play("2E00\t1\t;" + std::string(78, 'a') + "bcdef\r\n");
     EXPECT_EQ(Bioskey(0), keys::AltC);
     std::string top = "╔", bottom = "╚";
-    for (int i = 0; i < 78; ++i) top += "═", bottom += "═";
+    for (int i = 0; i < 78; ++i) {
+        top += "═";
+        bottom += "═";
+    }
     EXPECT_TRUE(vt::screen_matches(m.b.screen, 1, 2, {{top + "╗", "║" + std::string(78, 'a') + "║", bottom + "╝"}}));
 }
 

@@ -92,7 +92,10 @@ TEST_F(SafeSave, AVeguColThatWasNotReadIsKeptWhereVeguBakWouldNotKeepIt) {
          {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P1}}},
         {"no file read", col_and_bak, nullptr, nothing, {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P1}}},
         {"another file read",
-         [&](const vt::TempDir &d) { col_and_bak(d), d.write("my.col", P2); },
+         [&](const vt::TempDir &d) {
+             col_and_bak(d);
+             d.write("my.col", P2);
+         },
          "my.col",
          nothing,
          {{"vegu.col", "new"}, {"vegu.bak", Oldest}, {"vegu.col.~1~", P1}, {"my.col", P2}}},

@@ -12,53 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "layers/layer_table.h"
 #include "support/screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The layers, bottom to top, each with the layers directly beneath it (it stands on those and
-// on everything they stand on). The names are the build's libraries.
-struct Layer {
-    const char *name;
-    std::vector<const char *> on;
-};
-const Layer Layers[] = {
-    {"vegu_platform", {}},
-    {"vegu_virtual", {"vegu_platform"}},
-    {"vegu_terminal", {"vegu_platform"}},
-    {"vegu_text", {"vegu_terminal"}},
-    {"vegu_windows", {"vegu_platform"}},
-    {"vegu_parts", {"vegu_windows"}},
-    {"vegu_main", {"vegu_parts"}},
-    {"vegu_commands", {"vegu_main", "vegu_text"}},
-    {"vegu_render", {"vegu_main", "vegu_virtual"}},
-};
-
-// Each folder under src/ and its layer. A folder not listed has no layer, and is a fault.
-struct Folder {
-    const char *path;
-    const char *layer;
-};
-const Folder Folders[] = {
-    {"platform", "vegu_platform"},
-    {"platform/files", "vegu_platform"},
-    {"platform/virtual", "vegu_virtual"},
-    {"platform/terminal", "vegu_terminal"},
-    {"platform/text", "vegu_text"},
-    {"wnd", "vegu_windows"},
-    {"common", "vegu_windows"},
-    {"exch", "vegu_parts"},
-    {"edline", "vegu_parts"},
-    {"lable", "vegu_parts"},
-    {"control", "vegu_parts"},
-    {"table", "vegu_parts"},
-    {"paint", "vegu_parts"},
-    {"main", "vegu_main"},
-    {"commands", "vegu_commands"},
-    {"render", "vegu_render"},
-};
+using layers::Folder, layers::Folders, layers::Layer, layers::Layers;
 
 const char *layer_of_folder(const std::string &folder) {
     for (const Folder &f : Folders)

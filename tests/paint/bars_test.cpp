@@ -86,7 +86,10 @@ TEST_F(Bars, AMovedMenuPaintsTheSamePicture) {
     Case ver = cases()[2];
     ASSERT_EQ(ver.index, 3);
     ver.picture.legend = vt::entries(letters);
-    WP[3].x0 += 5, WP[3].x1 += 5, WP[3].y0 += 3, WP[3].y1 += 3;
+    WP[3].x0 += 5;
+    WP[3].x1 += 5;
+    WP[3].y0 += 3;
+    WP[3].y1 += 3;
     const int num = vt::paint_demo_window(3);
     EXPECT_EQ(w[num].x0, 7);
     EXPECT_EQ(w[num].y0, 7);

@@ -283,8 +283,10 @@ TEST_P(DemoWindow, SamePictureAfterAMove) {
     const int x = 80 - width(c.index) + 1, y = 23 - height(c.index) + 1;
     ASSERT_TRUE(x != d.x0 || y != d.y0);
     ASSERT_EQ(MoveWindow(num, x, y), 1);
-    d.x1 += x - d.x0, d.x0 = x;
-    d.y1 += y - d.y0, d.y0 = y;
+    d.x1 += x - d.x0;
+    d.x0 = x;
+    d.y1 += y - d.y0;
+    d.y0 = y;
     SetWindow(num, 1, 1, width(c.index), height(c.index), 'x', 15, 7);
     d.func(c.index);
     EXPECT_TRUE(vt::window_matches(num, picture(c)));
@@ -312,7 +314,8 @@ TEST_F(ProgressBar, KeepsBlackOnTheBackgroundOfEntry38) {
     ASSERT_EQ(prc.index, 15);
     const int num = vt::paint_demo_window(15);
     for (const auto &[col, gnd] : {std::pair{15, 3}, std::pair{0, 6}, std::pair{14, 9}}) {
-        CM[38] = char(col), GM[38] = char(gnd);
+        CM[38] = char(col);
+        GM[38] = char(gnd);
         Prc(15);
         EXPECT_EQ(wnd_mass[num][((6 - 1) * 20 + (4 - 1)) * 2 + 1], std::uint8_t(gnd * 16))
             << "entry 38 as " << col << " on " << gnd;

@@ -16,7 +16,11 @@ protected:
 };
 
 TEST_F(Helpers, TitleReplacesOnlyTheFrameUnderIt) {
-    WP[3].x0 = 2, WP[3].y0 = 4, WP[3].x1 = 17, WP[3].y1 = 10;  // 16 x 7
+    // 16 x 7
+    WP[3].x0 = 2;
+    WP[3].y0 = 4;
+    WP[3].x1 = 17;
+    WP[3].y1 = 10;
     W[3] = CreatWindow(2, 4, 17, 10, 0, 0, 0);
     SetWnd(3, '.', CM[1], GM[1]);
     Frame(3, DoubleFrame, CM[4], GM[4]);

@@ -81,7 +81,8 @@ TEST_F(Registry, RedrawRepaintsExactlyTheWindowsThatUseTheEntry) {
 TEST_F(Registry, EntrySevenResetsTheFiveShadowsAndRepaintsNothing) {
     CreatMain();
     mark_all();
-    CM[7] = 13, GM[7] = 2;
+    CM[7] = 13;
+    GM[7] = 2;
     const unsigned writes = m.b.screen_writes;
     Redraw(7);
     EXPECT_TRUE(repainted().empty());
@@ -185,7 +186,8 @@ TEST_F(Registry, AMovedWindowIsRepaintedAtItsNewPlace) {
     SelObject(1);
     for (int k = 0; k < 5; ++k) WindowDown();
     for (int k = 0; k < 3; ++k) WindowRight();
-    CM[4] = 12, GM[4] = 3;
+    CM[4] = 12;
+    GM[4] = 3;
     Redraw(4);
     VewScreen();
     const std::map<char, std::uint8_t> legend = vt::entries({{'f', 4}, {'?', 0}});

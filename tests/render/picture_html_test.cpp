@@ -160,12 +160,15 @@ struct Grid {
 };
 Grid find_grid(const vt::Rgb &p) {
     Grid g;
-    g.left = p.width, g.top = p.height;
+    g.left = p.width;
+    g.top = p.height;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
             if (p.at(x, y) != 0x202020) {
-                g.left = std::min(g.left, x), g.right = std::max(g.right, x);
-                g.top = std::min(g.top, y), g.bottom = std::max(g.bottom, y);
+                g.left = std::min(g.left, x);
+                g.right = std::max(g.right, x);
+                g.top = std::min(g.top, y);
+                g.bottom = std::max(g.bottom, y);
             }
     g.cw = (g.right - g.left + 1) / 80.0;
     g.ch = (g.bottom - g.top + 1) / 25.0;

@@ -181,7 +181,13 @@ std::string small_font(int version, bool gzip, int height = 16) {
         }
     } else {
         f += "\x72\xB5\x4A\x86";
-        le32(0), le32(32), le32(1), le32(4), le32(std::uint32_t(height)), le32(std::uint32_t(height)), le32(8);
+        le32(0);
+        le32(32);
+        le32(1);
+        le32(4);
+        le32(std::uint32_t(height));
+        le32(std::uint32_t(height));
+        le32(8);
         f.append(glyphs.begin(), glyphs.end());
         f += " \xFF?\xFF"
              "A\xFE"
@@ -200,8 +206,14 @@ TEST(Png, FontFromFontOptionInEitherPsfVersionPlainOrCompressed) {
     // A, then B (only in a sequence: missing, drawn as '?'), then the pointer 0x10 (drawn as
     // its look-alike ▶), then 0xFF (a no-break space, drawn as the blank).
     std::uint8_t img[platform::kScreenBytes];
-    for (int i = 0; i < platform::kScreenBytes; i += 2) img[i] = ' ', img[i + 1] = 0x1E;
-    img[0] = 'A', img[2] = 'B', img[4] = 0x10, img[6] = 0xFF;
+    for (int i = 0; i < platform::kScreenBytes; i += 2) {
+        img[i] = ' ';
+        img[i + 1] = 0x1E;
+    }
+    img[0] = 'A';
+    img[2] = 'B';
+    img[4] = 0x10;
+    img[6] = 0xFF;
     const std::uint32_t ink = vga::rgb[14];
     struct Case {
         int version;

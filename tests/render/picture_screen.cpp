@@ -148,7 +148,10 @@ struct JsonReader {
             v.kind = Json::Array;
             ++i;
             blanks();
-            if (i < s.size() && s[i] == ']') return ++i, true;
+            if (i < s.size() && s[i] == ']') {
+                ++i;
+                return true;
+            }
             for (;;) {
                 v.items.emplace_back();
                 if (!value(v.items.back())) return false;
@@ -157,7 +160,10 @@ struct JsonReader {
                     ++i;
                     continue;
                 }
-                if (i < s.size() && s[i] == ']') return ++i, true;
+                if (i < s.size() && s[i] == ']') {
+                    ++i;
+                    return true;
+                }
                 return fail("',' or ']' expected");
             }
         }
@@ -165,7 +171,10 @@ struct JsonReader {
             v.kind = Json::Object;
             ++i;
             blanks();
-            if (i < s.size() && s[i] == '}') return ++i, true;
+            if (i < s.size() && s[i] == '}') {
+                ++i;
+                return true;
+            }
             for (;;) {
                 blanks();
                 std::string key;
@@ -180,7 +189,10 @@ struct JsonReader {
                     ++i;
                     continue;
                 }
-                if (i < s.size() && s[i] == '}') return ++i, true;
+                if (i < s.size() && s[i] == '}') {
+                    ++i;
+                    return true;
+                }
                 return fail("',' or '}' expected");
             }
         }
@@ -237,33 +249,37 @@ bool read_png(const std::string &path, Rgb &out) {
 }
 
 bool parse_cast(const std::string &text, std::string &header, std::vector<CastEvent> &events, std::string &error) {
+    const auto failed = [&](std::string why) {
+        error = std::move(why);
+        return false;
+    };
     std::size_t at = 0;
     int number = 0;
     while (at < text.size()) {
         const std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) return error = "the last line has no newline", false;
+        if (end == std::string::npos) return failed("the last line has no newline");
         const std::string line = text.substr(at, end - at);
         at = end + 1;
         ++number;
         JsonReader r{line, 0, {}};
         Json v;
-        if (!r.whole(v)) return error = "line " + std::to_string(number) + ": " + r.error, false;
+        if (!r.whole(v)) return failed("line " + std::to_string(number) + ": " + r.error);
         if (number == 1) {
-            if (v.kind != Json::Object) return error = "the header is not an object", false;
+            if (v.kind != Json::Object) return failed("the header is not an object");
             header = line;
             for (const auto &[name, want] : {std::pair{"version", 2}, {"width", 80}, {"height", 25}}) {
                 const Json *m = v.member(name);
                 if (!m || m->kind != Json::Number || m->number != want)
-                    return error = std::string("the header's ") + name + " is not " + std::to_string(want), false;
+                    return failed(std::string("the header's ") + name + " is not " + std::to_string(want));
             }
             continue;
         }
         if (v.kind != Json::Array || v.items.size() != 3 || v.items[0].kind != Json::Number ||
             v.items[1].kind != Json::String || v.items[2].kind != Json::String)
-            return error = "line " + std::to_string(number) + " is not [time, type, data]", false;
+            return failed("line " + std::to_string(number) + " is not [time, type, data]");
         events.push_back({v.items[0].number, v.items[1].text, v.items[2].text});
     }
-    if (number == 0) return error = "no header line", false;
+    if (number == 0) return failed("no header line");
     return true;
 }
 

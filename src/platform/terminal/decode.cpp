@@ -18,6 +18,10 @@ constexpr std::uint8_t kEsc = 0x1B;
 Decoded key(int code, std::size_t used) { return {Decode::Key, code, used}; }
 Decoded not_a_key(std::size_t used) { return {Decode::NotAKey, 0, used}; }
 Decoded need_more() { return {Decode::NeedMore, 0, 0}; }
+// The key k, or no key when k is 0; either way `used` bytes are taken.
+Decoded key_or_not(int k, std::size_t used) { return k ? key(k, used) : not_a_key(used); }
+// A sequence cut short: dropped as far as it came once the wait is over, else wait for more.
+Decoded cut_short(bool timed_out, std::size_t used) { return timed_out ? not_a_key(used) : need_more(); }
 
 // The scan code of the key that types c, 0 when no key does.
 int scan_of(char32_t c) {
@@ -196,35 +200,45 @@ Decoded decode_x10_mouse(std::span<const std::uint8_t> b, bool timed_out) {
     return mouse_report(release ? cb & ~3 : cb, x, y, release, 6);
 }
 
-// ESC [ ...: a control sequence.
+// ESC [ [ A ... ESC [ [ E: the Linux console's F1-F5.
+Decoded decode_console_function_key(std::span<const std::uint8_t> b, bool timed_out) {
+    if (b.size() < 4) return cut_short(timed_out, 3);
+    return key_or_not(b[3] >= 'A' && b[3] <= 'E' ? function_key(b[3] - 'A' + 1) : 0, 4);
+}
+
+// The key of a whole control sequence with parameters p and final byte f: CSI n ~, the kitty
+// protocol's CSI n u, and the letters (CSI A, CSI 1;5A: modifiers pass); 0 for any other.
+int csi_key(const Params &p, std::uint8_t f) {
+    if (f == '~') return tilde_key(p.n[0]);
+    if (f == 'u') return kitty_key(p);
+    return p.n[0] <= 1 ? letter_key(f) : 0;
+}
+
+// Where the bytes from b[i] on that lie in lo-hi end.
+std::size_t past(std::span<const std::uint8_t> b, std::size_t i, std::uint8_t lo, std::uint8_t hi) {
+    while (i < b.size() && b[i] >= lo && b[i] <= hi) ++i;
+    return i;
+}
+
+// ESC [ ...: a control sequence: parameter bytes, intermediate bytes, one final byte.
 Decoded decode_csi(std::span<const std::uint8_t> b, bool timed_out) {
-    // The Linux console's F1-F5: ESC [ [ A ... ESC [ [ E.
-    if (b.size() >= 3 && b[2] == '[') {
-        if (b.size() < 4) return timed_out ? not_a_key(3) : need_more();
-        const int k = b[3] >= 'A' && b[3] <= 'E' ? function_key(b[3] - 'A' + 1) : 0;
-        return k ? key(k, 4) : not_a_key(4);
-    }
+    if (b.size() >= 3 && b[2] == '[') return decode_console_function_key(b, timed_out);
     if (b.size() >= 3 && b[2] == 'M') return decode_x10_mouse(b, timed_out);
-    std::size_t i = 2;
-    while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) ++i;  // parameters
-    const std::size_t params_end = i;
-    while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2F) ++i;  // intermediates
-    if (i >= b.size()) return timed_out ? not_a_key(b.size()) : need_more();
+    const std::size_t params_end = past(b, 2, 0x30, 0x3F);
+    const std::size_t i = past(b, params_end, 0x20, 0x2F);  // after the intermediates
+    if (i >= b.size()) return cut_short(timed_out, b.size());
     const std::uint8_t f = b[i];
     if (f < 0x40 || f > 0x7E) return not_a_key(i);  // broken off: drop what came so far
     const std::size_t used = i + 1;
-    if (b[2] == '<' && (f == 'M' || f == 'm') && params_end == i) {
+    const bool no_intermediates = params_end == i;
+    if (b[2] == '<' && (f == 'M' || f == 'm') && no_intermediates) {
         int n[3];
         if (!sgr_numbers(b.subspan(3, params_end - 3), n)) return not_a_key(used);
         return mouse_report(n[0], n[1], n[2], f == 'm', used);
     }
     const Params p = parse_params(b.subspan(2, params_end - 2));
-    if (p.private_marker || params_end != i) return not_a_key(used);  // a report, not a key
-    int k = 0;
-    if (f == '~') k = tilde_key(p.n[0]);
-    else if (f == 'u') k = kitty_key(p);
-    else if (p.n[0] <= 1) k = letter_key(f);  // CSI A, CSI 1;5A: modifiers pass
-    return k ? key(k, used) : not_a_key(used);
+    if (p.private_marker || !no_intermediates) return not_a_key(used);  // a report, not a key
+    return key_or_not(csi_key(p, f), used);
 }
 
 // ESC O x: the application-mode cursor keys and F1-F4.
@@ -262,30 +276,30 @@ char32_t utf8_char(std::span<const std::uint8_t> b, std::size_t &len) {
 
 }  // namespace
 
-Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
-    if (b.empty()) return need_more();
-    const std::uint8_t b0 = b[0];
-    if (b0 == kEsc) {
-        if (b.size() == 1) return timed_out ? key(keys::Esc, 1) : need_more();
-        const std::uint8_t b1 = b[1];
-        if (b1 == '[') return decode_csi(b, timed_out);
-        if (b1 == 'O') return decode_ss3(b, timed_out);
-        if (b1 == 'P') return decode_dcs(b, timed_out);
-        if (b1 == kEsc) return key(keys::Esc, 1);
-        // Alt with a key: the terminal sends Esc first (meta sends escape).
-        if (b1 >= 0x80) {
-            std::size_t len = 0;
-            const char32_t c = utf8_char(b.subspan(1), len);
-            if (c == 0) return timed_out ? key(keys::Esc, 1) : need_more();
-            const int k = alt_key(c);
-            return k ? key(k, 1 + len) : not_a_key(1 + len);
-        }
-        if (b1 >= 0x20 && b1 < 0x7F) {
-            const int k = alt_key(char32_t(b1));
-            return k ? key(k, 2) : not_a_key(2);
-        }
-        return key(keys::Esc, 1);  // Esc, then a control byte that is a key of its own
+namespace {
+
+// Esc and what follows it: a sequence, Esc typed twice, or Alt with a key (the terminal sends
+// Esc first: meta sends escape).
+Decoded decode_escape(std::span<const std::uint8_t> b, bool timed_out) {
+    if (b.size() == 1) return timed_out ? key(keys::Esc, 1) : need_more();
+    const std::uint8_t b1 = b[1];
+    if (b1 == '[') return decode_csi(b, timed_out);
+    if (b1 == 'O') return decode_ss3(b, timed_out);
+    if (b1 == 'P') return decode_dcs(b, timed_out);
+    if (b1 == kEsc) return key(keys::Esc, 1);
+    if (b1 >= 0x80) {
+        std::size_t len = 0;
+        const char32_t c = utf8_char(b.subspan(1), len);
+        if (c == 0) return timed_out ? key(keys::Esc, 1) : need_more();
+        return key_or_not(alt_key(c), 1 + len);
     }
+    if (b1 >= 0x20 && b1 < 0x7F) return key_or_not(alt_key(char32_t(b1)), 2);
+    return key(keys::Esc, 1);  // Esc, then a control byte that is a key of its own
+}
+
+// A control byte but Esc as its key: Ctrl-C the break, Ctrl-Z the stop, Enter, Backspace and
+// Tab, Ctrl with a letter; no key for the rest.
+Decoded decode_control(std::uint8_t b0) {
     switch (b0) {
     case 0x03: return key(platform::kBreakKey, 1);
     case 0x1A: return key(kSuspendKey, 1);
@@ -294,19 +308,22 @@ Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
     case 0x7F:
     case 0x08: return key(keys::Backspace, 1);
     case 0x09: return key(keys::Tab, 1);
-    default: break;
+    default: return b0 >= 0x01 && b0 <= 0x1A ? key(ctrl_key(b0), 1) : not_a_key(1);
     }
-    if (b0 >= 0x01 && b0 <= 0x1A) return key(ctrl_key(b0), 1);
-    if (b0 < 0x20) return not_a_key(1);
-    if (b0 < 0x80) {
-        const int k = char_key(char32_t(b0));
-        return k ? key(k, 1) : not_a_key(1);
-    }
+}
+
+}  // namespace
+
+Decoded decode_key(std::span<const std::uint8_t> b, bool timed_out) {
+    if (b.empty()) return need_more();
+    const std::uint8_t b0 = b[0];
+    if (b0 == kEsc) return decode_escape(b, timed_out);
+    if (b0 < 0x20 || b0 == 0x7F) return decode_control(b0);
+    if (b0 < 0x80) return key_or_not(char_key(char32_t(b0)), 1);
     std::size_t len = 0;
     const char32_t c = utf8_char(b, len);
-    if (c == 0) return timed_out ? not_a_key(b.size()) : need_more();
-    const int k = c == U'\uFFFD' ? 0 : char_key(c);
-    return k ? key(k, len) : not_a_key(len);
+    if (c == 0) return cut_short(timed_out, b.size());
+    return key_or_not(c == U'\uFFFD' ? 0 : char_key(c), len);
 }
 
 std::optional<platform::Mouse> on_screen(const MouseReport &m, int left, int top) {

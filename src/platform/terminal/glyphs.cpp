@@ -9,23 +9,34 @@ namespace term {
 
 namespace {
 
-// A plain ASCII character that stands in for c where the codeset has none: the arrows point
-// the same way, and the three shades stay three, lighter to darker, so that a half-filled
-// progress bar still shows where it stands.
+// The plain ASCII characters that stand in where the codeset has none: the arrows point the
+// same way, and the three shades stay three, lighter to darker, so that a half-filled progress
+// bar still shows where it stands. The first range that holds a character gives its stand-in,
+// so a single character stands before the range it lies in.
+struct StandIn {
+    char32_t from, to;
+    char ascii;
+};
+constexpr StandIn kStandIns[] = {
+    {U'\u2500', U'\u2500', '-'}, {U'\u2550', U'\u2550', '-'},  // ─ ═
+    {U'\u2502', U'\u2502', '|'}, {U'\u2551', U'\u2551', '|'},  // │ ║
+    {U'\u2500', U'\u257F', '+'},                               // the other box-drawing pieces
+    {U'\u25C4', U'\u25C4', '<'}, {U'\u2190', U'\u2190', '<'},  // ◄ ←
+    {U'\u25BA', U'\u25BA', '>'}, {U'\u2192', U'\u2192', '>'},  // ► →
+    {U'\u25B2', U'\u25B2', '^'}, {U'\u2191', U'\u2191', '^'},  // ▲ ↑
+    {U'\u25BC', U'\u25BC', 'v'}, {U'\u2193', U'\u2193', 'v'},  // ▼ ↓
+    {U'\u2591', U'\u2591', '.'},                               // ░
+    {U'\u2592', U'\u2592', ':'},                               // ▒
+    {U'\u2593', U'\u2593', '%'},                               // ▓
+    {U'\u2580', U'\u259F', '#'}, {U'\u25A0', U'\u25A0', '#'},  // the other blocks, ■
+    {U'\u00A0', U'\u00A0', ' '},                               // no-break space
+};
+
+// The stand-in for c: c itself when it is printable ASCII, '?' when nothing stands in.
 char stand_in(char32_t c) {
     if (c < 0x7F && c >= 0x20) return char(c);
-    if (c == U'\u2500' || c == U'\u2550') return '-';
-    if (c == U'\u2502' || c == U'\u2551') return '|';
-    if (c >= U'\u2500' && c <= U'\u257F') return '+';
-    if (c == U'\u25C4' || c == U'\u2190') return '<';  // ◄ ←
-    if (c == U'\u25BA' || c == U'\u2192') return '>';  // ► →
-    if (c == U'\u25B2' || c == U'\u2191') return '^';  // ▲ ↑
-    if (c == U'\u25BC' || c == U'\u2193') return 'v';  // ▼ ↓
-    if (c == U'\u2591') return '.';                    // ░
-    if (c == U'\u2592') return ':';                    // ▒
-    if (c == U'\u2593') return '%';                    // ▓
-    if ((c >= U'\u2580' && c <= U'\u259F') || c == U'\u25A0') return '#';
-    if (c == U'\u00A0') return ' ';
+    for (const StandIn &s : kStandIns)
+        if (c >= s.from && c <= s.to) return s.ascii;
     return '?';
 }
 

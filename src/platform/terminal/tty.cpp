@@ -44,9 +44,14 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // The kitty keyboard protocol's stack of keyboard modes: disambiguated keys pushed, and popped.
 constexpr std::string_view kPushKeyboardMode = "\x1b[>1u", kPopKeyboardMode = "\x1b[<u";
 
-void set_bytes(char *to, std::size_t &len, const std::string &s) {
+// Puts s into the buffer `to` and its length into len; false, and nothing changed, where it
+// would not fit.
+template <std::size_t N>
+bool set_bytes(char (&to)[N], std::size_t &len, const std::string &s) {
+    if (s.size() > N) return false;
     std::memcpy(to, s.data(), s.size());
     len = s.size();
+    return true;
 }
 
 void wake() {
@@ -173,11 +178,10 @@ bool take_terminal(bool console) {
     std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
     if (!console) enter += "\x1b[?1036s\x1b[?1036h" + std::string(kMouseOn);
     enter += "\x1b[0m\x1b[2J";
-    set_bytes(enter_bytes, enter_len, enter);
     std::string restore = "\x1b[?2026l\x1b[0m\x1b[2J\x1b[H";
     if (!console) restore += std::string(kMouseOff) + "\x1b[?1036r";
     restore += "\x1b[?7h\x1b[?25h\x1b[?1049l";
-    set_bytes(restore_bytes, restore_len, restore);
+    if (!set_bytes(enter_bytes, enter_len, enter) || !set_bytes(restore_bytes, restore_len, restore)) return false;
 
     install_handlers();
     take_again();
@@ -196,14 +200,14 @@ namespace {
 bool add_taken_bytes(const std::string &more, const std::string &first) {
     const std::string enter = std::string(enter_bytes, enter_len) + more;
     const std::string restore = first + std::string(restore_bytes, restore_len);
+    // Both are checked before either changes: set_bytes refuses alone what does not fit.
     if (enter.size() > sizeof enter_bytes || restore.size() > sizeof restore_bytes) return false;
     sigset_t all, old;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &old);
-    set_bytes(enter_bytes, enter_len, enter);
-    set_bytes(restore_bytes, restore_len, restore);
+    const bool set = set_bytes(enter_bytes, enter_len, enter) && set_bytes(restore_bytes, restore_len, restore);
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
-    return true;
+    return set;
 }
 }  // namespace
 
