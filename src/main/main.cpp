@@ -84,6 +84,14 @@ bool lock_wait(const platform::LockWait &wait, platform::WaitPhase phase) {
     return false;
 }
 
+// The mode a command line's last word chooses: playback or recording for a mode word, in
+// either case, and otherwise the keyboard.
+Mode mode_named(const char *word) {
+    if (ascii::same_ignoring_case(word, "mode=demo")) return Mode::Playback;
+    if (ascii::same_ignoring_case(word, "mode=make")) return Mode::Recording;
+    return Mode::Keyboard;
+}
+
 // The palette from a colour file, noted for the report at the end of the run. One read while
 // another run held the lock, after the wait was given up, may not be whole: a box says so.
 void load(const char *name, bool named) {
@@ -97,8 +105,7 @@ void load(const char *name, bool named) {
 const char *NamedColourFile(int argc, char **argv) {
     const int n = argc - 1;
     if (n < 1 || n > 2) return nullptr;
-    const bool mode_word =
-        ascii::same_ignoring_case(argv[n], "mode=demo") || ascii::same_ignoring_case(argv[n], "mode=make");
+    const bool mode_word = mode_named(argv[n]) != Mode::Keyboard;
     if (n == 1) return mode_word ? nullptr : argv[1];
     return mode_word ? argv[1] : nullptr;
 }
@@ -149,18 +156,8 @@ int vegu_main(int argc, char **argv) {
     // No words: the default colour file.
     if (n == 0) load(ColourFileName, false);
     // The last word may choose playback or recording.
-    if (n > 0) {
-        if (ascii::same_ignoring_case(argv[n], "mode=demo")) {
-            mode = Mode::Playback;
-            res = 0;
-        }
-        if (ascii::same_ignoring_case(argv[n], "mode=make")) {
-            mode = Mode::Recording;
-            res = 0;
-        }
-    }
-    // One word that is not a mode word names the colour file.
-    if (n == 1 && res == 1) load(argv[1], true);
+    if (n > 0) mode = mode_named(argv[n]);
+    if (mode != Mode::Keyboard) res = 0;
     // Two words must end in a mode word.
     if (n == 2 && res == 1) {
         WordsRefused = "wrong command line: of two words the last must be mode=make or mode=demo";
@@ -168,8 +165,8 @@ int vegu_main(int argc, char **argv) {
         CloseAllWindows();
         platform::exit(1);
     }
-    // Of two words the first names the colour file.
-    if (n == 2 && res == 0) load(argv[1], true);
+    // The word that is not a mode word names the colour file.
+    if (const char *name = NamedColourFile(argc, argv)) load(name, true);
     // The control file of the mode.
     if (InitControl() == 0) {
         // Playback without a control file has nothing to show: the save question of the exit
