@@ -427,8 +427,8 @@ TEST(NextStart, AJournalIsPutBackOnlyWhenItProvesItself) {
          [&](const vt::TempDir &d) {
              d.write("vegu.col", P1);
              const std::string j = journal_of(d, "vegu.col", Oldest, P1);
-             fs::remove(d.file("vegu.col"));
-             d.write("other", "keeps the inode taken");
+             // The old file kept under another name, so that the new one cannot take its inode.
+             fs::rename(d.file("vegu.col"), d.file("other"));
              d.write("vegu.col", P3);
              d.write("vegu.col-journal", j);
          },
