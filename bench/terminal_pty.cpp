@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/cp866.h"
 #include "platform/pty_child.h"
@@ -26,6 +27,7 @@
 #include "platform/terminal_vterm.h"
 #include "summary.h"
 #include "support.h"
+#include "support/environment.h"
 #include "terminal_frames.h"
 
 namespace {
@@ -45,17 +47,14 @@ public:
                 << "pcm.!default { type file slave.pcm \"null\" file \"" << here << "/card.wav\" format \"wav\" }\n";
         }
         started = Clock::now();
-        start(25, 80, [card] {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            // Without a display the tune rings the bell, unless it is to be on the card.
-            for (const char *v :
-                 {"COLORTERM", "TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR", "DISPLAY", "WAYLAND_DISPLAY"})
-                unsetenv(v);
-            if (card) setenv("HOME", (std::filesystem::current_path() / "card-home").c_str(), 1);
-            execl(VEGU_TERMINAL_BINARY, VEGU_TERMINAL_BINARY, card ? "--sound=card" : static_cast<char *>(nullptr),
-                  static_cast<char *>(nullptr));
-        });
+        // Without a display the tune rings the bell, unless it is to be on the card, whose
+        // library reads its configuration from the home given.
+        if (card) env.set("HOME", (std::filesystem::current_path() / "card-home").string());
+        std::vector<char *> argv = {const_cast<char *>(VEGU_TERMINAL_BINARY)};
+        if (card) argv.push_back(const_cast<char *>("--sound=card"));
+        argv.push_back(nullptr);
+        char *const *envp = env.envp();
+        start(25, 80, [&] { execve(argv[0], argv.data(), envp); });
     }
     // Reads what comes within ms; the bytes read.
     std::size_t pump(int ms) {
@@ -86,6 +85,7 @@ public:
     Clock::time_point started;
 
 private:
+    vt::Environment env{{"TERM", "xterm-256color"}};  // nothing of the caller's
     bool answering_;
 };
 

@@ -19,8 +19,9 @@ tests+=(console-setup-linux chromium)
 tests+=(clang libbenchmark-dev)
 # The terminal tests run the program under libvterm; the benchmarks read output back with it.
 tests+=(libvterm-dev)
-# The manual pages' check, and the Debian package built, unpacked and checked by the tests.
-tests+=(groff-base dpkg-dev lintian)
+# The manual pages' check, and the Debian packages of debian/ built by dpkg-buildpackage through
+# debhelper, checked by lintian, installed and purged by the tests.
+tests+=(groff-base dpkg-dev debhelper lintian)
 # The sound card's tests play the tune through libasound (the program loads it at run time and
 # builds without it) into its file device; the -dev package, of the same name in every release,
 # brings the library and its configuration.

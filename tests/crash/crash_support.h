@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
+
 namespace crash {
 
 namespace fs = std::filesystem;
@@ -27,6 +29,15 @@ inline const std::string Render = VEGU_RENDER_BINARY;
 
 inline pid_t start(const std::vector<std::string> &argv, const std::string &out = "/dev/null",
                    const std::string &err = "/dev/null") {
+    // An environment of nothing but the tests' own. LeakSanitizer cannot look at a process that
+    // strace holds: a sanitizer build checks leaks in the other tests.
+    vt::Environment env;
+    if (argv[0] == "strace")
+        env.set("ASAN_OPTIONS", std::string(env.get("ASAN_OPTIONS") ? env.get("ASAN_OPTIONS") : "") + ":detect_leaks=0");
+    char *const *envp = env.envp();
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
@@ -35,16 +46,7 @@ inline pid_t start(const std::vector<std::string> &argv, const std::string &out 
         dup2(in, 0);
         dup2(to, 1);
         dup2(null, 2);
-        // LeakSanitizer cannot look at a process that strace holds: a sanitizer build checks
-        // leaks in the other tests.
-        if (argv[0] == "strace") {
-            const char *asan = getenv("ASAN_OPTIONS");
-            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-        }
-        std::vector<char *> args;
-        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
+        execvpe(args[0], args.data(), envp);
         _exit(127);
     }
     return pid;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -17,12 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/cp866.h"
 #include "platform/pty_child.h"
-#include "platform/terminal/frame_writer.h"
 #include "platform/terminal_vterm.h"
-#include "platform/vga.h"
+#include "support/environment.h"
 #include "support/screen.h"
+#include "support/terminal_screen.h"
 
 namespace {
 
@@ -67,28 +65,24 @@ public:
                                            : "startup_message off\nhardstatus off\nmaptimeout 10\n");
         // The program's exit code, kept by the shell around it.
         const std::string program = "cd '" + dir.file("run") + "' && '" VEGU_TERMINAL_BINARY "'; echo $? >'" + status + "'";
-        start(25, 80, [&] {
-            setenv("TERM", "xterm-256color", 1);  // the user's own terminal
-            unsetenv("COLORTERM");                // as after ssh, which does not pass it on
-            for (const char *v : {"TMUX", "STY", "LC_ALL", "LC_CTYPE", "NO_COLOR"}) unsetenv(v);
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("HOME", dir.path().c_str(), 1);
-            setenv("TMUX_TMPDIR", dir.path().c_str(), 1);
-            setenv("SCREENDIR", dir.file("screens").c_str(), 1);
-            if (tmux)
-                execlp("tmux", "tmux", "-L", "vegu", "-f", conf.c_str(), "new-session", "-x", "80", "-y", "25",
-                       program.c_str(), nullptr);
-            else
-                execlp("screen", "screen", "-c", conf.c_str(), "-S", "vegu", "-T", st.term, "sh", "-c", program.c_str(),
-                       nullptr);
-        });
+        // The user's own terminal, without COLORTERM as after ssh, which does not pass it on; the
+        // multiplexer's sockets, its shell and its home in the test's directory.
+        env.set("TERM", "xterm-256color").set("HOME", dir.path()).set("SHELL", "/bin/sh");
+        env.set("TMUX_TMPDIR", dir.path()).set("SCREENDIR", dir.file("screens"));
+        std::vector<std::string> args;
+        if (tmux) args = {"tmux", "-L", "vegu", "-f", conf, "new-session", "-x", "80", "-y", "25", program};
+        else args = {"screen", "-c", conf, "-S", "vegu", "-T", st.term, "sh", "-c", program};
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        char *const *envp = env.envp();
+        start(25, 80, [&] { execvpe(argv[0], argv.data(), envp); });
     }
     ~Stacked() {
         stop();
         // A multiplexer's server left behind by a failure, with the program in it, is ended.
-        const std::string cmd = "TMUX_TMPDIR='" + dir.path() + "' tmux -L vegu kill-server >/dev/null 2>&1; SCREENDIR='" +
-                                dir.file("screens") + "' screen -S vegu -X quit >/dev/null 2>&1";
-        [[maybe_unused]] const int r = std::system(cmd.c_str());
+        vt::run_process({"tmux", "-L", "vegu", "kill-server"}, vt::Capture::Err, env);
+        vt::run_process({"screen", "-S", "vegu", "-X", "quit"}, vt::Capture::Err, env);
     }
 
     void pump(int ms) {
@@ -114,70 +108,16 @@ public:
     }
 
     vt::TempDir dir;
+    vt::Environment env;  // the multiplexer's, built from nothing
     vt::Emulator e;
 };
-
-// The screen image the virtual runner ends with for these keys.
-std::string raw_screen(const std::string &keys) {
-    vt::TempDir d;
-    vt::render({"--dir=" + d.path(), "--raw=" + d.file("screen.raw"), "--type=" + keys});
-    return d.exists("screen.raw") ? d.read("screen.raw") : std::string();
-}
-
-// The emulator shows the image: every character (the free-memory readout's aside, a figure of
-// the machine), and the colours exactly or, with `exact` false, one shown colour for each VGA
-// colour, different ones for different colours. A blinking cell may be in either phase. A
-// window of `rows` rows shows the image's rows from screen row `from` on.
-::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw, bool exact, int from = 1,
-                                     int rows = 25) {
-    if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
-    const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
-    std::map<int, std::uint32_t> bg_of, fg_of;  // each VGA colour's shown colour
-    std::map<std::uint32_t, int> vga_of_bg;
-    std::string marks;
-    int bad = 0;
-    for (int i = 0; i < 2000; ++i) {
-        const int col = i % 80, row = i / 80, shown_row = row - (from - 1);
-        if (shown_row < 0 || shown_row >= rows) continue;
-        const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
-        const auto c = e.cell(col, shown_row);
-        const char32_t got = c.ch == 0 ? U' ' : c.ch, want = cp866::to_unicode[ch];
-        const bool blank = want == U' ' || want == U'\u00A0';
-        const int fg = attr & 15, bg = attr >> 4 & 7;
-        bool ok = got == want || (blank && got == U' ') || (row == 0 && col >= 1 && col < 34);
-        if ((attr & 0x80) && got == U' ') ok = true;  // blinking: its off phase
-        if (exact) {
-            ok = ok && c.bg == vga::rgb[std::size_t(bg)] && (blank || got == U' ' || c.fg == vga::rgb[std::size_t(fg)]);
-        } else {
-            const auto [b, new_bg] = bg_of.emplace(bg, c.bg);
-            const auto [v, new_shown] = vga_of_bg.emplace(c.bg, bg);
-            ok = ok && b->second == c.bg && v->second == bg;
-            if (!blank && got != U' ' && !(row == 0 && col >= 1 && col < 34)) {
-                const auto [f, new_fg] = fg_of.emplace(fg, c.fg);
-                ok = ok && f->second == c.fg;
-            }
-        }
-        if (!ok) ++bad;
-        if (col == 0) marks += "\n";
-        marks += ok ? '.' : 'X';
-    }
-    if (bad == 0) return ::testing::AssertionSuccess();
-    std::string shown, wanted;
-    for (int row = from - 1; row < from - 1 + rows && row < 25; ++row) {
-        shown += e.row_text(row - (from - 1)) + "\n";
-        wanted += vt::row_text(img + row * 160, 80) + "\n";
-    }
-    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n"
-                                         << shown << "the virtual screen:\n"
-                                         << wanted << "differing cells:" << marks;
-}
 
 ::testing::AssertionResult comes_to(Stacked &s, const std::string &raw, bool exact, int from = 1, int rows = 25,
                                     int max_ms = 15000) {
     const auto until = Clock::now() + std::chrono::milliseconds(max_ms);
     for (;;) {
         s.pump(50);
-        auto r = screen_is(s.e, raw, exact, from, rows);
+        auto r = exact ? vt::screen_is(s.e, raw, vga::rgb, from, rows) : vt::screen_is_told_apart(s.e, raw, from, rows);
         if (r || Clock::now() >= until || s.closed) return r;
     }
 }
@@ -220,7 +160,7 @@ TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
     ASSERT_TRUE(shows(s, "Press Any Key...")) << "the opening screen";
     for (const Step &step : steps) {
         s.send(step.bytes);
-        ASSERT_TRUE(comes_to(s, raw_screen(step.keys), exact)) << "after " << step.keys;
+        ASSERT_TRUE(comes_to(s, vt::raw_screen({step.keys}), exact)) << "after " << step.keys;
     }
     s.send("n");
     ASSERT_TRUE(shows(s, "The End.")) << "the closing screen";
@@ -252,7 +192,7 @@ TEST(MultiplexerRows, TmuxWithItsStatusLineShowsAllButTheRowThatMattersLeast) {
     ASSERT_TRUE(shows(s, "Press Any Key...")) << "the opening screen";
     for (const Step &step : steps) {
         s.send(step.bytes);
-        ASSERT_TRUE(comes_to(s, raw_screen(step.keys), true, step.from, 24)) << "after " << step.keys;
+        ASSERT_TRUE(comes_to(s, vt::raw_screen({step.keys}), true, step.from, 24)) << "after " << step.keys;
     }
     s.send("n");
     ASSERT_TRUE(shows(s, "The End.")) << "the closing screen";

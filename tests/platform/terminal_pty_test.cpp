@@ -28,11 +28,16 @@
 #include "platform/pty_child.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
+#include "support/environment.h"
 #include "support/screen.h"
+#include "support/terminal_screen.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vt::join;
+using vt::raw_screen;
+using vt::screen_is;
 
 // The bytes a terminal sends for each key the tests type, by the runner's key names.
 struct KeyBytes {
@@ -53,12 +58,6 @@ std::string bytes_of(const std::string &key) {
     for (const KeyBytes &k : key_bytes)
         if (key == k.name) return k.bytes;
     return key;  // a single character types itself
-}
-
-std::string join(const std::vector<std::string> &keys) {
-    std::string s;
-    for (const std::string &k : keys) s += (s.empty() ? "" : " ") + k;
-    return s;
 }
 
 // The system call a process sleeps in, as /proc tells it: -1 while it runs, kUntold where
@@ -103,26 +102,23 @@ public:
         : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty), answers(setup.answers) {
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         for (const auto &[name, bytes] : setup.files) dir.write(name, bytes);
+        // The terminal the setup describes and nothing of the caller's.
+        vt::Environment env{{"TERM", setup.term}, {"LANG", setup.lang}};
+        if (setup.colorterm) env.set("COLORTERM", setup.colorterm);
+        for (const auto &[name, value] : setup.env) env.set(name, value);
+        char *const *envp = env.envp();
+        std::vector<std::string> args = {VEGU_TERMINAL_BINARY};
+        args.insert(args.end(), words.begin(), words.end());
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         start(setup.rows, setup.cols, [&] {
             if (chdir(dir.path().c_str()) != 0) _exit(126);
             // A signal that dumps core leaves no core file behind.
             const rlimit no_core{0, 0}, file_size{setup.file_size, setup.file_size};
             setrlimit(RLIMIT_CORE, &no_core);
             if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-            setenv("TERM", setup.term, 1);
-            if (setup.colorterm) setenv("COLORTERM", setup.colorterm, 1);
-            else unsetenv("COLORTERM");
-            setenv("LANG", setup.lang, 1);
-            unsetenv("LC_ALL");
-            unsetenv("LC_CTYPE");
-            unsetenv("NO_COLOR");
-            for (const auto &[name, value] : setup.env) setenv(name.c_str(), value.c_str(), 1);
-            std::vector<std::string> args = {VEGU_TERMINAL_BINARY};
-            args.insert(args.end(), words.begin(), words.end());
-            std::vector<char *> argv;
-            for (std::string &a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp);
         });
     }
     ~Session() { stop(); }
@@ -239,59 +235,6 @@ public:
     bool kitty = false, kitty_answered = false;  // the terminal offers the kitty keyboard protocol
     bool answers = true;                         // the emulator's answers are sent to the program
 };
-
-// The screen image the virtual runner ends with for these keys.
-std::string raw_screen(const std::vector<std::string> &keys, const std::vector<std::string> &words = {},
-                       const std::vector<std::pair<std::string, std::string>> &files = {}) {
-    vt::TempDir d;
-    for (const auto &[name, bytes] : files) d.write(name, bytes);
-    std::vector<std::string> args = {"--dir=" + d.path(), "--raw=" + d.file("screen.raw")};
-    if (!keys.empty()) args.push_back("--type=" + join(keys));
-    args.insert(args.end(), words.begin(), words.end());
-    vt::render(args);
-    return d.exists("screen.raw") ? d.read("screen.raw") : std::string();
-}
-
-// The emulator's screen is the image: characters, and colours in exact VGA RGB (or the
-// colours given in their place). A blinking cell may be in either phase; the free-memory
-// readout (row 1 from column 2) is a figure of the machine and is checked for its background only.
-// A terminal of fewer rows shows the rows of the image from screen row `from` on.
-::testing::AssertionResult screen_is(const vt::Emulator &e, const std::string &raw,
-                                     const std::array<std::uint32_t, 16> &colours = vga::rgb, int from = 1) {
-    if (raw.size() != 4000) return ::testing::AssertionFailure() << "no screen image from the runner";
-    const auto *img = reinterpret_cast<const std::uint8_t *>(raw.data());
-    std::string marks;
-    int bad = 0;
-    // A bigger terminal shows the screen centred, a smaller one the rows from `from`.
-    const int left = e.cols() > 80 ? (e.cols() - 80) / 2 : 0;
-    const int top = e.rows() > 25 ? (e.rows() - 25) / 2 : e.rows() < 25 ? 1 - from : 0;
-    for (int i = 0; i < 2000; ++i) {
-        const int col = i % 80, row = i / 80;
-        if (top + row < 0 || top + row >= e.rows()) continue;
-        const std::uint8_t ch = img[2 * i], attr = img[2 * i + 1];
-        const auto c = e.cell(left + col, top + row);
-        const char32_t got = c.ch == 0 ? U' ' : c.ch;
-        const char32_t want = cp866::to_unicode[ch];
-        const std::uint32_t fg = colours[attr & 15], bg = colours[attr >> 4 & 7];
-        const bool blank = want == U' ' || want == U'\u00A0';
-        bool ok = c.bg == bg && (got == want || (blank && got == U' ')) && (blank || c.fg == fg);
-        if ((attr & 0x80) && !ok) ok = c.bg == bg && got == U' ';  // blinking: its off phase
-        if (row == 0 && col >= 1 && col < 34) ok = c.bg == bg;
-        if (!ok) ++bad;
-        if (col == 0) marks += "\n";
-        marks += ok ? '.' : 'X';
-    }
-    if (bad == 0) return ::testing::AssertionSuccess();
-    std::string shown, wanted;
-    for (int row = 0; row < 25; ++row) {
-        if (top + row < 0 || top + row >= e.rows()) continue;
-        shown += e.row_text(top + row) + "\n";
-        wanted += vt::row_text(img + row * 160, 80) + "\n";
-    }
-    return ::testing::AssertionFailure() << bad << " cells differ\nthe terminal shows:\n"
-                                         << shown << "the virtual screen:\n"
-                                         << wanted << "differing cells:" << marks;
-}
 
 // Waits (up to max_ms) for the terminal to show the image, then for the program to wait again
 // with all it wrote read: a screen that changes after it matched (a key acted on late, the

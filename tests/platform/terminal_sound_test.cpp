@@ -14,6 +14,7 @@
 
 #include "platform/pty_child.h"
 #include "platform/terminal/speaker.h"
+#include "support/environment.h"
 #include "support/screen.h"
 #include "support/tones.h"
 
@@ -30,23 +31,22 @@ std::string file_device(const std::string &dir) {
 // The default device stands for one that is not there.
 const char *const kMissingDevice = "pcm.!default {\n  type plug\n  slave.pcm \"vegu_no_such_device\"\n}\n";
 
-// vegu-colour on a terminal of its own in dir, with an environment of nothing but TERM, LANG,
-// HOME (dir/home) and the variables given.
+// vegu-colour on a terminal of its own in dir, with an environment of nothing but the tests'
+// own (vt::Environment), TERM, HOME (dir/home) and the variables given (NAME=value).
 class SoundRun : public vt::PtyChild {
 public:
     SoundRun(const vt::TempDir &dir, const std::vector<std::string> &words, const std::vector<std::string> &vars) {
         std::vector<std::string> args = {VEGU_TERMINAL_BINARY};
         args.insert(args.end(), words.begin(), words.end());
-        std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + dir.file("home")};
-        env.insert(env.end(), vars.begin(), vars.end());
+        vt::Environment env{{"TERM", "xterm-256color"}, {"HOME", dir.file("home")}};
+        for (const std::string &v : vars) env.set(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        char *const *envp = env.envp();
         start(25, 80, [&] {
             if (chdir(dir.path().c_str()) != 0) _exit(126);
-            std::vector<char *> argv, envp;
-            for (std::string &a : args) argv.push_back(a.data());
-            for (std::string &e : env) envp.push_back(e.data());
-            argv.push_back(nullptr);
-            envp.push_back(nullptr);
-            execve(argv[0], argv.data(), envp.data());
+            execve(argv[0], argv.data(), envp);
         });
     }
     ~SoundRun() { stop(); }

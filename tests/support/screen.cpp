@@ -116,13 +116,15 @@ char letter_for(std::uint8_t a, const std::map<char, std::uint8_t> &legend) {
     return cells_match(wnd_mass[num], w[num].x1 - w[num].x0 + 1, p);
 }
 
-Render run_process(const std::vector<std::string> &argv, Capture capture) {
-    // The arguments are laid out before the fork: a test may run threads (the browser tests'
-    // proxy), and the child of a threaded process must not allocate.
+Render run_process(const std::vector<std::string> &argv, Capture capture, const Environment &env) {
+    // The arguments and the environment are laid out before the fork: a test may run threads
+    // (the browser tests' proxy), and the child of a threaded process must not allocate.
     std::vector<std::string> copy = argv;
     std::vector<char *> args;
     for (std::string &a : copy) args.push_back(a.data());
     args.push_back(nullptr);
+    Environment environment = env;
+    char *const *envp = environment.envp();
     int out[2];
     if (pipe(out) != 0) return {-1, ""};
     const pid_t pid = fork();
@@ -133,7 +135,7 @@ Render run_process(const std::vector<std::string> &argv, Capture capture) {
         dup2(capture == Capture::Out ? null : out[1], 2);
         close(out[0]);
         close(out[1]);
-        execvp(args[0], args.data());
+        execvpe(args[0], args.data(), envp);
         _exit(127);
     }
     close(out[1]);

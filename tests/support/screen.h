@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/virtual/virtual_backend.h"
+#include "support/environment.h"
 
 namespace vt {
 
@@ -48,7 +49,8 @@ std::string printable(std::string_view bytes);
 // The window list as it stands, from the bottom up: window 0, the saved DOS screen, first.
 std::vector<int> stacking();
 
-// A program run as its own process, standard input from /dev/null, searched on PATH.
+// A program run as its own process, standard input from /dev/null, searched on PATH, in an
+// environment of nothing but `env`.
 struct Render {
     int status;          // its exit status, or 128 + the signal that ended it
     std::string output;  // what it wrote on the captured streams
@@ -58,7 +60,7 @@ enum class Capture {
     OutAndErr,  // both, in the order written
     Err,        // standard error; standard output to /dev/null
 };
-Render run_process(const std::vector<std::string> &argv, Capture capture);
+Render run_process(const std::vector<std::string> &argv, Capture capture, const Environment &env = Environment());
 
 // The headless runner with these arguments; its standard output.
 Render render(const std::vector<std::string> &args);

@@ -36,11 +36,13 @@ poll() {
   done
 }
 
-# The runner's screens for the keys the test types, and the file they save.
+# The runner's screens for the keys the test types, and the file they save; the runner in an
+# environment of nothing but the test's, as the program in xterm below.
 mkdir "$tmp/render" "$tmp/run"
+runner() { env -i PATH="$PATH" HOME="$tmp" LANG=C.UTF-8 "$render" "$@"; }
 expect() {
   local name=$1; shift
-  "$render" --dir "$tmp/render" "$@" --raw "$tmp/$name.raw" >/dev/null
+  runner --dir "$tmp/render" "$@" --raw "$tmp/$name.raw" >/dev/null
 }
 expect demo
 expect pgdn --type PgDn
@@ -138,7 +140,7 @@ xterm_pid=''
 [ "$(cat "$tmp/status" 2>/dev/null)" = 0 ] || fail "vegu-colour ended with status $(cat "$tmp/status" 2>/dev/null || echo unknown)"
 # The file holds the day it was made: the runner's is made with that day, even past midnight.
 day=$(date -r "$tmp/run/vegu.col" +%F 2>/dev/null || date +%F)
-ended=$("$render" --dir "$tmp/render" --date "$day" --type 'PgDn Alt-X y' 2>/dev/null) || true
+ended=$(runner --dir "$tmp/render" --date "$day" --type 'PgDn Alt-X y' 2>/dev/null) || true
 if [ "$ended" != "exit 0" ] || [ ! -f "$tmp/render/vegu.col" ]; then
   give_up "the runner saved no vegu.col after PgDn Alt-X y: $ended"
 fi
