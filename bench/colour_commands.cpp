@@ -35,10 +35,11 @@ void write_colour_files() {
         platform::VirtualBackend b;
         platform::select_backend(&b);
         ResetColours();
-        SaveColours();
+        FileReport report;
+        SaveColours(report);
         CM[0] = 0;
         GM[2] = 6;
-        SaveColours();
+        SaveColours(report);
         platform::select_backend(nullptr);
         ResetColours();
         std::filesystem::current_path(work);

@@ -149,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(std::memcmp(CM, cm, SIZE) == 0 && std::memcmp(GM, gm, SIZE) == 0);
 
     // Written and read back: the same table, every entry filled.
-    FUZZ_CHECK(SaveColours() == 1);
+    FileReport report;
+    FUZZ_CHECK(SaveColours(report) == 1);
     for (int i = 0; i < SIZE; ++i) {
         CM[i] = char(15 - CM[i]);
         GM[i] = char(15 - GM[i]);

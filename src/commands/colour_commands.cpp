@@ -51,6 +51,7 @@ int ListCommand(const char *name, bool named, std::FILE *out) {
     const int n = LoadColours(name);
     // Where the palette comes from.
     const std::string fault = LoadFault(name);
+    if (const std::string warning = LoadWarning(name); !warning.empty()) std::fprintf(out, "%s\n", warning.c_str());
     if (!fault.empty()) std::fprintf(out, "%s: the built-in palette\n", fault.c_str());
     else if (n == SIZE) std::fprintf(out, "%s: %d entries\n", platform::shown_name(name).c_str(), n);
     else if (n == 0) std::fprintf(out, "%s: no entries, the built-in palette\n", platform::shown_name(name).c_str());
@@ -83,6 +84,8 @@ int DiffCommand(const char *old_name, const char *new_name, std::FILE *out, std:
         const std::string fault = LoadFault(name);
         if (LoadNote.err) std::fprintf(err, "vegu-colour: %s\n", fault.c_str());
         else if (!fault.empty()) std::fprintf(err, "vegu-colour: %s: counted as the built-in palette\n", fault.c_str());
+        if (const std::string warning = LoadWarning(name); !warning.empty())
+            std::fprintf(err, "vegu-colour: %s\n", warning.c_str());
         trouble = trouble || LoadNote.err;
     };
     read(old_name);

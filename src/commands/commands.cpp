@@ -132,8 +132,9 @@ const char *const Help =
     "  vegu.col.~N~ a vegu.col the run had not read, kept by the save where vegu.bak\n"
     "               would not keep it, under the lowest number N not taken\n"
     "  vegu.col-journal\n"
-    "               the old vegu.col while a save writes it over in place; a start,\n"
-    "               --check, --list or --diff that finds one puts vegu.col back\n"
+    "               the old vegu.col while a save writes it over in place; a start\n"
+    "               puts vegu.col back from one that proves itself, and moves one\n"
+    "               that does not aside; --check, --list and --diff only name it\n"
     "  insdemo.ins  the recording made by mode=make and played by mode=demo\n"
     "\n"
     "Exit codes:\n"
@@ -170,10 +171,10 @@ std::string vision_words() {
     return joined(words);
 }
 
-// A save that a kill cut short is put right before any colour file is looked into, and the
-// line on standard error says so.
+// What a save cut short left is said before any colour file is looked into, and left as it
+// is: a command that looks changes nothing.
 void recover(std::FILE *err) {
-    const std::string said = RecoverColourFile();
+    const std::string said = RecoveryClause(InspectColourFile());
     if (!said.empty()) std::fprintf(err, "vegu-colour: %s\n", said.c_str());
 }
 

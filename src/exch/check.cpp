@@ -321,6 +321,9 @@ CheckResult CheckColourFile(const char *name, std::span<const vision::Kind> visi
     });
     flush(now, c.findings);
     place_findings(pieces, c.findings);
+    // A file read while another run was saving it may not be whole.
+    if (LoadNote.unsure)
+        c.findings.push_back({0, Level::Warning, "read while another run was saving it: it may not be whole"});
     // A file that cannot be read, or whose first line is not the header, gives nothing more.
     if (unread_findings(c.findings)) return c;
     count_findings(c.entries, last_line, c.findings);

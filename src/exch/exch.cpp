@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "common/colours.h"
 #include "platform/ascii.h"
@@ -12,15 +13,11 @@
 #include "platform/platform.h"
 #include "platform/shown_name.h"
 
-char SaveFault[77] = "";
 LoadOutcome LoadNote;
-platform::SaveOutcome LastSave;
 std::optional<std::string> ColourFileRead;
 
 void ResetColourFile() {
-    SaveFault[0] = '\0';
     LoadNote = LoadOutcome{};
-    LastSave = platform::SaveOutcome{};
     ColourFileRead.reset();
 }
 
@@ -133,12 +130,17 @@ int LoadColours(const char *name, const std::function<void(const LineRead &)> &s
         LoadNote.err = errno;
         return 0;
     }
-    if (platform::same_file(snap, ColourFileName)) ColourFileRead = snap.bytes;
+    // A file read while another run may be writing it is not taken as what vegu.col holds: a
+    // save then keeps what it finds there.
+    LoadNote.unsure = snap.unlocked;
+    if (!snap.unlocked && platform::same_file(snap, ColourFileName)) ColourFileRead = snap.bytes;
     // The first line, read in a piece of at most kHeaderBytes, must be the header line exactly.
     char str[kPieceBytes + 1];
     const std::size_t first = read_piece(str, kHeaderBytes + 1, f);
-    if (first == 0 && std::ferror(f)) LoadNote.err = errno;
-    if (LoadNote.err || (LoadNote.header = HeaderProblem(std::string_view(str, first))) != nullptr) {
+    // A named pipe that gives nothing at once is not an empty file: it is not read at all.
+    if (first == 0 && S_ISFIFO(snap.kind)) LoadNote.header = "a named pipe with nothing to read";
+    else if (first == 0 && std::ferror(f)) LoadNote.err = errno;
+    if (LoadNote.err || LoadNote.header || (LoadNote.header = HeaderProblem(std::string_view(str, first))) != nullptr) {
         std::fclose(f);
         return 0;
     }
@@ -181,18 +183,102 @@ std::string LoadFault(const char *name) {
     return {};
 }
 
-std::string JournalClause(const std::string &journal, int err) {
-    if (journal.empty()) return {};
-    const std::string name = platform::shown_name(journal);
-    if (err == 0) return std::string(ColourFileName) + " put back from " + name + ", left by a save that did not finish";
-    return name + ", left by a save that did not finish, not put back into " + ColourFileName + " (" +
-           platform::error_text(err) + ")";
+namespace {
+
+// The words of one finding, each kind its own: the journal shown, and the reason of a step that
+// failed, in brackets.
+std::string untrusted_clause(const platform::Recovery &r, const std::string &journal, const std::string &reason) {
+    const std::string col = ColourFileName;
+    const std::string clause = journal + " cannot be trusted as the journal of " + col + " (" + r.why + "): ";
+    if (r.looked) return clause + "left as it is; a start of the editor moves it aside";
+    if (r.err) return clause + "not moved aside" + reason + ", " + col + " left as it is";
+    return clause + "moved aside as " + platform::shown_name(r.aside) + ", " + col + " left as it is";
 }
 
-std::string RecoverColourFile() {
-    const platform::Recovery r = platform::recover_file(ColourFileName, BackupFileName);
-    return JournalClause(r.journal, r.err);
+std::string spent_clause(const platform::Recovery &r, const std::string &journal, const std::string &reason) {
+    const std::string of =
+        journal + (r.found == platform::Recovery::Found::Finished ? ", left by a save that finished"
+                                                                  : ", left by a save that wrote nothing");
+    if (r.looked) return of + ", found and left as it is";
+    if (r.err && r.marked) return of + ", could not be removed" + reason + ": it is marked done, never put back";
+    if (r.err) return of + ", could not be removed" + reason;
+    return {};
 }
+
+std::string restored_clause(const platform::Recovery &r, const std::string &journal, const std::string &reason) {
+    const std::string col = ColourFileName;
+    std::string clause;
+    if (r.looked)
+        clause = journal + ", left by a save that did not finish, found and left as it is: a start of the editor puts " +
+                 col + " back from it";
+    else if (r.err) clause = journal + ", left by a save that did not finish, not put back into " + col + reason;
+    else clause = col + " put back from " + journal + ", left by a save that did not finish";
+    if (!r.kept.empty()) clause += "; what " + col + " held kept as " + platform::shown_name(r.kept);
+    return clause;
+}
+
+std::string leftovers_clause(const platform::Recovery &r) {
+    if (!r.looked || r.leftovers.empty()) return {};
+    std::string names;
+    for (const std::string &n : r.leftovers) names += (names.empty() ? "" : ", ") + platform::shown_name(n);
+    return "temporary files of a save that did not finish, left as they are: " + names;
+}
+
+}  // namespace
+
+std::string LoadWarning(const char *name) {
+    if (!LoadNote.unsure) return {};
+    return platform::shown_name(name) + " was read while another run was saving it: it may not be whole";
+}
+
+std::string RecoveryClause(const platform::Recovery &r) {
+    using Found = platform::Recovery::Found;
+    const std::string journal = platform::shown_name(r.journal);
+    const std::string reason = r.err ? std::string(" (") + platform::error_text(r.err) + ")" : "";
+    std::string clause;
+    switch (r.found) {
+    case Found::Nothing: break;
+    case Found::InTheWay: clause = journal + " is " + r.why + ", not a journal: left as it is"; break;
+    case Found::Unproven: clause = untrusted_clause(r, journal, reason); break;
+    case Found::Finished:
+    case Found::Unchanged: clause = spent_clause(r, journal, reason); break;
+    case Found::Restored: clause = restored_clause(r, journal, reason); break;
+    }
+    const std::string left = leftovers_clause(r);
+    if (!left.empty()) clause += (clause.empty() ? "" : "; ") + left;
+    return clause;
+}
+
+std::string RecoveryBox(const platform::Recovery &r) {
+    using Found = platform::Recovery::Found;
+    const std::string col = ColourFileName;
+    std::string line;
+    switch (r.found) {
+    case Found::Nothing: return {};
+    case Found::InTheWay: line = " Journal of " + col + " Is " + r.why + ", Left As It Is."; break;
+    case Found::Unproven:
+        line = r.err ? " Untrusted Journal of " + col + " Not Moved Aside: " + platform::error_text(r.err) + "."
+                     : " Untrusted Journal of " + col + " Moved Aside as " + platform::shown_name(r.aside) + ".";
+        break;
+    case Found::Finished:
+    case Found::Unchanged:
+        if (!r.err) return {};
+        line = " Journal of " + col + " Not Removed: " + platform::error_text(r.err) + (r.marked ? "; Marked Done." : ".");
+        break;
+    case Found::Restored:
+        line = r.err ? " " + col + " Not Put Back from Its Journal: " + platform::error_text(r.err) + "."
+                     : " " + col + " Put Back from Its Journal, Was Kept as " + platform::shown_name(r.kept) + ".";
+        break;
+    }
+    // The key that closes the box, where the line leaves room to say so.
+    const std::string hint = " Hit Key to Continue.";
+    if (line.size() + hint.size() <= 76) return line + hint;
+    return line.size() > 76 ? line.substr(0, 73) + "..." : line;
+}
+
+platform::Recovery RecoverColourFile() { return platform::recover_file(ColourFileName, BackupFileName); }
+
+platform::Recovery InspectColourFile() { return platform::inspect_file(ColourFileName, BackupFileName); }
 
 std::string ColourFileText(const platform::Date &d) {
     std::string text;
@@ -215,25 +301,26 @@ std::string ColourFileText(const platform::Date &d) {
     return text;
 }
 
-int SaveColours() {
-    SaveFault[0] = '\0';
+int SaveColours(FileReport &report) {
+    report.save_asked = true;
+    report.save_fault.clear();
     platform::Date d;
     platform::getdate(&d);
     const std::string text = ColourFileText(d);
 
     // The old vegu.col is kept as vegu.bak too, unless a vegu.bak exists: that one stays, and
     // a vegu.col this run did not read is kept beside it.
-    LastSave = platform::save_file(ColourFileName, BackupFileName, text, ColourFileRead ? &*ColourFileRead : nullptr);
+    const platform::SaveOutcome &out = report.last_save =
+        platform::save_file(ColourFileName, BackupFileName, text, ColourFileRead ? &*ColourFileRead : nullptr);
     // What vegu.col holds is what this run read, for a save tried again.
-    if (LastSave.err == 0 || LastSave.placed) ColourFileRead = text;
-    if (LastSave.err == 0) return 1;
+    if (out.err == 0 || out.placed) ColourFileRead = text;
+    if (out.err == 0) return 1;
 
     // A failed save leaves both old files as they were, and says why; or says where the old
     // palette is, or that the new one is in vegu.col though not safe on disk.
-    const char *lead = LastSave.placed             ? " New Pallet in vegu.col, Not Safe on Disk: "
-                       : !LastSave.journal.empty() ? " New Pallet Not Written; Next Start Puts vegu.col Back: "
-                                                   : " New Pallet Not Written to vegu.col: ";
-    const std::string line = platform::failure_line(lead, LastSave.err, sizeof SaveFault - 1);
-    std::snprintf(SaveFault, sizeof SaveFault, "%s", line.c_str());
+    const char *lead = out.placed             ? " New Pallet in vegu.col, Not Safe on Disk: "
+                       : !out.journal.empty() ? " New Pallet Not Written; Next Start Puts vegu.col Back: "
+                                              : " New Pallet Not Written to vegu.col: ";
+    report.save_fault = platform::failure_line(lead, out.err, 76);
     return 0;
 }

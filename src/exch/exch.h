@@ -35,6 +35,7 @@ struct LoadOutcome {
     int err = 0;                   // why the file could not be opened or read; 0 when it was
     const char *header = nullptr;  // why its first line is not the header; null when it is
     int entries = 0;               // entries filled
+    bool unsure = false;           // read while another run held the lock: it may not be whole
 };
 extern LoadOutcome LoadNote;
 
@@ -43,17 +44,38 @@ extern LoadOutcome LoadNote;
 // keeps them as a numbered backup where vegu.bak would not keep them.
 extern std::optional<std::string> ColourFileRead;
 
-// Puts vegu.col back as it was where a save that wrote it in place did not finish (its journal
-// lies beside it), and removes the temporary files that killed saves left. Returns what it put
-// back, in words for the line on standard error; empty when there was nothing to do.
-std::string RecoverColourFile();
+// What became of vegu.col in this run, for what the user is told of it: what the start found
+// of a save that did not finish, and what the last save did. The run keeps one, fills it from
+// what RecoverColourFile returns and hands it to every SaveColours.
+struct FileReport {
+    platform::Recovery start;         // what the start found and did
+    bool save_asked = false;          // a save was tried: last_save tells what became of it
+    platform::SaveOutcome last_save;  // what the last save did
+    std::string save_fault;           // after a failed save, the line that tells the user so and
+                                      // why, for a message box (at most 76 characters); empty
+                                      // after a successful one
+};
 
-// A journal found beside vegu.col, put back (err 0) or not, in words.
-std::string JournalClause(const std::string &journal, int err);
+// Deals with what a save of vegu.col that did not finish left (its journal, its temporary
+// files): puts vegu.col back where its journal proves it should, moves aside a journal that
+// proves nothing, and removes the temporary files. Returns what it found and did.
+platform::Recovery RecoverColourFile();
+// The same for the commands that only look: nothing changes, what is there is said.
+platform::Recovery InspectColourFile();
+
+// What a start found of a save that did not finish and what it did, in words for the line on
+// standard error; empty when there is nothing worth a word.
+std::string RecoveryClause(const platform::Recovery &r);
+// The same for a message box before the editor starts (at most 76 characters); empty when
+// there is nothing worth a word.
+std::string RecoveryBox(const platform::Recovery &r);
 
 // The line that says why the file of the last LoadColours gave no palette: its name, then
 // "not read (reason)" or "ignored (why its first line is not the header)"; empty when it did.
 std::string LoadFault(const char *name);
+// The line that warns that the file of the last LoadColours was read while another run was
+// saving it (the wait for its lock given up), and so may not be whole; empty when it was not.
+std::string LoadWarning(const char *name);
 
 // Why a colour file's first line, as the reader takes it (at most kHeaderBytes, NUL bytes among
 // them kept), is not the header line, in a few words; null when it is. The whole file is
@@ -68,17 +90,9 @@ std::string ColourFileText(const platform::Date &d);
 // Where vegu.col is a symbolic link, the file it leads to is written and the link stays; a file
 // with other names, or an owner or group a new file cannot take, is written over in place.
 // Returns 1 when the file was written; 0 when it was not, vegu.col and vegu.bak then being as
-// they were and SaveFault saying why.
-int SaveColours();
-
-// What the last SaveColours did: its error (0 when saved), the file written, whether it was
-// written in place, and whether vegu.bak was made now or an older one stayed.
-extern platform::SaveOutcome LastSave;
-
-// After a failed save, the line that tells the user so and why, and what vegu.col holds where
-// it is not the old palette, for a message box (at most 76 characters); empty after a
-// successful one.
-extern char SaveFault[77];
+// they were and report.save_fault saying why, and what vegu.col holds where it is not the old
+// palette. What the save did goes into report.last_save.
+int SaveColours(FileReport &report);
 
 // One line of a colour file, as read (NUL-terminated, its line end kept): cuts it at the
 // comment in place and returns 1 when it is an entry, its colours then in Col and Gnd;

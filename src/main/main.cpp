@@ -12,6 +12,8 @@
 #include "platform/ascii.h"
 #include "platform/cp866.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/files.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "table/table.h"
 #include "wnd/wnd.h"
@@ -25,6 +27,7 @@ const char *const SaveQuestion = " Do You Want to Save New Pallet? ( Y to Confir
 const char *const CannotOpen = " Cannot Open Control File insdemo.ins. Hit Key to Continue. ";
 const char *const CannotCreate = " Cannot Create Control File insdemo.ins. Hit Key to Exit. ";
 const char *const NotWritten = " Control File insdemo.ins Not Written: ";
+const char *const ReadUnsure = " Colour File Read While Another Run Saved It: It May Not Be Whole.";
 
 // Every message box of the program: on rows 12-14, with no blank rows around its one line,
 // light grey on black, without a shadow.
@@ -52,6 +55,35 @@ void recording_failed(int err) {
     platform::exit(1);
 }
 
+// The box of a wait for another run's lock, while one is open; 0 when none is.
+int WaitBox = 0;
+
+// The line of that box: who holds the lock, where the system says.
+std::string wait_line(const std::string &holder) {
+    const std::string lead = " Another Run Is Saving Here", tail = ". Esc Stops the Wait.";
+    if (holder.empty()) return lead + tail;
+    const std::size_t room = 76 - lead.size() - tail.size() - 3;
+    return lead + " (" + holder.substr(0, room) + ")" + tail;
+}
+
+// A wait for another run's lock: a box says so, and who holds it, for as long as it lasts. Esc
+// stops the wait; another key typed meanwhile stays for what reads keys next. The keys come
+// from the keyboard: the wait is no part of a recording or of its playback.
+bool lock_wait(const platform::LockWait &wait, platform::WaitPhase phase) {
+    if (phase == platform::WaitPhase::Ends) {
+        if (WaitBox != 0) CloseWindow(WaitBox);
+        WaitBox = 0;
+        return true;
+    }
+    if (phase == platform::WaitPhase::Begins) {
+        const std::string line = wait_line(wait.holder);
+        WaitBox = Say(MessageRow, NoBlankRows, LightGrey, Black, line.c_str(), NoShadow, Black, Black, SayLeavesOpen);
+    }
+    if (platform::kbhit() == 0 || platform::bioskey(1) != keys::Esc) return true;
+    platform::bioskey(0);
+    return false;
+}
+
 // The mode a command line's last word chooses: playback or recording for a mode word, in
 // either case, and otherwise the keyboard.
 Mode mode_named(const char *word) {
@@ -60,11 +92,13 @@ Mode mode_named(const char *word) {
     return Mode::Keyboard;
 }
 
-// The palette from a colour file, noted for the report at the end of the run.
+// The palette from a colour file, noted for the report at the end of the run. One read while
+// another run held the lock, after the wait was given up, may not be whole: a box says so.
 void load(const char *name, bool named) {
     ColourSource = name;
     ColourNamed = named;
     LoadColours(name);
+    if (LoadNote.unsure) tell(ReadUnsure);
 }
 }  // namespace
 
@@ -98,14 +132,17 @@ int vegu_main(int argc, char **argv) {
     // Ctrl-Break only redraws the screen. What became of the files is said at the end.
     platform::ctrlbrk(CtrlCatch);
     platform::on_key_translation(TranslateKey);
-    platform::on_report(FilesReport);
+    platform::on_report([] { return FilesReport(RunFiles); });
     platform::on_sight(InSight);
     on_alt_x(EOP);
     on_record_fault(recording_failed);
-    // A save that a kill cut short is put right before anything reads vegu.col.
-    StartRecovery = RecoverColourFile();
-    // The window table, with the DOS screen saved as window 0.
+    platform::on_lock_wait(lock_wait);
+    // The window table, with the DOS screen saved as window 0: a wait for the lock is shown.
     InitWindows();
+    // A save that a kill cut short is put right before anything reads vegu.col.
+    RunFiles.start = RecoverColourFile();
+    // What the start found of a save that did not finish is said before anything else.
+    if (const std::string box = RecoveryBox(RunFiles.start); !box.empty()) tell(box.c_str());
     // Three or more words: refused before the opening screen.
     if (n > 2) {
         WordsRefused =
@@ -158,12 +195,11 @@ void EOP() {
         // made room or mended a permission meanwhile. Leaving without a save then ends the
         // run with exit code 1.
         if (ascii::upper(key & 0xFF) != 'Y') break;
-        SaveAsked = true;
-        if (SaveColours() != 0) {
+        if (SaveColours(RunFiles) != 0) {
             code = 0;
             break;
         }
-        say(SaveFault);
+        say(RunFiles.save_fault.c_str());
         code = 1;
     }
     // The closing screen.

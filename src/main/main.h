@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "exch/exch.h"
 #include "platform/colour_vision.h"
 
 // The version of both programs.
@@ -32,11 +33,9 @@ extern const char *ColourSource;
 extern bool ColourNamed;
 // Why the command line was refused, said at the end as the box said it; empty when it was not.
 extern std::string WordsRefused;
-// The save question was answered "Y" at least once: LastSave tells what became of it.
-extern bool SaveAsked;
-// What the start put right of a save that did not finish, in words; empty when nothing.
-extern std::string StartRecovery;
+// What became of vegu.col in this run: what the start found, and what the saves did.
+extern FileReport RunFiles;
 // The vision the terminal showed the colours as, set by the entry point for the whole run.
 extern vision::Kind ShownVision;
 // What became of the user's files, in one line; empty when nothing is worth saying.
-std::string FilesReport();
+std::string FilesReport(const FileReport &files);

@@ -12,8 +12,7 @@
 
 const char *ColourSource = nullptr;
 bool ColourNamed = false;
-bool SaveAsked = false;
-std::string StartRecovery;
+FileReport RunFiles;
 std::string WordsRefused;
 vision::Kind ShownVision = vision::Kind::Normal;
 
@@ -31,32 +30,57 @@ std::string load_clause() {
     // A missing vegu.col is the usual first run, not worth a word.
     if (LoadNote.err == ENOENT && !ColourNamed) return {};
     const std::string fault = LoadFault(ColourSource);
-    return fault.empty() ? fault : fault + ": the built-in palette was shown";
+    if (fault.empty()) return LoadWarning(ColourSource);
+    return fault + ": the built-in palette was shown";
+}
+
+// What keeps the old palette after a save: vegu.bak, or a numbered backup.
+std::string kept_clause(const platform::SaveOutcome &out) {
+    const std::string name = ColourFileName, bak = BackupFileName;
+    std::string clause;
+    if (out.backup == platform::Backup::Made) clause += ", the old one kept as " + bak;
+    if (out.backup == platform::Backup::Kept) clause += ", " + bak + " left as it was";
+    // A backup name that leads to vegu.col itself keeps nothing: the numbered backup does.
+    if (out.backup == platform::Backup::Itself) {
+        clause += ", " + bak + " left alone, for it leads to " + name + " itself";
+        if (!out.numbered.empty()) clause += "; the old one kept as " + platform::shown_name(out.numbered);
+    } else if (!out.numbered.empty()) {
+        clause += ", the " + name + " this run had not read kept as " + platform::shown_name(out.numbered);
+    }
+    return clause;
 }
 
 // The palette saved, or why not, and what became of the old one.
-std::string save_clause() {
-    if (!SaveAsked) return {};
+std::string save_clause(const FileReport &files) {
+    if (!files.save_asked) return {};
+    const platform::SaveOutcome &out = files.last_save;
     const std::string name = ColourFileName;
-    const std::string where =
-        LastSave.target.empty() || LastSave.target == name ? "" : " (" + platform::shown_name(LastSave.target) + ")";
-    const std::string reason = platform::error_text(LastSave.err);
+    const std::string where = out.target.empty() || out.target == name ? "" : " (" + platform::shown_name(out.target) + ")";
+    // Where the lock was needed, why none could be had.
+    std::string reason = platform::error_text(out.err);
+    if (out.err == platform::kNoLock && out.unlocked) reason += " (" + std::string(platform::error_text(out.unlocked)) + ")";
+    std::string in_the_way;
+    for (const std::string &found : out.in_the_way)
+        in_the_way += ", " + platform::shown_name(found) + " in the way of a temporary file, left as it is";
     std::string clause;
-    if (LastSave.placed) {
+    if (out.placed) {
         clause = name + where + " holds the new palette, but it was not made safe on disk: " + reason;
-    } else if (LastSave.err && !LastSave.journal.empty()) {
+    } else if (out.err && !out.journal.empty()) {
         return "palette not saved to " + name + where + ": " + reason + "; the old one is in " +
-               platform::shown_name(LastSave.journal) + ", which the next start puts back";
-    } else if (LastSave.err) {
-        return "palette not saved to " + name + where + ": " + reason;
+               platform::shown_name(out.journal) + ", which the next start puts back";
+    } else if (out.err) {
+        return "palette not saved to " + name + where + ": " + reason + in_the_way;
     } else {
         clause = "palette saved to " + name + where;
     }
-    if (LastSave.backup == platform::Backup::Made) clause += ", the old one kept as " + std::string(BackupFileName);
-    if (LastSave.backup == platform::Backup::Kept) clause += ", " + std::string(BackupFileName) + " left as it was";
-    if (!LastSave.numbered.empty())
-        clause += ", the " + name + " this run had not read kept as " + platform::shown_name(LastSave.numbered);
-    return clause;
+    clause += kept_clause(out);
+    if (out.journal_stays) {
+        clause += "; " + platform::shown_name(platform::journal_name(out.target)) + " could not be removed (" +
+                  platform::error_text(out.journal_stays) + "): " +
+                  (out.journal_marked ? "it is marked done, never put back"
+                                      : "no start puts it back while " + name + " holds this palette");
+    }
+    return clause + in_the_way;
 }
 
 // The recording, or why there is none.
@@ -77,18 +101,20 @@ std::string control_clause() {
 void ResetReport() {
     ColourSource = nullptr;
     ColourNamed = false;
-    SaveAsked = false;
-    StartRecovery.clear();
+    RunFiles = FileReport{};
     WordsRefused.clear();
 }
 
-std::string FilesReport() {
+std::string FilesReport(const FileReport &files) {
     std::string line;
-    add(line, StartRecovery);
+    add(line, RecoveryClause(files.start));
     add(line, WordsRefused);
-    if (SaveAsked) add(line, JournalClause(LastSave.restored, 0));
+    // What the save found anew; what the start found already is said once.
+    if (const std::string again = RecoveryClause(files.last_save.found);
+        files.save_asked && again != RecoveryClause(files.start))
+        add(line, again);
     add(line, load_clause());
-    add(line, save_clause());
+    add(line, save_clause(files));
     add(line, control_clause());
     if (ShownVision != vision::Kind::Normal)
         add(line, std::string("the colours were shown as seen with ") + vision::condition(ShownVision) + " (simulated)");

@@ -27,109 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "support/environment.h"
+#include "crash/crash_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string Render = VEGU_RENDER_BINARY;
-
-// ---- Processes
-
-pid_t start(const std::vector<std::string> &argv, const std::string &out = "/dev/null") {
-    // An environment of nothing but the tests' own. LeakSanitizer cannot look at a process that
-    // strace holds: a sanitizer build checks leaks in the other tests.
-    vt::Environment env;
-    if (argv[0] == "strace")
-        env.set("ASAN_OPTIONS", std::string(env.get("ASAN_OPTIONS") ? env.get("ASAN_OPTIONS") : "") + ":detect_leaks=0");
-    char *const *envp = env.envp();
-    std::vector<char *> args;
-    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(in, 0);
-        dup2(to, 1);
-        dup2(null, 2);
-        execvpe(args[0], args.data(), envp);
-        _exit(127);
-    }
-    return pid;
-}
-
-// The exit status, or 128 + the signal that ended it.
-int finish(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int run(const std::vector<std::string> &argv, const std::string &out = "/dev/null") { return finish(start(argv, out)); }
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// Why strace cannot stop a process here, or empty when it can.
-std::string strace_missing() {
-    static const std::string why = [] {
-        if (run({"strace", "-V"}) != 0) return std::string("strace is not installed (scripts/deps.sh installs it)");
-        if (run({"strace", "-qq", "-o", "/dev/null", "-e", "trace=getpid", "true"}) != 0)
-            return std::string("strace cannot trace a process here (ptrace not permitted)");
-        return std::string();
-    }();
-    return why;
-}
-
-// A directory tree of its own for one case, removed with the object.
-struct Scratch {
-    explicit Scratch(const std::string &where = fs::temp_directory_path().string()) {
-        std::string t = where + "/vegu-crash-XXXXXX";
-        path = mkdtemp(t.data()) ? t : std::string();
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-// The palettes: the built-in one saved on one day, and the same with entry 0 changed on another.
-const std::string OldDate = "2020-01-01", NewDate = "2026-03-05";
-
-std::string palette_saved(const std::string &keys, const std::string &date) {
-    Scratch s;
-    run({Render, "--dir", s.path, "--date", date, "--type", keys});
-    return read_file(s.path + "/vegu.col");
-}
-
-const std::string &old_palette() {
-    static const std::string p = palette_saved("Alt-X y", OldDate);
-    return p;
-}
-
-// ---- The state of the directories
-
-// Every name under the directories, with what it is: a file's bytes, or "-> target" for a link.
-using Tree = std::map<std::string, std::string>;
-Tree tree_of(const std::vector<std::string> &dirs) {
-    Tree t;
-    for (const std::string &d : dirs) {
-        for (const fs::directory_entry &e : fs::recursive_directory_iterator(d)) {
-            const fs::file_status st = e.symlink_status();
-            if (fs::is_symlink(st)) t[e.path().string()] = "-> " + fs::read_symlink(e.path()).string();
-            else if (fs::is_regular_file(st)) t[e.path().string()] = read_file(e.path().string());
-        }
-    }
-    return t;
-}
+using namespace crash;
 
 // ---- The layouts
 
@@ -355,12 +258,18 @@ std::vector<std::string> lines_of(const std::string &text) {
     return out;
 }
 
-// The faults of the tree, one a line; empty when it holds.
-std::string faults_of(const Tree &after, const Expected &e, std::size_t lines_written) {
+// The faults of the tree, one a line; empty when it holds. A file the start's message names as
+// kept may be there besides, and must be.
+std::string faults_of(const Tree &after, const Expected &e, std::size_t lines_written, const std::string &said = "",
+                      const std::string &dir = "") {
     std::string faults;
+    const std::set<std::string> kept = kept_names(said, dir);
+    for (const std::string &path : kept)
+        if (!after.count(path)) faults += "  " + path + ": said to be kept, but not there\n";
     const std::string &old = e.before.count(*e.colour.begin()) ? e.before.at(*e.colour.begin()) : old_palette();
     auto fault = [&](const std::string &path, const std::string &why) { faults += "  " + path + ": " + why + "\n"; };
     for (const auto &[path, bytes] : after) {
+        if (kept.count(path) && !e.before.count(path)) continue;
         if (e.colour.count(path)) {
             if (bytes != old && bytes != e.new_palette) fault(path, "neither the whole old nor the whole new palette");
         } else if (path == e.bak) {
@@ -443,9 +352,19 @@ TEST_P(KillAnywhere, EveryFileChangingCallOfASave) {
             EXPECT_TRUE(whole) << what << ": vegu.col is not whole before the next start";
         }
         // One more start, which puts right what the kill left: the program alone, no recording.
-        ASSERT_EQ(run(c.command({}, nullptr, false)), 0) << what;
-        const std::string faults = faults_of(tree_of(c.all_dirs()), e, lines_written);
-        EXPECT_TRUE(faults.empty()) << what << "\n" << faults;
+        // What it says is true: the files it says it kept are there, and a vegu.col it says it
+        // put back holds the old palette.
+        const std::string said_at = c.root.path + "/said.txt";
+        ASSERT_EQ(run(c.command({}, nullptr, false), "/dev/null", said_at), 0) << what;
+        const std::string said = read_file(said_at);
+        const Tree after = tree_of(c.all_dirs());
+        const std::string faults = faults_of(after, e, lines_written, said, c.dirs.run);
+        EXPECT_TRUE(faults.empty()) << what << "\n" << faults << "  the start said: " << said;
+        if (said.find("put back from") != std::string::npos) {
+            EXPECT_TRUE(after.count(target) && after.at(target) == e.before.at(target))
+                << what << ": said vegu.col was put back, but it does not hold the old palette\n  " << said;
+        }
+        EXPECT_EQ(said.find("cannot be trusted"), std::string::npos) << what << ": " << said;
         if (call.line_write) ++lines_written;
     }
     if (!e.lines.empty()) {
@@ -502,8 +421,9 @@ std::vector<std::string> delayed_at_random(std::mt19937 &rng) {
         const char *call;
         int most;  // calls of that name up to the end of a save, about
     };
-    static const Site sites[] = {{"openat", 40}, {"pwrite64", 4}, {"fsync", 6}, {"rename", 2}, {"link", 3},
-                                 {"unlink", 8},  {"flock", 6},    {"read", 20}, {"fstat", 20}};
+    static const Site sites[] = {{"openat", 40}, {"pwrite64", 4}, {"fsync", 6},     {"rename", 2},
+                                 {"link", 3},    {"linkat", 2},   {"unlink", 8},    {"flock", 6},
+                                 {"read", 20},   {"fstat", 20},   {"fallocate", 1}, {"ftruncate", 1}};
     std::vector<std::string> argv{"strace", "-qq", "-o", "/dev/null"};
     std::vector<int> picked;
     std::string traced;
@@ -558,11 +478,20 @@ TEST_P(Race, BothPalettesSurviveAndNoFileIsTorn) {
             return argv;
         };
         const std::vector<std::string> a = command(keys_a), b = command(keys_b);
-        const pid_t first = start(a), second = start(b);
+        Scratch said;
+        const pid_t first = start(a, "/dev/null", said.path + "/a"), second = start(b, "/dev/null", said.path + "/b");
         const int code_a = finish(first), code_b = finish(second);
         const std::string what = std::string(rc.name) + ", pair " + std::to_string(pair);
         EXPECT_EQ(code_a, 0) << what << ": run A did not save";
         EXPECT_EQ(code_b, 0) << what << ": run B did not save";
+        // What each run said is true: it saved, and what it says it kept is there.
+        for (const char *run_name : {"a", "b"}) {
+            const std::string line = read_file(said.path + "/" + run_name);
+            EXPECT_NE(line.find("palette saved to vegu.col"), std::string::npos)
+                << what << ", run " << run_name << ": " << line;
+            for (const std::string &kept : kept_names(line, s.path))
+                EXPECT_TRUE(fs::exists(kept)) << what << ", run " << run_name << " said " << kept << " is kept: " << line;
+        }
 
         // Every file whole; A's change and B's change each in one of them.
         bool has_a = false, has_b = false, numbered = false;

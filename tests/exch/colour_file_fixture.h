@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/colours.h"
+#include "exch/exch.h"
 #include "platform/files/file_faults.h"
 #include "platform/virtual/virtual_backend.h"
 #include "support/screen.h"
@@ -57,6 +58,7 @@ protected:
     std::map<std::string, std::string> files() const { return entries(dir.path()); }
 
     TempDir dir;
+    FileReport report;  // what the saves of the test did
     std::filesystem::path here;
     platform::VirtualBackend b;
 };

@@ -293,8 +293,8 @@ TEST_F(ColourFile, FilesThatCannotBeReadLeaveTheBuiltInPalette) {
 
 TEST_F(ColourFile, SavedFileHasTheLayoutTheReaderExpects) {
     b.date = platform::Date{2027, 1, 1};
-    ASSERT_EQ(SaveColours(), 1);
-    EXPECT_STREQ(SaveFault, "");
+    ASSERT_EQ(SaveColours(report), 1);
+    EXPECT_EQ(report.save_fault, "");
     const std::string text = dir.read("vegu.col");
     const std::vector<std::string> lines = lines_of(text);
     ASSERT_EQ(lines.size(), 45u);
@@ -323,7 +323,7 @@ TEST_F(ColourFile, SavedPaletteOfEveryNameIsByteExact) {
         GM[i] = char((i + 8) % 16);
     }
     b.date = platform::Date{1991, 5, 3};
-    ASSERT_EQ(SaveColours(), 1);
+    ASSERT_EQ(SaveColours(report), 1);
     const char *const want[] = {
         "VEGU-V5.0 Colour Configuration File",
         ";",
@@ -392,7 +392,7 @@ TEST_F(ColourFile, DateLinesOfEveryMonth) {
                                   "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
     for (int m = 1; m <= 12; ++m) {
         b.date = platform::Date{1991, 10 + m, m};
-        ASSERT_EQ(SaveColours(), 1);
+        ASSERT_EQ(SaveColours(report), 1);
         const std::string want = "; цвета созданы : " + std::to_string(10 + m) + " " + months[m - 1] + " 1991 года";
         EXPECT_EQ(vt::printable(lines_of(dir.read("vegu.col"))[2]), vt::printable(to866(want) + "\r\n")) << "month " << m;
         fs::remove("vegu.bak");
@@ -407,7 +407,7 @@ TEST_F(ColourFile, SaveThenLoadGivesBackEveryPair) {
     char cm[SIZE], gm[SIZE];
     std::memcpy(cm, CM, SIZE);
     std::memcpy(gm, GM, SIZE);
-    ASSERT_EQ(SaveColours(), 1);
+    ASSERT_EQ(SaveColours(report), 1);
     ResetColours();
     EXPECT_EQ(LoadColours("vegu.col"), SIZE);
     for (int i = 0; i < SIZE; ++i) {
@@ -427,7 +427,7 @@ TEST_F(ColourFile, BackupIsMadeOnlyWhenNoneExists) {
         if (c.old_bak) dir.write("vegu.bak", "older palette\r\n");
         // Read at start, as a run in the directory reads it: no palette here goes unread.
         LoadColours("vegu.col");
-        ASSERT_EQ(SaveColours(), 1);
+        ASSERT_EQ(SaveColours(report), 1);
         const auto after = files();
         const std::string what = std::string("col ") + (c.old_col ? "yes" : "no") + ", bak " + (c.old_bak ? "yes" : "no");
         EXPECT_EQ(after.at("vegu.col").substr(0, Header.size()), Header) << what;
@@ -445,7 +445,7 @@ TEST_F(ColourFile, BackupIsMadeOnlyWhenNoneExists) {
 TEST_F(ColourFile, SaveKeepsThePermissionBitsOfTheOldFile) {
     dir.write("vegu.col", "old\r\n");
     chmod("vegu.col", 0640);
-    ASSERT_EQ(SaveColours(), 1);
+    ASSERT_EQ(SaveColours(report), 1);
     struct stat st;
     ASSERT_EQ(stat("vegu.col", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -486,11 +486,11 @@ TEST_F(ColourFile, FailedSaveLeavesBothOldFilesAsTheyWere) {
             platform::fail_file_step(c.step, c.err, c.after);
             const std::string what =
                 std::string(c.what) + (before.col ? ", with vegu.col" : "") + (before.bak ? ", with vegu.bak" : "");
-            EXPECT_EQ(SaveColours(), 0) << what;
+            EXPECT_EQ(SaveColours(report), 0) << what;
             EXPECT_EQ(files(), old) << what;
-            EXPECT_NE(std::string(SaveFault).find(std::strerror(c.err)), std::string::npos) << what << ": " << SaveFault;
-            EXPECT_NE(std::string(SaveFault).find("vegu.col"), std::string::npos) << SaveFault;
-            EXPECT_LE(std::strlen(SaveFault), 76u);
+            EXPECT_NE(report.save_fault.find(std::strerror(c.err)), std::string::npos) << what << ": " << report.save_fault;
+            EXPECT_NE(report.save_fault.find("vegu.col"), std::string::npos) << report.save_fault;
+            EXPECT_LE(report.save_fault.size(), 76u);
             platform::clear_file_faults();
         }
     }
@@ -511,9 +511,9 @@ TEST_F(ColourFile, DirectoryNamedVeguColMakesTheSaveFail) {
         fs::create_directory("vegu.col");
         if (bak) dir.write("vegu.bak", "older\r\n");
         const auto old = files();
-        EXPECT_EQ(SaveColours(), 0);
+        EXPECT_EQ(SaveColours(report), 0);
         EXPECT_EQ(files(), old) << (bak ? "with vegu.bak" : "without vegu.bak");
-        EXPECT_NE(std::string(SaveFault).find("Is a directory"), std::string::npos) << SaveFault;
+        EXPECT_NE(report.save_fault.find("Is a directory"), std::string::npos) << report.save_fault;
     }
 }
 
@@ -535,7 +535,8 @@ std::string saved_palette() {
     vt::TempDir d;
     const fs::path here = fs::current_path();
     fs::current_path(d.path());
-    EXPECT_EQ(SaveColours(), 1);
+    FileReport report;
+    EXPECT_EQ(SaveColours(report), 1);
     fs::current_path(here);
     return d.read("vegu.col");
 }
@@ -566,9 +567,9 @@ TEST_F(ColourFile, SaveThroughASymbolicLinkWritesTheFileItLeadsTo) {
             if (link_refused) platform::fail_file_step(platform::FileStep::Link, EXDEV);
             const std::string what = std::string(c.what) + (link_refused ? ", backup copied" : "");
 
-            ASSERT_EQ(SaveColours(), 1) << what << ": " << SaveFault;
-            EXPECT_EQ(LastSave.target, c.target) << what;
-            EXPECT_FALSE(LastSave.in_place) << what;
+            ASSERT_EQ(SaveColours(report), 1) << what << ": " << report.save_fault;
+            EXPECT_EQ(report.last_save.target, c.target) << what;
+            EXPECT_FALSE(report.last_save.in_place) << what;
             EXPECT_EQ(entries(elsewhere.path()),
                       (std::map<std::string, std::string>{{c.old ? "real.col" : "new.col", palette}}))
                 << what << ": the target has the new palette, and no temporary file is left beside it";
@@ -577,7 +578,7 @@ TEST_F(ColourFile, SaveThroughASymbolicLinkWritesTheFileItLeadsTo) {
             if (c.old) beside["vegu.bak"] = "old palette\r\n";
             EXPECT_EQ(files(), beside) << what << ": the links stay links";
             if (!c.old) continue;
-            EXPECT_EQ(LastSave.backup, platform::Backup::Made) << what;
+            EXPECT_EQ(report.last_save.backup, platform::Backup::Made) << what;
             const struct stat bak = status_of("vegu.bak");
             EXPECT_TRUE(S_ISREG(bak.st_mode)) << what << ": vegu.bak is a file of its own, not a link";
             EXPECT_EQ(bak.st_ino == old_ino, !link_refused) << what << ": another name of the old file where it can be";
@@ -622,11 +623,11 @@ TEST_F(ColourFile, NamesThatCannotBeSavedLeaveEverythingAsItWas) {
             // Where a backup were made, it would be a copy: a regression reads the file.
             platform::fail_file_step(platform::FileStep::Link, EXDEV);
             const std::string what = std::string(c.what) + (bak ? ", with vegu.bak" : "");
-            EXPECT_EQ(SaveColours(), 0) << what;
+            EXPECT_EQ(SaveColours(report), 0) << what;
             EXPECT_EQ(files(), old) << what;
             EXPECT_EQ(status_of("vegu.col").st_mode, mode) << what;
-            EXPECT_NE(std::string(SaveFault).find(c.reason), std::string::npos) << what << ": " << SaveFault;
-            EXPECT_LE(std::strlen(SaveFault), 76u) << SaveFault;
+            EXPECT_NE(report.save_fault.find(c.reason), std::string::npos) << what << ": " << report.save_fault;
+            EXPECT_LE(report.save_fault.size(), 76u) << report.save_fault;
             platform::clear_file_faults();
         }
     }
@@ -692,9 +693,9 @@ TEST_F(ColourFile, FileWithAnotherNameIsWrittenInPlace) {
         const ino_t ino = status_of("vegu.col").st_ino;
         LoadColours("vegu.col");
 
-        ASSERT_EQ(SaveColours(), 1) << c.what << ": " << SaveFault;
-        EXPECT_TRUE(LastSave.in_place) << c.what;
-        EXPECT_EQ(LastSave.backup, c.bak ? platform::Backup::Kept : platform::Backup::Made) << c.what;
+        ASSERT_EQ(SaveColours(report), 1) << c.what << ": " << report.save_fault;
+        EXPECT_TRUE(report.last_save.in_place) << c.what;
+        EXPECT_EQ(report.last_save.backup, c.bak ? platform::Backup::Kept : platform::Backup::Made) << c.what;
         EXPECT_EQ(files(), (std::map<std::string, std::string>{
                                {"vegu.col", palette}, {"other.col", palette}, {"vegu.bak", c.bak ? "older\r\n" : c.old}}))
             << c.what << ": the other name sees the new palette, and no temporary file is left";
@@ -713,9 +714,9 @@ TEST_F(ColourFile, FileWithAnotherNameIsWrittenInPlace) {
 TEST_F(ColourFile, BackupThatIsTheOtherNameKeepsTheOldPalette) {
     dir.write("vegu.col", "old palette\r\n");
     fs::create_hard_link("vegu.col", "vegu.bak");
-    ASSERT_EQ(SaveColours(), 1) << SaveFault;
-    EXPECT_FALSE(LastSave.in_place);
-    EXPECT_EQ(LastSave.backup, platform::Backup::Kept);
+    ASSERT_EQ(SaveColours(report), 1) << report.save_fault;
+    EXPECT_FALSE(report.last_save.in_place);
+    EXPECT_EQ(report.last_save.backup, platform::Backup::Kept);
     EXPECT_EQ(dir.read("vegu.bak"), "old palette\r\n");
     EXPECT_EQ(dir.read("vegu.col").substr(0, Header.size()), Header);
 }
@@ -738,11 +739,11 @@ TEST_F(ColourFile, FailedWriteInPlaceLeavesBothFilesAsTheyWere) {
             platform::fail_file_step(c.step, c.err, c.after);
             const std::string what = std::string(c.what) + ", old file of " + std::to_string(before.col.size()) + " bytes" +
                                      (before.bak ? ", with vegu.bak" : "");
-            EXPECT_EQ(SaveColours(), 0) << what;
-            EXPECT_TRUE(LastSave.in_place) << what;
+            EXPECT_EQ(SaveColours(report), 0) << what;
+            EXPECT_TRUE(report.last_save.in_place) << what;
             EXPECT_EQ(files(), old) << what;
             EXPECT_EQ(status_of("vegu.col").st_ino, ino) << what;
-            EXPECT_NE(std::string(SaveFault).find(std::strerror(c.err)), std::string::npos) << what << ": " << SaveFault;
+            EXPECT_NE(report.save_fault.find(std::strerror(c.err)), std::string::npos) << what << ": " << report.save_fault;
             platform::clear_file_faults();
         }
     }
@@ -757,8 +758,8 @@ TEST_F(ColourFile, SaveKeepsTheOwnerAndGroupOfTheOldFile) {
         const ino_t ino = status_of("vegu.col").st_ino;
         if (link_refused) platform::fail_file_step(platform::FileStep::Link, EXDEV);
         const char *what = link_refused ? "backup copied" : "backup linked";
-        ASSERT_EQ(SaveColours(), 1) << what << ": " << SaveFault;
-        EXPECT_FALSE(LastSave.in_place) << what << ": root replaces the file in one step";
+        ASSERT_EQ(SaveColours(report), 1) << what << ": " << report.save_fault;
+        EXPECT_FALSE(report.last_save.in_place) << what << ": root replaces the file in one step";
         for (const char *name : {"vegu.col", "vegu.bak"}) {
             const struct stat st = status_of(name);
             EXPECT_EQ(st.st_uid, 12345u) << what << ", " << name;
@@ -772,7 +773,7 @@ TEST_F(ColourFile, SaveKeepsTheOwnerAndGroupOfTheOldFile) {
 }
 
 // SaveColours run by another user: a child process that takes the ids of user 12346 (group
-// 12346, also a member of group 12345). Gives back what SaveColours returned and SaveFault.
+// 12346, also a member of group 12345). Gives back what SaveColours returned and the line it made.
 struct OtherUserSave {
     int result;
     std::string fault;
@@ -785,8 +786,9 @@ OtherUserSave save_as_other_user() {
         close(out[0]);
         const gid_t groups[] = {12345};
         int r = 2;
-        if (setgroups(1, groups) == 0 && setgid(12346) == 0 && setuid(12346) == 0) r = SaveColours();
-        const ssize_t n = write(out[1], SaveFault, std::strlen(SaveFault));
+        FileReport report;
+        if (setgroups(1, groups) == 0 && setgid(12346) == 0 && setuid(12346) == 0) r = SaveColours(report);
+        const ssize_t n = write(out[1], report.save_fault.c_str(), report.save_fault.size());
         _exit(n < 0 ? 3 : r);
     }
     close(out[1]);
@@ -873,11 +875,12 @@ TEST(SaveFaultText, ALongReasonIsCutToOneLineOfTheBox) {
         platform::VirtualBackend b;
         platform::select_backend(&b);
         platform::fail_file_step(platform::FileStep::Create, err);
-        EXPECT_EQ(SaveColours(), 0);
+        FileReport report;
+        EXPECT_EQ(SaveColours(report), 0);
         platform::select_backend(nullptr);
         fs::current_path(here);
-        EXPECT_LE(std::strlen(SaveFault), 76u) << SaveFault;
-        EXPECT_EQ(std::string(SaveFault).rfind(" New Pallet Not Written to vegu.col: ", 0), 0u) << SaveFault;
+        EXPECT_LE(report.save_fault.size(), 76u) << report.save_fault;
+        EXPECT_EQ(report.save_fault.rfind(" New Pallet Not Written to vegu.col: ", 0), 0u) << report.save_fault;
     }
     platform::clear_file_faults();
 }

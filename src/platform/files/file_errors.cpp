@@ -9,6 +9,9 @@ const char *error_text(int err) {
     if (err == kSymbolicLink) return "Is a symbolic link";
     if (err == kLockBusy) return "Another run is saving there";
     if (err == kBeingRecorded) return "Another run is recording into it";
+    if (err == kNoLock) return "Needs a lock, none to be had";
+    if (err == kNoNumberLeft) return "No number left for another numbered backup";
+    if (err == kJournalInTheWay) return "Its journal's name is taken";
     const char *text = err > 0 ? ::strerrordesc_np(err) : nullptr;
     return text ? text : "Unknown error";
 }

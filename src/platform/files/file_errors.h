@@ -18,6 +18,14 @@ inline constexpr int kSymbolicLink = -2;
 inline constexpr int kLockBusy = -3;
 // Another run records into the control file.
 inline constexpr int kBeingRecorded = -4;
+// The numbered backups of a file have reached the highest number they are given.
+inline constexpr int kNoNumberLeft = -5;
+// The operation needs the lock of the directory, which cannot be had there (the directory
+// cannot be opened, or its file system has no locks).
+inline constexpr int kNoLock = -6;
+// A file to be written in place cannot have its journal: something else lies under the
+// journal's name, and the start could not clear it.
+inline constexpr int kJournalInTheWay = -7;
 
 // The text for an error number, the system's or the file layer's own, in English.
 const char *error_text(int err);

@@ -11,12 +11,39 @@ namespace platform {
 // written (the bytes before it do reach the file), and so does an append once the file would
 // grow past `after` bytes. The fault fires once. Write reaches the write in place too; a Link
 // fault makes the backup a copy.
+// Each fault stands in for the result of one call, which the step then reads as its own:
+//   Create   the open of a new file: the new file of a save, or a copy
+//   Backup   the look at the file a backup is to keep
+//   Link     the link that makes a backup another name of the file
+//   Place    the rename that gives the new file its name
+//   Record   the open of the file a recording is to write
+//   Close    the close of a recording's stream
 //   Sync     the sync of a file's contents (the new file, a copy, the file written in place,
 //            a restore), once `after` of them have passed
 //   SyncDir  the sync of a directory after a change of names, once `after` of them have passed
-//   CloseNew the close of the new file once it is synced
+//   CloseNew the close of a new file once it is synced: the new file of a save, or a copy
 //   TakeBack the cut that takes back an append that failed midway
-enum class FileStep { Create, Write, Sync, Place, Backup, Link, Record, Append, Close, SyncDir, CloseNew, TakeBack };
+//   Lock     the lock of a directory, once `after` of them have passed
+//   OpenDir  the open of a directory, to lock it or to sync it, once `after` of them have passed
+//   RemoveJournal  the removal of the journal once a write in place is done
+enum class FileStep {
+    Create,
+    Write,
+    Sync,
+    Place,
+    Backup,
+    Link,
+    Record,
+    Append,
+    Close,
+    SyncDir,
+    CloseNew,
+    TakeBack,
+    Lock,
+    OpenDir,
+    RemoveJournal,
+    Last = RemoveJournal
+};
 void fail_file_step(FileStep step, int err, std::size_t after = 0);
 void clear_file_faults();
 

@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/files/files.h"
 #include "platform/files/write.h"
@@ -21,12 +23,15 @@ struct Fault {
     int err = 0;
     std::size_t after = 0;
 };
-Fault faults[int(FileStep::TakeBack) + 1];
+Fault faults[int(FileStep::Last) + 1];
 
 // The name of the temporary file being written, for a signal handler to remove: fixed storage,
 // set while no handler may read it half-written (unfinished_set is 0 meanwhile).
 char unfinished[4096];
 volatile std::sig_atomic_t unfinished_set = 0;
+
+// The names found in the way of temporary files, for the save to report.
+std::vector<std::string> in_the_way;
 
 }  // namespace
 
@@ -59,6 +64,62 @@ int take_counted_fault(FileStep step) {
     return f.err;
 }
 
+int open_step(FileStep step, const std::string &name, int flags, mode_t mode, int &fd) {
+    fd = -1;
+    if (const int fault = take_fault(step)) return fault;
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+    return fd >= 0 ? 0 : errno;
+}
+
+int close_step(FileStep step, int fd) {
+    const int err = ::close(fd) == 0 ? 0 : errno;
+    const int fault = take_fault(step);
+    return fault ? fault : err;
+}
+
+int stat_step(FileStep step, const std::string &name, struct stat &st) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::stat(name.c_str(), &st) == 0 ? 0 : errno;
+}
+
+int close_stream_step(FileStep step, std::FILE *f) {
+    const int err = std::fclose(f) == 0 ? 0 : errno;
+    const int fault = take_fault(step);
+    return fault ? fault : err;
+}
+
+int rename_step(FileStep step, const std::string &from, const std::string &to) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int link_step(FileStep step, const std::string &from, const std::string &to) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int lock_step(FileStep step, int fd, int how) {
+    if (const int fault = take_counted_fault(step)) return fault;
+    return ::flock(fd, how) == 0 ? 0 : errno;
+}
+
+int open_directory_step(FileStep step, const std::string &dir, int &fd) {
+    fd = -1;
+    if (const int fault = take_counted_fault(step)) return fault;
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? 0 : errno;
+}
+
+int unlink_step(FileStep step, const std::string &name) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+int truncate_step(FileStep step, int fd, off_t length) {
+    if (const int fault = take_fault(step)) return fault;
+    return ::ftruncate(fd, length) == 0 ? 0 : errno;
+}
+
 std::string directory_of(const std::string &name) {
     const std::size_t slash = name.rfind('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
@@ -71,6 +132,46 @@ std::string directory_name(const std::string &name) {
     return dir.empty() ? "." : dir;
 }
 
+int open_temporary(FileStep step, const std::string &for_name, bool locked, mode_t mode, std::string &temp, int &fd) {
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    // The fixed name, under the lock: what a killed run left there goes, what else is there stays.
+    if (locked) {
+        temp = temporary_name(for_name);
+        struct stat st;
+        const bool taken = ::lstat(temp.c_str(), &st) == 0;
+        if (taken && !S_ISREG(st.st_mode)) {
+            note_in_the_way(temp, st.st_mode);
+        } else {
+            if (taken) ::unlink(temp.c_str());
+            const int err = open_step(step, temp, flags, mode, fd);
+            if (err != EEXIST) return err;
+        }
+    }
+    // A name of its own: the process's number and a count, the next count where it is taken.
+    static unsigned made = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        temp = directory_of(for_name) + "." + base_of(for_name) + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(++made) + ".tmp";
+        const int err = open_step(step, temp, flags, mode, fd);
+        if (err != EEXIST) return err;
+    }
+    return EEXIST;
+}
+
+const char *kind_of(const std::string &name, mode_t type) {
+    struct stat to;
+    if (S_ISLNK(type)) return ::stat(name.c_str(), &to) == 0 ? "a symbolic link" : "a symbolic link that leads nowhere";
+    return S_ISDIR(type)    ? "a directory"
+           : S_ISFIFO(type) ? "a named pipe"
+           : S_ISSOCK(type) ? "a socket"
+           : S_ISREG(type)  ? "a file"
+                            : "a device";
+}
+
+void note_in_the_way(const std::string &name, mode_t type) { in_the_way.push_back(name + " (" + kind_of(name, type) + ")"); }
+
+std::vector<std::string> take_in_the_way() { return std::exchange(in_the_way, {}); }
+
 int sync_file(int fd) {
     if (const int err = take_counted_fault(FileStep::Sync)) return err;
     return ::fsync(fd) == 0 ? 0 : errno;
@@ -78,8 +179,8 @@ int sync_file(int fd) {
 
 int sync_directory(const std::string &name) {
     if (const int err = take_counted_fault(FileStep::SyncDir)) return err;
-    const int fd = ::open(directory_name(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    int fd;
+    if (const int err = open_directory_step(FileStep::OpenDir, directory_name(name), fd)) return err;
     const int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
     return err;
@@ -156,18 +257,18 @@ int link_or_move(const std::string &from, const std::string &to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int copy_to_new(int in, const struct stat &st, const std::string &to) {
-    const std::string temp = temporary_name(to);
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
+int copy_to_new(int in, const struct stat &st, const std::string &to, bool locked) {
+    std::string temp;
+    int fd = -1;
+    if (const int err = open_temporary(FileStep::Create, to, locked, 0600, temp, fd)) return err;
     set_unfinished(temp);
     int err = copy_contents(in, fd);
     // The owner before the permission bits: a change of owner clears the set-id bits.
     if (!err) take_owner(fd, st);
     if (!err && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
     if (!err) err = sync_file(fd);
-    if (::close(fd) != 0 && !err) err = errno;
+    const int closed = close_step(FileStep::CloseNew, fd);
+    if (!err) err = closed;
     if (!err) err = link_or_move(temp, to);
     // The temporary name goes: after the link the copy has its own, after a failure it is gone.
     clear_unfinished();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/files/file_faults.h"
 
@@ -17,6 +18,22 @@ namespace platform::file_detail {
 int take_fault(FileStep step);
 // The same for a step whose fault lets `after` of them pass first.
 int take_counted_fault(FileStep step);
+
+// The calls a fault stands in for: each returns what the call returned (0 or its errno), or the
+// armed fault of `step` in its place, so that the caller reads the one value either way. The
+// call is not made where the fault stands in for it, except a close, which always releases the
+// descriptor. An open sets fd, -1 where it fails; every open is close-on-exec.
+int open_step(FileStep step, const std::string &name, int flags, mode_t mode, int &fd);
+int close_step(FileStep step, int fd);
+int stat_step(FileStep step, const std::string &name, struct stat &st);
+int close_stream_step(FileStep step, std::FILE *f);
+int rename_step(FileStep step, const std::string &from, const std::string &to);
+int link_step(FileStep step, const std::string &from, const std::string &to);
+int unlink_step(FileStep step, const std::string &name);
+int truncate_step(FileStep step, int fd, off_t length);
+int lock_step(FileStep step, int fd, int how);
+// The open of a directory, its fault counted.
+int open_directory_step(FileStep step, const std::string &dir, int &fd);
 
 // The temporary file being written, for remove_unfinished_file to remove should a signal end
 // the process meanwhile; cleared once the file has its own name or is gone.
@@ -29,10 +46,24 @@ std::string base_of(const std::string &name);
 // The directory of a name, as a name of its own.
 std::string directory_name(const std::string &name);
 
+// Opens a new file, of permission bits `mode`, beside the file `for_name` under a temporary
+// name: its fixed one (temporary_name) where the caller holds the directory's lock, once a
+// regular file that a killed run left there is gone; otherwise, and where something else lies
+// under the fixed name, a name of its own, made with O_EXCL, that no other run takes. What is
+// not a regular file under the fixed name is left as it is, and noted as in the way.
+int open_temporary(FileStep step, const std::string &for_name, bool locked, mode_t mode, std::string &temp, int &fd);
+// What lies under `name`, of file type `type` (as lstat gives it), in a few words: "a
+// directory", "a named pipe", "a symbolic link that leads nowhere", ...
+const char *kind_of(const std::string &name, mode_t type);
+// The names in the way of a temporary file since the last take, each with its kind.
+void note_in_the_way(const std::string &name, mode_t type);
+std::vector<std::string> take_in_the_way();
+
 // Makes a file's contents last. Every sync a save rests on is checked: its error is the save's.
 int sync_file(int fd);
 // Makes a change of names in the directory of `name` last. A directory that cannot be opened
-// or that its file system does not sync (EINVAL) keeps its changes as that file system does.
+// is an error of its own; one that its file system does not sync (EINVAL) keeps its changes as
+// that file system does.
 int sync_directory(const std::string &name);
 
 // Writes n bytes of a file's contents at offset `at`, advancing it by what reached the file.
@@ -56,9 +87,9 @@ bool take_owner(int fd, const struct stat &st);
 int link_or_move(const std::string &from, const std::string &to);
 // A new file `to` holding a copy of the regular file open as `in`, whose status is st: its
 // bytes, its permission bits and, where the system allows, its owner and group. It is written
-// under its temporary name and synced there, so that `to` never names a part of it; EEXIST
-// when `to` exists, which then stays as it is.
-int copy_to_new(int in, const struct stat &st, const std::string &to);
+// under its temporary name (open_temporary) and synced there, so that `to` never names a part
+// of it; EEXIST when `to` exists, which then stays as it is.
+int copy_to_new(int in, const struct stat &st, const std::string &to, bool locked);
 
 // The stream of a file opened without waiting, once it has been found fit (err 0): a regular
 // file never makes a read or a write wait, so the flag that kept the open from waiting goes.

@@ -7,6 +7,24 @@
 // has run. Saves, and the start of a recording, hold an advisory lock on the directories they
 // change, so that two runs never write the same files at once. Every operation returns 0 or an
 // error number (file_errors.h).
+//
+// A save, step by step (save_file):
+//   1. the lock of the directories it changes; where none can be had, the save goes on only by
+//      a new file, its temporary files under names of their own;
+//   2. the journal a save cut short left is judged and dealt with (put back, removed, or moved
+//      aside), and killed saves' temporary files go;
+//   3. the new file is created beside the old one under a temporary name;
+//   then, where the new file can take the old one's place:
+//   4. the new contents written and synced;
+//   5. old contents that nobody read kept as a numbered backup, the old file kept as the backup;
+//   6. the new file renamed over the old one, and the directory synced;
+//   or, where the old file is written over in place (under the lock, its journal's name free):
+//   4. the temporary file goes; old contents nobody read kept as a numbered backup, the old
+//      file copied to the backup, and to the journal with its header, each synced under its
+//      own name;
+//   5. room for the new contents reserved, the new contents written over the old and synced;
+//   6. the journal removed and the directory synced; or, where it cannot be removed, marked
+//      done and synced.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/files/file_errors.h"
 
@@ -25,6 +44,10 @@ struct Snapshot {
     std::string bytes;
     dev_t dev = 0;
     ino_t ino = 0;
+    mode_t kind = 0;  // the type bits (S_IFMT) of what was opened; 0 when nothing was
+    // Read without the lock, which another run held past the wait: it may be in the middle of
+    // writing the file, which then need not be whole.
+    bool unlocked = false;
 };
 // The largest file a snapshot is taken of; a larger one is read as a stream.
 inline constexpr std::size_t kLargestSnapshot = 1 << 20;
@@ -33,7 +56,8 @@ inline constexpr std::size_t kLargestSnapshot = 1 << 20;
 // (a named pipe without a writer reads as empty). Given `snap`, a regular file of at most
 // kLargestSnapshot bytes is read whole at once, under the lock that saves take, so that a save
 // of another run in the middle of its write is never half read; the stream then reads from
-// snap->bytes, which must outlive it.
+// snap->bytes, which must outlive it. Where the wait for the lock is given up, the file is read
+// all the same, and snap->unlocked says so.
 std::FILE *open_for_reading(const char *name, Snapshot *snap = nullptr);
 
 // Whether `name` leads to the file the snapshot was taken of.
@@ -44,7 +68,9 @@ bool same_file(const Snapshot &snap, const char *name);
 int follow_links(const char *name, std::string &target);
 
 // The temporary file in which the new contents of `name` are written before they take its
-// name: one fixed name beside it, used only under the lock of its directory.
+// name: one fixed name beside it, used only under the lock of its directory. Without the lock,
+// and where something else lies under that name, the file takes a name of its own beside it,
+// `.name.PID-N.tmp`, that no other run takes.
 std::string temporary_name(const std::string &name);
 // The journal of a file written in place: its old contents, whole, under a fixed name beside it.
 std::string journal_name(const std::string &name);
@@ -63,9 +89,10 @@ struct NewFile {
 // Creates the file beside the file `name` leads to. Only a regular file the user may write is
 // replaced: a directory fails with EISDIR, another kind with kNotRegularFile, a file without any
 // write bit or one the user may not write with EACCES. The new file gets the permission bits of
-// the old one and, where the system allows, its owner and group. A temporary file of the same
-// name that a killed run left is removed first: the caller holds the directory's lock.
-int create_new_file(NewFile &f, const char *name);
+// the old one and, where the system allows, its owner and group. Where the caller holds the
+// directory's lock (`locked`), a temporary file of the fixed name that a killed run left is
+// removed first.
+int create_new_file(NewFile &f, const char *name, bool locked = true);
 // Writes all n bytes.
 int write_new_file(NewFile &f, const void *bytes, std::size_t n);
 // Flushes the file to disk and closes it; an error of either is the file's.
@@ -78,18 +105,42 @@ void discard_new_file(NewFile &f);
 
 // What became of the backup.
 enum class Backup {
-    None,  // there was no old file; or the failed save that made the backup took it back
-    Made,  // the backup holds the old file now: another name of it, or a copy
-    Kept,  // a backup existed already and stays as it was
+    None,    // there was no old file; or the failed save that made the backup took it back
+    Made,    // the backup holds the old file now: another name of it, or a copy
+    Kept,    // a backup existed already and stays as it was
+    Itself,  // the backup's name leads to the file itself: it is left alone, and the old
+             // contents, where they differ from the new ones, are kept as the numbered backup
 };
 
 // Keeps the regular file `name` leads to as `backup`, unless `backup` exists already: an
 // existing backup is never replaced. The backup is another name of the file where the file
 // system allows it and `copy` is false, a copy of its bytes otherwise (the file must then be
 // readable), written under a temporary name and given its own only once it is whole on disk.
-// A missing file needs no backup; one that is not a regular file is never read.
+// A missing file needs no backup; one that is not a regular file is never read. A backup name
+// that leads to the file through symbolic links, or that is another name of it where `copy`
+// is asked for (the file is to be written over), is left alone (Backup::Itself).
 int make_backup(const char *name, const char *backup, Backup &done, bool copy = false);
 
+// What a start found of a save that did not finish, and what it did about it.
+struct Recovery {
+    enum class Found {
+        Nothing,    // no journal
+        InTheWay,   // something other than a regular file under the journal's name: left as is
+        Unproven,   // a journal that does not prove itself whole and the file's: moved aside
+        Finished,   // of a save that finished (the file holds its new contents): it goes
+        Unchanged,  // of a save that wrote nothing yet (the file holds its old contents): it goes
+        Restored,   // the file held neither: its old contents put back
+    };
+    Found found = Found::Nothing;
+    std::string journal;                 // the journal's name, where something lies under it
+    const char *why = nullptr;           // Unproven: why it cannot be trusted; InTheWay: what lies there
+    std::string aside;                   // Unproven: the numbered name it was moved to
+    std::string kept;                    // Restored: the numbered backup of what the file held before
+    int err = 0;                         // what stopped the step, which is then not done; 0 when done
+    bool marked = false;                 // Finished, Unchanged: not removed (err), marked done instead
+    bool looked = false;                 // nothing was changed: `found` and the rest say what a start does
+    std::vector<std::string> leftovers;  // with `looked`: temporary files of killed saves
+};
 // What a save did.
 struct SaveOutcome {
     int err = 0;            // 0 when the new contents are on disk under the name
@@ -99,27 +150,52 @@ struct SaveOutcome {
     std::string numbered;  // the numbered backup that keeps contents nobody had read; or empty
     bool placed = false;   // with err: the new contents are in the file all the same, but the
                            // step that makes them last failed
-    std::string restored;  // a journal that the save found and put back first; or empty
+    Recovery found;        // what the save found first of a save that did not finish
     std::string journal;   // with err: the journal that holds the old contents, left for the
                            // next start to put back, where the failed write could not
+    int unlocked = 0;      // why the directories could not be locked: the save then took the
+                           // way that needs no lock, or, where it needed one, failed (kNoLock)
+    // What lies under a temporary file's fixed name, left as it is: "name (its kind)".
+    std::vector<std::string> in_the_way;
+
+    // Saved in place, but the journal could not be removed: why; and whether it is marked done
+    // instead, so that no start puts it back (else the new contents in the file keep any start
+    // from that, as long as they are there).
+    int journal_stays = 0;
+    bool journal_marked = false;
 };
 
 // Saves the bytes under `name` (at the end of its links), keeping the old file as `backup` as
 // make_backup does. `read` is what the caller read from `name` (null: nothing); where the file
 // holds other bytes now, and neither the backup nor the new bytes keep them, they are kept
-// first as a numbered backup `name.~N~` beside `name`, N the lowest number not taken. A failed
+// first as a numbered backup `name.~N~` beside `name`, N one more than the highest there. The
+// same keeps the old contents where the backup's name leads to the file itself. A failed
 // save leaves the files as they were, unless `placed` says otherwise.
 SaveOutcome save_file(const char *name, const char *backup, std::string_view bytes, const std::string *read = nullptr);
 
-// What a start found of a save that did not finish.
-struct Recovery {
-    std::string journal;  // the journal found beside the file `name` leads to; empty: none
-    int err = 0;          // 0 when the file holds its old contents again and the journal is gone
-};
-// Puts the file `name` leads to back from its journal, where a save that wrote it in place did
-// not finish, and removes the temporary files that killed saves left beside it and beside
-// `backup`. A restore that is itself cut short is done again by the next call.
+// Deals with the journal beside the file `name` leads to, where a save that wrote it in place
+// did not finish, and removes the temporary files that killed saves left beside it and beside
+// `backup`. A journal is put back only when it is whole, belongs to the file, and the file holds
+// neither its old nor its new contents; what the file held is kept first, as a numbered backup.
+// One that cannot prove itself is never copied over anything: it is moved aside under a
+// numbered name. A restore that is itself cut short is done again by the next call.
 Recovery recover_file(const char *name, const char *backup);
+// The same, changing nothing: what recover_file would find and do, and the temporary files.
+Recovery inspect_file(const char *name, const char *backup);
+
+// A wait for the lock of a directory that another run holds, for the user to hear of.
+struct LockWait {
+    std::string directory;  // the directory locked
+    std::string holder;     // the program that holds the lock and its process number, as the
+                            // system lists the lock; empty when it does not
+};
+enum class WaitPhase { Begins, GoesOn, Ends };
+// The program's watcher of such waits: told when a wait has lasted longer than a save takes
+// (Begins), every few milliseconds while it goes on (GoesOn), and when it ends (Ends). A false
+// answer to Begins or GoesOn stops the wait, which then fails as one that ran its time does
+// (kLockBusy). Without a watcher a wait runs its time.
+using LockWaitWatcher = bool (*)(const LockWait &wait, WaitPhase phase);
+void on_lock_wait(LockWaitWatcher watcher);
 
 // Removes the file that create_new_file made and that is neither put in place nor discarded
 // yet, so that a signal ending the process leaves no temporary file behind. Async-signal-safe.

@@ -15,10 +15,9 @@ using namespace file_detail;
 
 std::string temporary_name(const std::string &name) { return directory_of(name) + "." + base_of(name) + ".tmp"; }
 
-int create_new_file(NewFile &f, const char *name) {
+int create_new_file(NewFile &f, const char *name, bool locked) {
     discard_new_file(f);
     f = NewFile{};
-    if (const int err = take_fault(FileStep::Create)) return err;
     if (const int err = follow_links(name, f.name)) return err;
 
     // Only a regular file the user may write is replaced. A file without any write bit is
@@ -33,13 +32,8 @@ int create_new_file(NewFile &f, const char *name) {
         return errno;
     }
 
-    // A fixed name beside the old file, so that the last step is a rename in one directory; one
-    // that a killed run left is its own, and goes.
-    f.temp = temporary_name(f.name);
-    ::unlink(f.temp.c_str());
-    f.fd = ::open(f.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (f.fd < 0) {
-        const int err = errno;
+    // Beside the old file, so that the last step is a rename in one directory.
+    if (const int err = open_temporary(FileStep::Create, f.name, locked, 0666, f.temp, f.fd)) {
         f.temp.clear();
         return err;
     }
@@ -63,18 +57,16 @@ int write_new_file(NewFile &f, const void *bytes, std::size_t n) {
 
 int sync_new_file(NewFile &f) {
     if (f.fd < 0) return EBADF;
-    int err = sync_file(f.fd);
+    const int synced = sync_file(f.fd);
     // A file system may report a failed write only at the close (NFS, quotas).
-    if (const int fault = take_fault(FileStep::CloseNew); fault && !err) err = fault;
-    if (::close(f.fd) != 0 && !err) err = errno;
+    const int closed = close_step(FileStep::CloseNew, f.fd);
     f.fd = -1;
-    return err;
+    return synced ? synced : closed;
 }
 
 int place_new_file(NewFile &f) {
     if (f.temp.empty() || f.fd >= 0) return EBADF;
-    if (const int err = take_fault(FileStep::Place)) return err;
-    if (::rename(f.temp.c_str(), f.name.c_str()) != 0) return errno;
+    if (const int err = rename_step(FileStep::Place, f.temp, f.name)) return err;
     clear_unfinished();
     f.temp.clear();
     return sync_directory(f.name);

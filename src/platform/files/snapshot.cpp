@@ -26,10 +26,13 @@ std::FILE *open_for_reading(const char *name, Snapshot *snap) {
     std::string target;
     if (follow_links(name, target) != 0) target = name;
     DirLock lock({target}, LOCK_SH);
+    snap->unlocked = lock.err != 0;
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, snap->bytes, kLargestSnapshot)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known) snap->kind = st.st_mode & S_IFMT;
+    if (known && S_ISREG(st.st_mode) && read_all(fd, snap->bytes, kLargestSnapshot)) {
         snap->taken = true;
         snap->dev = st.st_dev;
         snap->ino = st.st_ino;
