@@ -18,13 +18,9 @@
 
 namespace {
 
-TEST(RecordingFile, ASecondRecordingInTheDirectoryIsRefused) {
-    vt::TempDir d;
-    d.write("insdemo.ins", "4800\t500\t;\r\n");
-    // The lock the recording that runs holds on its file.
-    const int held = open(d.file("insdemo.ins").c_str(), O_WRONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+// A recording started in the directory meets the box that says the control file cannot be
+// created, and its run ends with code 1 and says why.
+void expect_recording_refused(vt::TempDir &d) {
     const vt::Render shown = vt::render({"--dir", d.path(), "--text", d.file("out.txt"), "--", "mode=make"});
     EXPECT_EQ(shown.output, "stopped: waiting for a key\n");
     EXPECT_NE(d.read("out.txt").find(" Cannot Create Control File insdemo.ins. Hit Key to Exit. "), std::string::npos)
@@ -33,6 +29,16 @@ TEST(RecordingFile, ASecondRecordingInTheDirectoryIsRefused) {
         vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "x", "--", "mode=make"}, vt::Capture::Err);
     EXPECT_EQ(ended.status, 1);
     EXPECT_EQ(ended.output, "vegu-colour-render: insdemo.ins not created (Another run is recording into it)\n");
+}
+
+TEST(RecordingFile, ASecondRecordingInTheDirectoryIsRefused) {
+    vt::TempDir d;
+    d.write("insdemo.ins", "4800\t500\t;\r\n");
+    // The lock the recording that runs holds on its file.
+    const int held = open(d.file("insdemo.ins").c_str(), O_WRONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    expect_recording_refused(d);
     EXPECT_EQ(d.read("insdemo.ins"), "4800\t500\t;\r\n") << "the other run's lines stay";
     close(held);
     // Once that recording ends, the next one may start.
@@ -49,14 +55,7 @@ TEST(RecordingFile, ASecondRecordingIntoTheNewFileIsRefusedAndTheFirstKeptWhole)
     std::FILE *first = platform::create_for_recording(name.c_str(), err);
     ASSERT_NE(first, nullptr) << platform::error_text(err);
     ASSERT_EQ(platform::append_whole(first, "4800\t500\t;\r\n", 12), 0);
-    const vt::Render shown = vt::render({"--dir", d.path(), "--text", d.file("out.txt"), "--", "mode=make"});
-    EXPECT_EQ(shown.output, "stopped: waiting for a key\n");
-    EXPECT_NE(d.read("out.txt").find(" Cannot Create Control File insdemo.ins. Hit Key to Exit. "), std::string::npos)
-        << d.read("out.txt");
-    const vt::Render ended =
-        vt::run_process({VEGU_RENDER_BINARY, "--dir", d.path(), "--type", "x", "--", "mode=make"}, vt::Capture::Err);
-    EXPECT_EQ(ended.status, 1);
-    EXPECT_EQ(ended.output, "vegu-colour-render: insdemo.ins not created (Another run is recording into it)\n");
+    expect_recording_refused(d);
     ASSERT_EQ(platform::append_whole(first, "5000\t500\t;\r\n", 12), 0);
     EXPECT_EQ(platform::close_stream(first), 0);
     EXPECT_EQ(d.read("insdemo.ins"), "4800\t500\t;\r\n5000\t500\t;\r\n");
