@@ -30,14 +30,14 @@ const term::Glyphs &utf8_glyphs() {
     return g;
 }
 
-term::Layout layout_for(term::Colours mode) {
+term::Layout layout_for(term::Colours mode, term::Repeat repeat) {
     term::Layout l;
     l.colours = mode;
     l.glyphs = &utf8_glyphs();
     // The terminal of the baseline, xterm-256color, which erases in the colours in force.
     static const terminfo::Entry xterm = terminfo::lookup("xterm-256color");
     l.erase = xterm.erase;
-    l.repeat = xterm.repeat;
+    l.repeat = repeat;
     l.shift = xterm.shift;
     return l;
 }

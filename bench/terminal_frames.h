@@ -25,8 +25,10 @@ Frame frame_of(const platform::VirtualBackend &b);
 
 const term::Glyphs &utf8_glyphs();
 
-// The frame writer's layout for an 80 x 25 terminal in colour mode `mode`, UTF-8 glyphs.
-term::Layout layout_for(term::Colours mode);
+// The frame writer's layout for an 80 x 25 terminal of type xterm-256color in colour mode
+// `mode`, UTF-8 glyphs, REP for the characters `repeat` says: every one where the terminal
+// has answered as xterm, the one-byte ones in tmux, none where it is not known.
+term::Layout layout_for(term::Colours mode, term::Repeat repeat = term::Repeat::Every);
 
 // The lower bound for bringing the terminal from one image to the next: one character per
 // changed cell, one cursor move (ESC [ row ; col H) per run of changed cells along a row, one

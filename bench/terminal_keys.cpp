@@ -128,9 +128,15 @@ const KeyRun &key_run() {
     return run;
 }
 
+// The terminals the frame writer's bytes are measured for, by what REP may repeat there: xterm
+// once it has answered as xterm (every character), tmux (one-byte characters), and a terminal
+// not known (none).
+constexpr term::Repeat kRepeatOf[] = {term::Repeat::Every, term::Repeat::Ascii, term::Repeat::None};
+const char *const kTerminalName[] = {"xterm", "tmux", "not known"};
+
 // The frame writer's bytes for each frame of the run, from a terminal nothing is known of.
-std::vector<std::string> written(const KeyRun &run, term::Colours mode) {
-    const term::Layout layout = bench::layout_for(mode);
+std::vector<std::string> written(const KeyRun &run, term::Colours mode, term::Repeat repeat) {
+    const term::Layout layout = bench::layout_for(mode, repeat);
     term::Shown shown;
     std::vector<std::string> out(run.frames.size());
     for (std::size_t i = 0; i < run.frames.size(); ++i)
@@ -185,16 +191,16 @@ struct Measured {
     double blink_all = 0, blink_minimum = 0;   // every step, and the lower bound's for them
 };
 
-const Measured &measured(term::Colours mode) {
-    static std::map<term::Colours, Measured> cache;
-    if (const auto it = cache.find(mode); it != cache.end()) return it->second;
-    Measured &m = cache[mode];
+const Measured &measured(term::Colours mode, term::Repeat repeat) {
+    static std::map<std::pair<term::Colours, term::Repeat>, Measured> cache;
+    if (const auto it = cache.find({mode, repeat}); it != cache.end()) return it->second;
+    Measured &m = cache[{mode, repeat}];
     const KeyRun &run = key_run();
     if (!run.ended) {
         m.error = "the reference run did not take every key and end normally";
         return m;
     }
-    const std::vector<std::string> ours = written(run, mode);
+    const std::vector<std::string> ours = written(run, mode, repeat);
     const bench::NcursesRun nc = bench::draw_with_ncurses(run.frames, true, mode, "xterm-256color");
     m.error = !nc.error.empty() ? nc.error : first_difference(run, ours, nc);
     if (!m.error.empty()) return m;
@@ -214,7 +220,7 @@ const Measured &measured(term::Colours mode) {
     // (there the cursor is moved back to it: terminals disagree on what a backspace does after a
     // character written in the last column), counted apart. Its minimum is the lower bound's
     // for the same steps.
-    const term::Layout layout = bench::layout_for(mode);
+    const term::Layout layout = bench::layout_for(mode, repeat);
     term::Shown shown;
     bench::LowerBound least(mode);
     for (std::size_t i = 0; i < run.frames.size(); ++i) {
@@ -251,12 +257,19 @@ term::Colours mode_of(const benchmark::State &state) {
     return state.range(0) == 0 ? term::Colours::X256 : term::Colours::Ansi16;
 }
 
-// What both benchmarks start with: their colour mode named, the run measured in it; nothing
-// when the run or the check failed, which the benchmark then reports as its error.
+// The layout of the terminal the benchmark's second argument names.
+term::Layout layout_of(const benchmark::State &state) {
+    return bench::layout_for(mode_of(state), kRepeatOf[state.range(1)]);
+}
+
+// What both benchmarks start with: their colour mode and terminal named, the run measured
+// there; nothing when the run or the check failed, which the benchmark then reports as its
+// error.
 const Measured *measured_for(benchmark::State &state) {
     const term::Colours mode = mode_of(state);
-    state.SetLabel(mode == term::Colours::X256 ? "256 colours" : "16 colours");
-    const Measured &m = measured(mode);
+    state.SetLabel(std::string(mode == term::Colours::X256 ? "256 colours, " : "16 colours, ") +
+                   kTerminalName[state.range(1)]);
+    const Measured &m = measured(mode, kRepeatOf[state.range(1)]);
     if (m.error.empty()) return &m;
     state.SkipWithError(m.error.c_str());
     return nullptr;
@@ -269,7 +282,7 @@ void BM_TerminalKeys(benchmark::State &state) {
     if (!got) return;
     const Measured &m = *got;
     const KeyRun &run = key_run();
-    const term::Layout layout = bench::layout_for(mode_of(state));
+    const term::Layout layout = layout_of(state);
     std::string out;
     for (auto _ : state) {
         term::Shown shown;
@@ -293,6 +306,15 @@ void BM_TerminalKeys(benchmark::State &state) {
         state.counters[name + "_nc"] = m.theirs[p] / run.keys[p];
         state.counters[name + "_to_ncurses"] = m.ours[p] / m.theirs[p];
     }
+    // The whole session: every frame, the start's and the end's too.
+    double session = 0, session_nc = 0;
+    for (int k = 0; k < kKinds; ++k) {
+        session += m.ours[std::size_t(k)];
+        session_nc += m.theirs[std::size_t(k)];
+    }
+    state.counters["session"] = session;
+    state.counters["session_nc"] = session_nc;
+    state.counters["session_to_ncurses"] = session / session_nc;
     state.counters["keys"] = keys;
     state.counters["per_key"] = ours / keys;
     state.counters["per_key_nc"] = theirs / keys;
@@ -300,7 +322,7 @@ void BM_TerminalKeys(benchmark::State &state) {
     state.counters["to_lower_bound"] = ours / bound;
     state.counters["marker_to_lower_bound"] = m.ours[Marker] / m.bound[Marker];
 }
-BENCHMARK(BM_TerminalKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalKeys)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 // The screens that belong to no key, each its bytes beside ncurses', and the idle blink: its
 // bytes per step, and against their minimum. Two steps of the blink on the first editing
@@ -310,7 +332,7 @@ void BM_TerminalScreens(benchmark::State &state) {
     if (!got) return;
     const Measured &m = *got;
     const KeyRun &run = key_run();
-    const term::Layout layout = bench::layout_for(mode_of(state));
+    const term::Layout layout = layout_of(state);
     const Frame &f = run.frames[run.first_screen];
     term::Shown shown;
     std::string out;
@@ -336,16 +358,24 @@ void BM_TerminalScreens(benchmark::State &state) {
     state.counters["blink_minimum"] = m.blink_minimum / (m.blink_steps + m.blink_lasts + m.blink_firsts);
     state.counters["blink_to_minimum"] = m.blink_all / m.blink_minimum;
 }
-BENCHMARK(BM_TerminalScreens)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_TerminalScreens)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kNanosecond);
 
-// The summary's lines for one colour mode: bytes over ncurses' per key kind and overall, the
-// marker step over the lower bound, the idle blink over its minimum.
-bool summary_for(const char *colours, const char *arg, double overall_most) {
-    const std::string keys = std::string("BM_TerminalKeys/") + arg, screens = std::string("BM_TerminalScreens/") + arg;
+// The summary's lines for one colour mode, xterm known: bytes over ncurses' for the whole
+// session, per key kind and overall, the first screen's bytes, the marker step over the lower
+// bound, the idle blink over its minimum; and the session's bytes over ncurses' in tmux and on
+// a terminal not known.
+bool summary_for(const char *colours, const char *arg, double session_most, double overall_most) {
+    const std::string keys = std::string("BM_TerminalKeys/") + arg + "/0",
+                      screens = std::string("BM_TerminalScreens/") + arg + "/0";
     const std::string of = std::string(", ") + colours;
     auto figure = [&](const std::string &what, const std::string &bench, const std::string &counter, double most) {
         bench::figure(what.c_str(), bench.c_str(), counter.c_str(), 0, most);  // the summary keeps copies
     };
+    figure("terminal / ncurses" + of + ", xterm, the session", keys, "session_to_ncurses", session_most);
+    figure("terminal / ncurses" + of + ", tmux, the session", std::string("BM_TerminalKeys/") + arg + "/1",
+           "session_to_ncurses", 0);
+    figure("terminal / ncurses" + of + ", not known, the session", std::string("BM_TerminalKeys/") + arg + "/2",
+           "session_to_ncurses", 0);
     figure("terminal bytes per key" + of, keys, "per_key", 0);
     figure("terminal / ncurses" + of + ", every key", keys, "to_ncurses", overall_most);
     const std::pair<Kind, const char *> kinds[] = {{Marker, "marker step"}, {Enter, "Enter"},
@@ -354,6 +384,8 @@ bool summary_for(const char *colours, const char *arg, double overall_most) {
     for (const auto &[p, name] : kinds)
         figure("terminal / ncurses" + of + ", " + name, keys, std::string(kKindName[p]) + "_to_ncurses", 1);
     figure("terminal / ncurses" + of + ", start, end", screens, "to_ncurses", 0);
+    figure("first screen, bytes" + of, screens, "first_screen", 0);
+    figure("first screen, ncurses' bytes" + of, screens, "first_screen_nc", 0);
     figure("marker step / lower bound" + of, keys, "marker_to_lower_bound", 1);
     figure("idle blink, bytes per step once idle" + of, screens, "blink", 2.5);
     figure("idle blink, the same in the last column" + of, screens, "blink_last_column", 0);
@@ -362,7 +394,7 @@ bool summary_for(const char *colours, const char *arg, double overall_most) {
     return true;
 }
 
-const bool s1 = summary_for("256 colours", "0", 0.45);
-const bool s2 = summary_for("16 colours", "1", 0.45);
+const bool s1 = summary_for("256 colours", "0", 0.42, 0.45);
+const bool s2 = summary_for("16 colours", "1", 0.45, 0.45);
 
 }  // namespace

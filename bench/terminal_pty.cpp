@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -35,11 +36,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // vegu-colour on a pseudo-terminal of 80 x 25; `answering`: the emulator's answers (the device
-// attributes) go back to it; `card`: the tune on the sound card, whose default device is a
-// file in the work directory (the sound library's configuration in a home of its own there).
+// attributes) go back to it, `delay_ms` after they were asked for, as over a slow link; `card`:
+// the tune on the sound card, whose default device is a file in the work directory (the sound
+// library's configuration in a home of its own there).
 class Pty : public vt::PtyChild {
 public:
-    explicit Pty(bool answering, bool card = false) : e(25, 80), answering_(answering) {
+    explicit Pty(bool answering, bool card = false, int delay_ms = 0) : e(25, 80), answering_(answering), delay_(delay_ms) {
         if (card) {
             const std::string here = std::filesystem::current_path().string();
             std::filesystem::create_directories(here + "/card-home");
@@ -62,9 +64,28 @@ public:
         if (got.empty()) return 0;
         output += got;
         e.feed(got);
-        if (!e.replies.empty() && answering_) send(e.replies);
+        if (!e.replies.empty() && answering_) held_.push_back({Clock::now() + std::chrono::milliseconds(delay_), e.replies});
         e.replies.clear();
+        send_due();
         return got.size();
+    }
+    // The answers whose time has come, sent.
+    void send_due() {
+        while (!held_.empty() && held_.front().first <= Clock::now()) {
+            send(held_.front().second);
+            held_.erase(held_.begin());
+        }
+    }
+    // Reads until a row shows the text, for at most 10 s; whether it did.
+    bool shows(const std::string &text) {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            for (int row = 0; row < 25; ++row)
+                if (e.row_text(row).find(text) != std::string::npos) return true;
+            if (closed || Clock::now() >= until) return false;
+            pump(5);
+            send_due();
+        }
     }
     // Reads until nothing has come for quiet_ms; the bytes read.
     std::size_t settle(int quiet_ms) {
@@ -87,6 +108,8 @@ public:
 private:
     vt::Environment env{{"TERM", "xterm-256color"}};  // nothing of the caller's
     bool answering_;
+    int delay_;
+    std::vector<std::pair<Clock::time_point, std::string>> held_;  // answers on their way, and when they arrive
 };
 
 // From the fork of the program to the end of its first frame (the synchronized update it opens
@@ -171,6 +194,51 @@ void BM_MarkerStepOnPty(benchmark::State &state) {
 }
 BENCHMARK(BM_MarkerStepOnPty)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// From the key that ends the closing screen (its tune over) to the end of the process, the run
+// ended at once after its start: on a terminal whose answers came long before (`/0`), and on
+// one whose answers are still on their way, each coming 600 ms after it was asked for (`/1`, as
+// over a slow link), which the end reads before it gives the terminal back.
+void BM_QuitTime(benchmark::State &state) {
+    bench::enter_work_dir();
+    const int delay = state.range(0) == 0 ? 0 : 600;
+    state.SetLabel(delay == 0 ? "answers in" : "answers 600 ms on their way");
+    for (auto _ : state) {
+        Pty p(true, false, delay);
+        if (!p.shows("Press Any Key...")) {
+            state.SkipWithError("no opening screen within 10 s");
+            return;
+        }
+        p.send(" ");
+        if (!p.shows("0 :")) {
+            state.SkipWithError("no editing screen within 10 s");
+            return;
+        }
+        p.send("\x1bx");
+        if (!p.shows("Do You Want to Save New Pallet?")) {
+            state.SkipWithError("no save question within 10 s");
+            return;
+        }
+        p.send("n");
+        if (!p.shows("The End.")) {
+            state.SkipWithError("no closing screen within 10 s");
+            return;
+        }
+        // The closing screen's tune over, so that the time is the end's alone.
+        const auto tune = Clock::now() + std::chrono::milliseconds(100);
+        while (Clock::now() < tune) p.pump(5);
+        const auto from = Clock::now();
+        p.send(" ");
+        int status = 0;
+        while (waitpid(p.pid, &status, WNOHANG) == 0) {
+            p.pump(1);
+            p.send_due();
+        }
+        p.ended = true;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - from).count());
+    }
+}
+BENCHMARK(BM_QuitTime)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 const bool f1 =
     bench::figure("start to first frame, silent terminal, ms", "BM_FirstFrame/0/iterations:20/manual_time", "", 0, 10);
 const bool f2 =
@@ -179,5 +247,8 @@ const bool f5 = bench::figure("start to first frame, silent terminal, tune on th
                               "BM_FirstFrame/2/iterations:20/manual_time", "", 0, 10);
 const bool f3 = bench::figure("marker step on the pty, bytes", "BM_MarkerStepOnPty", "marker", 0, 0);
 const bool f4 = bench::figure("marker step on the pty / lower bound", "BM_MarkerStepOnPty", "marker_to_lower_bound", 0, 1);
+const bool f6 = bench::figure("quit, the answers in, ms", "BM_QuitTime/0/iterations:5/manual_time", "", 0, 0);
+const bool f7 =
+    bench::figure("quit, the answers 600 ms on their way, ms", "BM_QuitTime/1/iterations:5/manual_time", "", 0, 0);
 
 }  // namespace

@@ -5,7 +5,8 @@
 // more than it has; every key is a 16-bit code or the break key; every mouse report has a
 // place of the terminal, and once on the screen (with a centring the first byte chooses) is
 // carried whole by its code; once the wait for more has run out nothing needs more. What is no
-// key is read as an answer to the start-up probe, for the sanitizers.
+// key is read as an answer to the start-up probe, and what needs more looked at as the start of
+// one, for the sanitizers.
 #include <cstdint>
 #include <random>
 #include <span>
@@ -36,6 +37,8 @@ void decode_all(std::vector<std::uint8_t> &input, bool timed_out, int left, int 
         if (d.what == term::Decode::NeedMore) {
             FUZZ_CHECK(!timed_out);
             FUZZ_CHECK(d.used == 0);
+            // Whether it may be an answer cut off, for the sanitizers.
+            [[maybe_unused]] const bool answer = term::may_be_answer(rest, rest.size() % 2 == 0);
             break;
         }
         FUZZ_CHECK(d.used >= 1 && d.used <= rest.size());

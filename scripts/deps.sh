@@ -35,6 +35,9 @@ tests+=(strace)
 tests+=(clang-format)
 # The terminal tests inside the multiplexers people run the program in.
 tests+=(tmux screen)
+# The terminfo entries of the terminals whose flags the tests read (kitty's, and others beyond
+# the few of ncurses-base).
+tests+=(ncurses-term kitty-terminfo)
 
 # Packages a test can do without: left out, with a word, where the release has none.
 optional=(chromium)

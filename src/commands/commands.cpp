@@ -35,6 +35,7 @@ const Option Options[] = {
     {"--palettes", true,  false},
     {"--palette",  true,  false},
     {"--vision",   false, false},  // with its KIND, taken out of the words before the others are looked at
+    {"--mouse",    false, false},  // taken out of the words as --vision is
     {"--sound=",   false, false},  // with its choice in the same word, taken out as --vision is
 };
 // clang-format on
@@ -76,6 +77,9 @@ const char *const Help =
     "               vision sees it: protan, deutan, tritan (no red, green or blue\n"
     "               cones) or achromat (no colour); the terminal's title says so.\n"
     "               Keys, screens, files and recordings stay as without it.\n"
+    "  --mouse      report the mouse inside GNU screen too, where it is off by\n"
+    "               default: while it reports the mouse, screen holds a lone Esc\n"
+    "               back until the next key\n"
     "  --sound=HOW  how the title screens' tune sounds: auto (the default: the\n"
     "               sound card where you sit at this machine, the terminal's bell\n"
     "               over SSH or without a display of this machine), card, speaker\n"
@@ -288,10 +292,25 @@ bool take_sound(int &argc, int &end, char **argv, term::SoundChoice &sound, std:
     return true;
 }
 
+// Takes every `word` out of the first `end` words, the others keeping their order: whether
+// there was one.
+bool take_word(int &argc, int &end, char **argv, const char *word) {
+    bool found = false;
+    for (int i = 1; i < end; ++i) {
+        if (std::strcmp(argv[i], word) != 0) continue;
+        for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --end;
+        --i;
+        found = true;
+    }
+    return found;
+}
+
 }  // namespace
 
 bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code, std::vector<vision::Kind> &visions,
-                   term::SoundChoice &sound) {
+                   term::SoundChoice &sound, bool &mouse) {
     // Options end at the first "--"; the words after it are the program's, whatever they hold.
     int end = 1;
     while (end < argc && std::strcmp(argv[end], "--") != 0) ++end;
@@ -317,6 +336,7 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     if (!take_sound(argc, end, argv, sound, err, code)) return true;
     if (argc != before_sound && end > 1 && option_named(argv[1]) && option_named(argv[1])->first)
         return usage_error(err, std::string("--sound goes with the editor, not ") + argv[1], code);
+    mouse = take_word(argc, end, argv, "--mouse");
     // Every other word that begins with "-" must be an option, in its place, before anything
     // is drawn: a mistyped one (-v, --verbose) would otherwise be taken for a colour file's name.
     for (int i = 1; i < end; ++i) {
@@ -337,6 +357,7 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
         for (int i = end; i < argc; ++i) argv[i] = argv[i + 1];
         --argc;
     }
+    if (command && mouse) return usage_error(err, "--mouse goes with the editor, not " + std::string(argv[1]), code);
     if (command) return answer_colour_command(argc, argv, visions, out, err, code);
     // The editor shows one vision at a time.
     if (visions.size() > 1)

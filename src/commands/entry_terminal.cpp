@@ -11,8 +11,9 @@ int main(int argc, char **argv) {
     int code = 0;
     std::vector<vision::Kind> visions;
     term::SoundChoice sound = term::SoundChoice::Auto;
-    if (AnswerCommand(argc, argv, stdout, stderr, code, visions, sound)) return std::fflush(stdout) == 0 ? code : 1;
+    bool mouse = false;
+    if (AnswerCommand(argc, argv, stdout, stderr, code, visions, sound, mouse)) return std::fflush(stdout) == 0 ? code : 1;
     SayMissingColourFile(argc, argv, stderr);
     ShownVision = visions.empty() ? vision::Kind::Normal : visions[0];
-    return platform::run_terminal(argc, argv, vegu_main, ShownVision, sound);
+    return platform::run_terminal(argc, argv, vegu_main, ShownVision, sound, mouse);
 }

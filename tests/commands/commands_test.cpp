@@ -66,6 +66,7 @@ TEST(Commands, AWordWithADashThatIsNoOptionIsAUsageError) {
          "vegu-colour: unknown option \"'-v'$'\\033''[2J'\" (a file of that name goes after --, or as ./'-v'$'\\033''[2J')"},
         {{"my.col", "--check"}, "vegu-colour: --check must be the first word"},
         {{"--check", "--list"}, "vegu-colour: --list must be the first word"},
+        {{"--mouse", "--check"}, "vegu-colour: --mouse goes with the editor, not --check"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> argv = {VEGU_TERMINAL_BINARY};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/terminal/colour_policy.h"
 #include "platform/terminal/decode.h"
 #include "support/screen.h"
 
@@ -255,39 +256,50 @@ Read answers_of(const std::vector<std::string> &reads) {
 // XTGETTCAP of RGB and Tc, DECRQSS of a 24-bit background, the secondary and the primary
 // device attributes, asked in that order (a terminal answers only what it knows).
 TEST(TerminalDecode, TheProbesAnswersSayWhatTheTerminalIs) {
+    using term::Repeat;
     struct Case {
         const char *terminal;
         std::vector<std::string> reads;
         bool flags, direct, tmux, screen;
+        Repeat repeat;  // what REP may repeat there, the environment saying nothing
     };
     // clang-format off
     const Case cases[] = {
         {"xterm 379",
          {"\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
-         false, true, false, false},
-        {"xfce4-terminal, lxterminal (VTE 0.70)", {"\x1bP0$r\x1b\\\x1b[>65;7006;1c\x1b[?65;1;9c"}, false, true, false, false},
-        {"VTE 0.52", {"\x1b[>1;5202;0c\x1b[?62;c"}, false, true, false, false},
-        {"VTE 0.34, before 24-bit colour", {"\x1b[>1;3409;0c\x1b[?62;c"}, false, false, false, false},
+         false, true, false, false, Repeat::Every},
+        {"xfce4-terminal, lxterminal (VTE 0.70)", {"\x1bP0$r\x1b\\\x1b[>65;7006;1c\x1b[?65;1;9c"}, false, true, false, false,
+         Repeat::Every},
+        {"VTE 0.52", {"\x1b[>1;5202;0c\x1b[?62;c"}, false, true, false, false, Repeat::None},
+        {"VTE 0.34, before 24-bit colour", {"\x1b[>1;3409;0c\x1b[?62;c"}, false, false, false, false, Repeat::None},
         {"Konsole 22.12",
-         {"\x1bP>|Konsole 22.12.3\x1b\\\x1b[>1;115;0c\x1b[?62;1;4c"}, false, true, false, false},
-        {"Konsole before XTVERSION", {"\x1b[>1;115;0c\x1b[?62;1;4c"}, false, true, false, false},
-        {"qterminal 1.2", {"\x1b[>0;115;0c\x1b[?1;2c"}, false, true, false, false},
-        {"zutty 0.14", {"\x1bP0$r\x1b\\\x1b[>64;0;0c\x1b[?64;1;9;15;21;22c"}, false, false, false, false},
+         {"\x1bP>|Konsole 22.12.3\x1b\\\x1b[>1;115;0c\x1b[?62;1;4c"}, false, true, false, false, Repeat::Every},
+        {"Konsole before XTVERSION", {"\x1b[>1;115;0c\x1b[?62;1;4c"}, false, true, false, false, Repeat::Every},
+        {"qterminal 1.2", {"\x1b[>0;115;0c\x1b[?1;2c"}, false, true, false, false, Repeat::None},
+        {"zutty 0.14", {"\x1bP0$r\x1b\\\x1b[>64;0;0c\x1b[?64;1;9;15;21;22c"}, false, false, false, false, Repeat::None},
         {"kitty 0.26",
          {"\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1bP1$r48:2:1:2:3m\x1b\\"
           "\x1b[>1;4000;26c\x1b[?62;c"},
-         true, true, false, false},
-        {"XTGETTCAP's RGB with its value", {"\x1bP1+r524742=382F382F38\x1b\\\x1b[?62;4;22;28c"}, false, true, false, false},
-        {"XTGETTCAP's Tc", {"\x1bP0+r524742\x1b\\\x1bP1+r5463\x1b\\\x1b[?62;c"}, false, true, false, false},
-        {"tmux 3.3", {"\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c"}, false, false, true, false},
-        {"GNU screen 4.09", {"\x1b[>83;40900;0c\x1b[?1;2c"}, false, false, false, true},
-        {"st", {"\x1b[?6c"}, false, false, false, false},
-        {"urxvt 9.30", {"\x1b[>85;95;0c\x1b[?1;2c"}, false, false, false, false},
-        {"alacritty 0.11", {"\x1b[>0;1700;1c\x1b[?6c"}, false, false, false, false},
-        {"a terminal of 256 colours", {"\x1bP1$r0;48;5;16m\x1b\\\x1b[?62;c"}, false, false, false, false},
+         true, true, false, false, Repeat::Every},
+        {"foot 1.13", {"\x1b[?0u\x1bP>|foot(1.13.1)\x1b\\\x1bP1+r524742=382F382F38\x1b\\\x1b[>1;11301;0c\x1b[?62;4;22c"},
+         true, true, false, false, Repeat::Every},
+        {"WezTerm 20230408", {"\x1b[?0u\x1bP>|WezTerm 20230408-112425-69ae8472\x1b\\\x1b[>1;277;0c\x1b[?65;4;6;18;22c"},
+         true, false, false, false, Repeat::Every},
+        {"XTGETTCAP's RGB with its value", {"\x1bP1+r524742=382F382F38\x1b\\\x1b[?62;4;22;28c"}, false, true, false, false,
+         Repeat::None},
+        {"XTGETTCAP's Tc", {"\x1bP0+r524742\x1b\\\x1bP1+r5463\x1b\\\x1b[?62;c"}, false, true, false, false, Repeat::None},
+        {"tmux 3.3", {"\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c"}, false, false, true, false, Repeat::Ascii},
+        {"GNU screen 4.09", {"\x1b[>83;40900;0c\x1b[?1;2c"}, false, false, false, true, Repeat::None},
+        {"mosh 1.4", {"\x1b[>1;10;0c\x1b[?62c"}, false, true, false, false, Repeat::None},
+        {"st", {"\x1b[?6c"}, false, false, false, false, Repeat::None},
+        {"urxvt 9.30", {"\x1b[>85;95;0c\x1b[?1;2c"}, false, false, false, false, Repeat::None},
+        {"alacritty 0.11", {"\x1b[>0;1700;1c\x1b[?6c"}, false, false, false, false, Repeat::None},
+        {"a terminal of 256 colours", {"\x1bP1$r0;48;5;16m\x1b\\\x1b[?62;c"}, false, false, false, false, Repeat::None},
+        {"an xterm by its device attributes alone", {"\x1b[>41;379;0c\x1b[?64;1c"}, false, false, false, false,
+         Repeat::None},
         {"xterm, the answers cut between reads",
          {"\x1bP>|XTe", "rm(379)\x1b\\\x1bP1$r0;48:2", "::1:2:3m\x1b", "\\\x1b[>41;37", "9;0c\x1b[?64;1c"},
-         false, true, false, false},
+         false, true, false, false, Repeat::Every},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -299,7 +311,21 @@ TEST(TerminalDecode, TheProbesAnswersSayWhatTheTerminalIs) {
         EXPECT_EQ(r.answers.direct, c.direct);
         EXPECT_EQ(r.answers.tmux, c.tmux);
         EXPECT_EQ(r.answers.gnu_screen, c.screen);
+        EXPECT_EQ(term::repeat_for({}, r.answers), c.repeat);
     }
+    // Nothing is repeated before the device attributes, asked last, have come; nor inside GNU
+    // screen as the environment tells it, whose outer terminal may answer through it; inside
+    // tmux, by its environment, only once tmux itself has answered.
+    const Read xterm = answers_of({"\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1c"});
+    term::Answers early = xterm.answers;
+    early.attributes = false;
+    EXPECT_EQ(term::repeat_for({}, early), Repeat::None) << "before the answers are in";
+    term::ColourSigns screen, tmux;
+    screen.in_screen = true;
+    tmux.in_tmux = true;
+    EXPECT_EQ(term::repeat_for(screen, xterm.answers), Repeat::None) << "STY set";
+    EXPECT_EQ(term::repeat_for(tmux, xterm.answers), Repeat::None) << "TMUX set, answered as xterm";
+    EXPECT_EQ(term::repeat_for(tmux, answers_of({"\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c"}).answers), Repeat::Ascii);
     // Keys typed among the answers are keys still.
     const Read typed = answers_of({"x\x1bP>|tmux 3.3a\x1b\\\x1b[Ay\x1b[>84;0;0c\r"});
     EXPECT_EQ(typed.keys, (std::vector<int>{0x2D78, 0x4800, 0x1579, 0x1C0D}));

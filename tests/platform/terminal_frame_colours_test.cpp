@@ -131,7 +131,8 @@ TEST(TerminalFrameColours, TheCellsAroundAScreenKeepTheTerminalsOwnBackground) {
     for (const Colours mode : {Colours::True, Colours::Ansi16})
         for (const Size size : {Size{81, 25}, Size{100, 31}, Size{101, 26}}) {
             Writer w(size.cols, size.rows, mode);
-            w.layout.erase = w.layout.repeat = w.layout.shift = true;
+            w.layout.erase = w.layout.shift = true;
+            w.layout.repeat = term::Repeat::Every;
             vt::Emulator e(size.rows, size.cols);
             std::uint8_t img[4000];
             const auto step = [&](const char *what) {

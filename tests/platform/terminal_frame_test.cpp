@@ -220,14 +220,19 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
         {"a window's rows moved left to the first column", 400, 50, 0, 0, 0, 0, -1, 4},
         {"rows moved right to the last column", 152, 8, 0, 0, 0, 0, 1, 2},
     };
+    using term::Repeat;
     struct Setup {
         int cols, rows;
-        bool erase, repeat, shift;
+        bool erase;
+        Repeat repeat;
+        bool shift;
     };
-    for (const Setup &setup : {Setup{80, 25, true, true, true}, Setup{80, 25, false, false, false},
-                               Setup{100, 31, true, false, true}, Setup{100, 31, false, true, false}}) {
+    const char *const repeat_names[] = {"", ", repeating one-byte characters", ", repeating every character"};
+    for (const Setup &setup : {Setup{80, 25, true, Repeat::Every, true}, Setup{80, 25, false, Repeat::None, false},
+                               Setup{80, 25, true, Repeat::Ascii, false}, Setup{100, 31, true, Repeat::None, true},
+                               Setup{100, 31, false, Repeat::Every, false}}) {
         SCOPED_TRACE(std::to_string(setup.cols) + " x " + std::to_string(setup.rows) +
-                     (setup.erase ? ", erasing" : ", no erasing") + (setup.repeat ? ", repeating" : "") +
+                     (setup.erase ? ", erasing" : ", no erasing") + repeat_names[int(setup.repeat)] +
                      (setup.shift ? ", inserting and deleting" : ""));
         std::uint8_t img[4000];
         every_cell(img);
@@ -268,12 +273,16 @@ TEST(TerminalFrame, ShortMovesAndErasesDrawTheSameScreen) {
                 if (c.ch == ' ' && c.count >= 30 && !blink_on) {
                     EXPECT_EQ(erases(out), setup.erase) << c.what;
                 }
-                // A long run of one character is repeated where the terminal repeats, if it
-                // is one byte.
-                if (c.moved == 0 && c.ch != ' ' && c.ch < 0x80 && c.count >= 30 && !blink_on) {
-                    EXPECT_EQ(repeats(out), setup.repeat) << c.what;
+                // A long run of one character is repeated where the terminal repeats that
+                // character: a box line only where it repeats every one.
+                const bool one_byte = c.ch < 0x80;
+                if (c.moved == 0 && c.ch != ' ' && c.count >= 30 && !blink_on) {
+                    EXPECT_EQ(repeats(out), setup.repeat == Repeat::Every || (setup.repeat == Repeat::Ascii && one_byte))
+                        << c.what;
                 }
-                EXPECT_FALSE(repeats_after_multibyte(out)) << c.what;
+                if (setup.repeat != Repeat::Every) {
+                    EXPECT_FALSE(repeats_after_multibyte(out)) << c.what;
+                }
             }
         }
     }

@@ -27,15 +27,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Stack {
-    const char *multiplexer;  // "tmux" or "screen"
-    const char *term;         // TERM inside it
-    bool status = false;      // tmux's status line on the bottom row: the window inside has 24 rows
+    const char *multiplexer;      // "tmux" or "screen"
+    const char *term;             // TERM inside it
+    const char *inner = nullptr;  // a multiplexer inside it, "tmux" or "screen", with its own usual TERM
+    bool status = false;          // tmux's status line on the bottom row: the window inside has 24 rows
 };
 
-void PrintTo(const Stack &s, std::ostream *os) { *os << s.multiplexer << " with TERM=" << s.term; }
+// The TERM a multiplexer inside another gives the program: tmux's and screen's usual ones.
+const char *inner_term(const std::string &inner) { return inner == "tmux" ? "tmux-256color" : "screen-256color"; }
+
+void PrintTo(const Stack &s, std::ostream *os) {
+    *os << s.multiplexer << " with TERM=" << s.term;
+    if (s.inner) *os << ", " << s.inner << " inside with TERM=" << inner_term(s.inner);
+}
 
 std::string name_of(const ::testing::TestParamInfo<Stack> &info) {
     std::string n = std::string(info.param.multiplexer) + "_" + info.param.term;
+    if (info.param.inner) n += std::string("_then_") + info.param.inner;
     for (char &c : n)
         if (c == '-') c = '_';
     return n;
@@ -51,38 +59,53 @@ bool installed(const char *tool) {
 class Stacked : public vt::PtyChild {
 public:
     explicit Stacked(const Stack &st) : e(25, 80) {
-        const std::string conf = dir.file("multiplexer.conf"), status = dir.file("status");
+        const std::string status = dir.file("status");
         mkdir(dir.file("screens").c_str(), 0700);
         mkdir(dir.file("run").c_str(), 0700);
-        const bool tmux = std::string(st.multiplexer) == "tmux";
-        // No status line unless asked for, no delay after Esc; the outer terminal keeps 24-bit colour.
-        dir.write("multiplexer.conf", tmux ? std::string(st.status ? "" : "set -g status off\n") +
-                                                 "set -g escape-time 10\n"
-                                                 "set -g default-terminal " +
-                                                 std::string(st.term) +
-                                                 "\n"
-                                                 "set -as terminal-features ',xterm-256color:RGB'\n"
-                                           : "startup_message off\nhardstatus off\nmaptimeout 10\n");
         // The program's exit code, kept by the shell around it.
         const std::string program = "cd '" + dir.file("run") + "' && '" VEGU_TERMINAL_BINARY "'; echo $? >'" + status + "'";
+        // The multiplexer inside, where there is one, runs the program; the outer one runs it.
+        const std::string inner = st.inner ? command(st.inner, inner_term(st.inner), program, "inner", false) : program;
+        const std::string outer = command(st.multiplexer, st.term, inner, "outer", st.status);
         // The user's own terminal, without COLORTERM as after ssh, which does not pass it on; the
-        // multiplexer's sockets, its shell and its home in the test's directory.
+        // multiplexers' sockets, their shell and their home in the test's directory.
         env.set("TERM", "xterm-256color").set("HOME", dir.path()).set("SHELL", "/bin/sh");
         env.set("TMUX_TMPDIR", dir.path()).set("SCREENDIR", dir.file("screens"));
-        std::vector<std::string> args;
-        if (tmux) args = {"tmux", "-L", "vegu", "-f", conf, "new-session", "-x", "80", "-y", "25", program};
-        else args = {"screen", "-c", conf, "-S", "vegu", "-T", st.term, "sh", "-c", program};
+        std::vector<std::string> args = {"/bin/sh", "-c", outer};
         std::vector<char *> argv;
         for (std::string &a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         char *const *envp = env.envp();
         start(25, 80, [&] { execvpe(argv[0], argv.data(), envp); });
     }
+    // The shell command that runs `program` in the multiplexer, with TERM `term` inside it; its
+    // configuration file and session are called `name`. No status line unless `status` asks for
+    // tmux's, no delay after Esc; the terminal around it keeps 24-bit colour.
+    std::string command(const std::string &multiplexer, const std::string &term, const std::string &program,
+                        const std::string &name, bool status) {
+        const std::string conf = dir.file(name + ".conf");
+        if (multiplexer == "tmux") {
+            dir.write(name + ".conf", std::string(status ? "" : "set -g status off\n") +
+                                          "set -g escape-time 10\nset -g default-terminal " + term +
+                                          "\nset -as terminal-features ',xterm-256color:RGB'\n");
+            return "tmux -L " + name + " -f '" + conf + "' new-session -x 80 -y 25 " + quoted(program);
+        }
+        dir.write(name + ".conf", "startup_message off\nhardstatus off\nmaptimeout 10\n");
+        return "screen -c '" + conf + "' -S " + name + " -T " + term + " sh -c " + quoted(program);
+    }
+    // The words as one word of the shell.
+    static std::string quoted(const std::string &words) {
+        std::string q = "'";
+        for (const char c : words) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
     ~Stacked() {
         stop();
         // A multiplexer's server left behind by a failure, with the program in it, is ended.
-        vt::run_process({"tmux", "-L", "vegu", "kill-server"}, vt::Capture::Err, env);
-        vt::run_process({"screen", "-S", "vegu", "-X", "quit"}, vt::Capture::Err, env);
+        for (const char *name : {"outer", "inner"}) {
+            vt::run_process({"tmux", "-L", name, "kill-server"}, vt::Capture::Err, env);
+            vt::run_process({"screen", "-S", name, "-X", "quit"}, vt::Capture::Err, env);
+        }
     }
 
     void pump(int ms) {
@@ -136,11 +159,14 @@ bool shows(Stacked &s, const std::string &text, int max_ms = 15000) {
 class Multiplexer : public ::testing::TestWithParam<Stack> {};
 
 // Keys that draw box lines of every kind (the help box, the raised window moved), change the
-// colours, and end the run; each key as a terminal sends it.
+// colours, and end the run; each key as a terminal sends it. The help box is closed with a
+// lone Esc, which must reach the program alone: were it held back until the next key, the two
+// would come as one Alt key, and the window would not move.
 TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
     const Stack st = GetParam();
-    if (!installed(st.multiplexer)) GTEST_SKIP() << st.multiplexer << " is not installed (scripts/deps.sh installs it)";
-    const bool exact = std::string(st.multiplexer) == "tmux";
+    for (const char *tool : {st.multiplexer, st.inner})
+        if (tool && !installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+    const bool exact = std::string(st.multiplexer) == "tmux" && (!st.inner || std::string(st.inner) == "tmux");
     Stacked s(st);
     struct Step {
         const char *bytes, *keys;  // what is typed, and the runner's keys up to here
@@ -150,10 +176,10 @@ TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
         {"\x1b[C\x1b[C\x1b[B\r", "+Space Right Right Down Enter"},
         {"\x1b[6~", "+Space Right Right Down Enter PgDn"},
         {"\x1bOP", "+Space Right Right Down Enter PgDn F1"},
-        {" ", "+Space Right Right Down Enter PgDn F1 Space"},
-        {"662", "+Space Right Right Down Enter PgDn F1 Space 6 6 2"},
-        {"\x1b[6~\x1b[6~48", "+Space Right Right Down Enter PgDn F1 Space 6 6 2 PgDn PgDn 4 8"},
-        {"\x1bx", "+Space Right Right Down Enter PgDn F1 Space 6 6 2 PgDn PgDn 4 8 Alt-X"},
+        {"\x1b", "+Space Right Right Down Enter PgDn F1 Esc"},
+        {"662", "+Space Right Right Down Enter PgDn F1 Esc 6 6 2"},
+        {"\x1b[6~\x1b[6~48", "+Space Right Right Down Enter PgDn F1 Esc 6 6 2 PgDn PgDn 4 8"},
+        {"\x1bx", "+Space Right Right Down Enter PgDn F1 Esc 6 6 2 PgDn PgDn 4 8 Alt-X"},
     };
     // The opening screen's wait ends on a key typed once it shows: one typed before the program
     // has taken the terminal is thrown away.
@@ -173,7 +199,7 @@ TEST_P(Multiplexer, EveryScreenIsTheRunnersAfterTheSameKeys) {
 // top bar, and every key works there as on 25 rows.
 TEST(MultiplexerRows, TmuxWithItsStatusLineShowsAllButTheRowThatMattersLeast) {
     if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed (scripts/deps.sh installs it)";
-    Stacked s(Stack{"tmux", "tmux-256color", true});
+    Stacked s(Stack{.multiplexer = "tmux", .term = "tmux-256color", .status = true});
     struct Step {
         const char *bytes, *keys;  // what is typed, and the runner's keys up to here
         int from;                  // the screen row the window's top row shows then
@@ -204,7 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Stacks, Multiplexer,
                          ::testing::Values(Stack{"tmux", "tmux-256color"}, Stack{"tmux", "screen-256color"},
                                            Stack{"tmux", "xterm-256color"}, Stack{"tmux", "xterm"},
                                            Stack{"screen", "screen"}, Stack{"screen", "screen-256color"},
-                                           Stack{"screen", "xterm-256color"}),
+                                           Stack{"screen", "xterm-256color"}, Stack{"tmux", "tmux-256color", "screen"},
+                                           Stack{"screen", "screen-256color", "tmux"},
+                                           Stack{"tmux", "tmux-256color", "tmux"}),
                          name_of);
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/colour_vision.h"
 #include "platform/cp866.h"
 #include "platform/pty_child.h"
+#include "platform/terminal/sgr.h"
 #include "platform/terminal_vterm.h"
 #include "platform/vga.h"
 #include "support/environment.h"
@@ -93,13 +94,27 @@ struct SessionSetup {
     std::vector<std::pair<std::string, std::string>> env = {};    // more environment variables
     const char *colorterm = "truecolor";                          // COLORTERM; null: not set
     bool answers = true;                                          // the terminal answers what it is asked
+    // A fake terminal's answers to the probe in place of the emulator's, sent one by one: the
+    // first `answer_after_ms` after the probe's last question, each other that long after the
+    // one before, as a slow link hands them over.
+    std::vector<std::string> answer_as = {};
+    int answer_after_ms = 0;
+    bool ignores_rep = false;  // the terminal ignores REP, as mosh does
+    // The terminal is held open for a shell after the program, so that what is typed to it
+    // after the end stays for the shell to read (left_for_shell).
+    bool shell_after = false;
 };
 
 // vegu-colour on a pseudo-terminal, the emulator fed with all it writes.
 class Session : public vt::PtyChild {
 public:
     explicit Session(const std::vector<std::string> &words, const SessionSetup &setup = {})
-        : e(setup.rows, setup.cols, setup.altscreen), kitty(setup.kitty), answers(setup.answers) {
+        : e(setup.rows, setup.cols, setup.altscreen),
+          kitty(setup.kitty),
+          answers(setup.answers && setup.answer_as.empty()),
+          answer_as(setup.answer_as),
+          answer_after(std::chrono::milliseconds(setup.answer_after_ms)) {
+        e.ignores_rep = setup.ignores_rep;
         e.feed("shell$ ");  // the shell's screen, which must come back at the end
         for (const auto &[name, bytes] : setup.files) dir.write(name, bytes);
         // The terminal the setup describes and nothing of the caller's.
@@ -120,11 +135,28 @@ public:
             if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
             execve(argv[0], argv.data(), envp);
         });
+        if (setup.shell_after) shell = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
-    ~Session() { stop(); }
+    ~Session() {
+        stop();
+        if (shell >= 0) close(shell);
+    }
+    // What waits on the terminal for the shell after the program's end, as it would read it.
+    std::string left_for_shell() {
+        termios t{};
+        if (shell < 0 || tcgetattr(shell, &t) != 0) return "(no terminal held for the shell)";
+        t.c_lflag &= ~tcflag_t(ICANON);  // a line not ended is read too
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(shell, TCSANOW, &t);
+        std::string got;
+        char buf[256];
+        for (ssize_t n; (n = read(shell, buf, sizeof buf)) > 0;) got.append(buf, std::size_t(n));
+        return got;
+    }
 
     // Reads what comes within ms milliseconds; returns whether anything came.
-    bool pump(int ms) {
+    bool pump_output(int ms) {
         const std::string got = read_some(ms);
         if (got.empty()) return false;
         output += got;
@@ -138,6 +170,27 @@ public:
             e.replies.clear();
         }
         return true;
+    }
+    // The fake terminal's answers that are due, sent; true once all are.
+    bool answer_due() {
+        if (answered == answer_as.size()) return true;
+        const auto now = Clock::now();
+        if (answered == 0 && next_answer == Clock::time_point{}) {
+            if (output.find("\x1b[c") == std::string::npos) return false;  // the probe's last question
+            next_answer = now + answer_after;
+        }
+        if (now < next_answer) return false;
+        send(answer_as[answered++]);
+        answered_at = now;
+        next_answer = now + answer_after;
+        return answered == answer_as.size();
+    }
+    // Reads what comes within ms milliseconds, the fake terminal's answers sent when due;
+    // returns whether anything came.
+    bool pump(int ms) {
+        const bool got = pump_output(ms);
+        answer_due();
+        return got;
     }
     // The program's state as /proc tells it: 'S' asleep, 'R' running, 'T' stopped, 'Z' ended;
     // 0 once it is gone.
@@ -216,8 +269,10 @@ public:
             pump(20);
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
-                // All it wrote is read once the terminal reports its other side closed.
-                while (!closed && Clock::now() < until) pump(50);
+                // All it wrote is read once the terminal reports its other side closed, or,
+                // where it is held for the shell, once nothing more comes.
+                while (!closed && Clock::now() < until)
+                    if (!pump(50) && shell >= 0) break;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
         }
@@ -234,6 +289,11 @@ public:
     std::string output;
     bool kitty = false, kitty_answered = false;  // the terminal offers the kitty keyboard protocol
     bool answers = true;                         // the emulator's answers are sent to the program
+    std::vector<std::string> answer_as;          // the fake terminal's answers
+    std::size_t answered = 0;                    // how many of them are sent
+    Clock::duration answer_after;
+    Clock::time_point next_answer{}, answered_at{};  // when the next is due, and the last was sent
+    int shell = -1;                                  // the terminal held for the shell
 };
 
 // Waits (up to max_ms) for the terminal to show the image, then for the program to wait again
@@ -921,6 +981,176 @@ TEST(TerminalPty, KeysAtTheSizeNoticeAreDroppedButAltXAndABreakAreKept) {
             }
         }
         EXPECT_FALSE(s.dir.exists("vegu.col"));
+    }
+}
+
+// Whether the bytes hold a REP (ESC [ n b), and one right after a character of more bytes.
+bool has_repeat(const std::string &out, bool after_multibyte) {
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        std::size_t j = i + 2;
+        while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+        if (j == i + 2 || j >= out.size() || out[j] != 'b') continue;
+        if (!after_multibyte || (i > 0 && static_cast<unsigned char>(out[i - 1]) >= 0x80)) return true;
+    }
+    return false;
+}
+
+// The answers of terminals to the probe, as they give them.
+const std::vector<std::string> xterm_answers = {"\x1bP>|XTerm(379)\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1b[>41;379;0c",
+                                                "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"};
+const std::vector<std::string> mosh_answers = {"\x1b[>1;10;0c", "\x1b[?62c"};
+
+// REP only where the terminal has said what it is, and then for the characters it repeats:
+// mosh's TERM (xterm-256color) has REP, but mosh ignores it, and its screen is drawn right
+// without it, in 24-bit colour; xterm repeats box lines too, tmux one-byte characters alone; a
+// terminal that says nothing of itself gets none.
+TEST(TerminalPty, RepeatsOnlyWhereTheTerminalSaidItHonoursThem) {
+    struct Case {
+        const char *terminal;
+        std::vector<std::string> answers;
+        const char *colorterm;
+        bool ignores_rep;
+        bool repeats, repeats_box_lines;
+    };
+    const Case cases[] = {
+        {"mosh", mosh_answers, nullptr, true, false, false},
+        {"xterm", xterm_answers, nullptr, false, true, true},
+        {"tmux", {"\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c"}, nullptr, false, true, false},
+        {"a terminal that says nothing of itself", {"\x1b[?1;2c"}, "truecolor", true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.terminal);
+        Session s({}, {.colorterm = c.colorterm, .answer_as = c.answers, .ignores_rep = c.ignores_rep});
+        while (!s.answer_due()) s.pump(5);
+        end_opening(s);
+        std::vector<std::string> keys = start_keys;
+        for (const std::vector<std::string> &step : {std::vector<std::string>{"F1"}, {"Space", "PgDn", "6", "6", "2"}}) {
+            s.type(step);
+            keys.insert(keys.end(), step.begin(), step.end());
+            EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
+        }
+        const std::string after = s.output.substr(s.output.find("\x1b[?2026l"));  // the first frame's end
+        EXPECT_EQ(has_repeat(after, false), c.repeats);
+        EXPECT_EQ(has_repeat(after, true), c.repeats_box_lines);
+    }
+}
+
+// Blanks are erased (ECH, EL, a clear) in the colours in force only where TERM's entry says the
+// terminal keeps them there (back-colour erase): xterm-kitty's and ansi's have ECH and no bce,
+// and a blank erased there would show the default colours.
+TEST(TerminalPty, BlanksAreErasedOnlyWhereTheEntryKeepsTheColours) {
+    for (const auto &[type, erases] : {std::pair{"xterm-256color", true}, {"xterm-kitty", false}, {"ansi", false}}) {
+        SCOPED_TRACE(type);
+        Session s({}, {.term = type});
+        end_opening(s);
+        std::vector<std::string> keys = start_keys;
+        ASSERT_TRUE(comes_to(s, raw_screen(keys)));
+        const std::size_t mark = s.output.size();
+        for (const char *k : {"F1", "Space", "PgDn", "6", "2"}) keys.push_back(k);
+        s.type({"F1", "Space", "PgDn", "6", "2"});
+        EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
+        const std::string after = s.output.substr(mark);
+        bool erased = after.find("\x1b[K") != std::string::npos || after.find("\x1b[2J") != std::string::npos;
+        for (std::size_t i = after.find("\x1b["); i != std::string::npos; i = after.find("\x1b[", i + 1)) {
+            std::size_t j = i + 2;
+            while (j < after.size() && after[j] >= '0' && after[j] <= '9') ++j;
+            erased = erased || (j < after.size() && after[j] == 'X');
+        }
+        EXPECT_EQ(erased, erases);
+    }
+}
+
+// The answers to the probe as a slow link hands them over: one by one, cut inside a report,
+// out of their order, or so late that the quit has begun. None is taken as a key (its
+// remains would type digits that move the raised window, a "?" that opens the key help), and
+// none reaches the shell after the end. The terminal is known all the same where it answered
+// in time.
+TEST(TerminalPty, AnswersLateCutOrOutOfOrderAreNoKeysAndReachNoShell) {
+    struct Case {
+        const char *how;
+        std::vector<std::string> answers;
+        int gap_ms;  // before the first and between two
+        bool quit_at_once;
+    };
+    const Case cases[] = {
+        {"one by one", xterm_answers, 40, false},
+        {"cut inside the reports",
+         {"\x1bP>|XTe", "rm(379)\x1b", "\\\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[>41;3", "79;0c\x1b", "[?64;1c"},
+         40,
+         false},
+        {"out of their order", {xterm_answers[3], xterm_answers[2], xterm_answers[0], xterm_answers[1]}, 40, false},
+        {"after the quit has begun", xterm_answers, 700, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        Session s({}, {.colorterm = nullptr, .answer_as = c.answers, .answer_after_ms = c.gap_ms, .shell_after = true});
+        end_opening(s);
+        std::vector<std::string> keys = start_keys;
+        if (!c.quit_at_once) {
+            s.type({"PgDn"});
+            while (!s.answer_due()) s.pump(5);
+            const auto settled = Clock::now() + std::chrono::milliseconds(100);
+            while (Clock::now() < settled) s.pump(5);
+            const std::size_t answered = s.output.size();
+            s.type({"F1"});
+            for (const char *k : {"PgDn", "F1"}) keys.push_back(k);
+            EXPECT_TRUE(comes_to(s, raw_screen(keys))) << "after keys: " << join(keys);
+            EXPECT_TRUE(has_repeat(s.output.substr(answered), true)) << "known as xterm: the help box's lines repeated";
+            s.type({"Space"});
+            EXPECT_EQ(quit_without_saving(s), 0);
+        } else {
+            s.send("\x1bx");
+            EXPECT_TRUE(shows(s, "Do You Want to Save New Pallet?")) << "the save question";
+            s.send("n");
+            EXPECT_TRUE(shows(s, "The End.")) << "the closing screen";
+            s.send(" ");
+            EXPECT_EQ(s.wait_exit(), 0);
+        }
+        // The relay hands on what it still holds, after the end too; the terminal echoes what
+        // reaches the shell.
+        while (!s.answer_due()) s.pump(5);
+        while (s.pump(50)) {}
+        expect_given_back(s);
+        EXPECT_EQ(vt::printable(s.left_for_shell()), "") << "read by the shell";
+        for (int row = 1; row < 25; ++row) EXPECT_EQ(s.e.row_text(row), std::string(80, ' ')) << "row " << row + 1;
+    }
+}
+
+// Inside GNU screen, as its environment or its answer tells it, the mouse is not reported (a
+// lone Esc would wait there for the next key), unless --mouse asks for it.
+TEST(TerminalPty, InsideGnuScreenTheMouseIsReportedOnlyWhenAskedFor) {
+    struct Case {
+        const char *how;
+        std::vector<std::string> words;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::vector<std::string> answers;
+        bool reported;
+    };
+    const std::vector<std::string> screen_answers = {"\x1b[>83;40900;0c\x1b[?1;2c"};
+    const Case cases[] = {
+        {"STY set", {}, {{"STY", "1234.pts-0.host"}}, screen_answers, false},
+        {"STY set, --mouse", {"--mouse"}, {{"STY", "1234.pts-0.host"}}, screen_answers, true},
+        {"screen's answer alone", {}, {}, screen_answers, false},
+        {"screen's answer alone, --mouse", {"--mouse"}, {}, screen_answers, true},
+        {"xterm", {}, {}, xterm_answers, true},
+    };
+    // Inside GNU screen 256 colours, as libvterm shows them; elsewhere 24-bit colour.
+    std::array<std::uint32_t, 16> x256{};
+    vt::Emulator palette(1, 16);
+    for (int v = 0; v < 16; ++v) palette.feed("\x1b[48;5;" + std::to_string(term::xterm256_of(v)) + "m ");
+    for (int v = 0; v < 16; ++v) x256[std::size_t(v)] = palette.cell(v, 0).bg;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        Session s(c.words, {.env = c.env, .answer_as = c.answers});
+        while (!s.answer_due()) s.pump(5);
+        end_opening(s);
+        const auto &colours = c.answers == xterm_answers ? vga::rgb : x256;
+        ASSERT_TRUE(comes_to(s, raw_screen(start_keys), 15000, colours));
+        EXPECT_EQ(s.e.mouse != VTERM_PROP_MOUSE_NONE, c.reported);
+        s.type({"Esc", "Right"});
+        EXPECT_TRUE(comes_to(s, raw_screen({"+Space", "Esc", "Right"}), 15000, colours));
+        EXPECT_EQ(quit_without_saving(s), 0);
+        EXPECT_EQ(s.e.mouse, VTERM_PROP_MOUSE_NONE) << "given back";
     }
 }
 

@@ -40,6 +40,7 @@ public:
     // the rest of it.
     void feed(const std::string &bytes) {
         std::string in = held_ + bytes;
+        if (ignores_rep) in = without_repeats(in);
         std::size_t whole = in.size();
         for (std::size_t back = 1; back <= 3 && back <= in.size(); ++back) {
             const unsigned char b = static_cast<unsigned char>(in[in.size() - back]);
@@ -49,6 +50,8 @@ public:
             break;
         }
         held_ = in.substr(whole);
+        held_ += rep_held_;  // after the UTF-8 character cut off before it
+        rep_held_.clear();
         vterm_input_write(vt_, in.data(), whole);
     }
     void resize(int rows, int cols) {
@@ -95,6 +98,7 @@ public:
         return p;
     }
 
+    bool ignores_rep = false;  // REP (ESC [ n b) does nothing, as in mosh
     bool altscreen = false;
     bool cursor_visible = true;
     int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
@@ -104,6 +108,28 @@ public:
     std::string unknown;  // the controls and sequences it does not understand, one a line
 
 private:
+    // The bytes with every REP taken out; a sequence that may be one, cut off at the end, is
+    // held back for the next bytes.
+    std::string without_repeats(const std::string &in) {
+        std::string out;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (in[i] != '\x1b') {
+                out += in[i];
+                continue;
+            }
+            std::size_t k = i + 1;
+            if (k < in.size() && in[k] == '[')
+                for (++k; k < in.size() && in[k] >= '0' && in[k] <= '9';) ++k;
+            if (k >= in.size()) {
+                rep_held_ = in.substr(i);
+                break;
+            }
+            if (in[k] == 'b' && in[i + 1] == '[') i = k;
+            else out += in[i];
+        }
+        return out;
+    }
+
     std::uint32_t rgb(VTermColor c) const {
         vterm_screen_convert_color_to_rgb(screen_, &c);
         return std::uint32_t(c.rgb.red) << 16 | std::uint32_t(c.rgb.green) << 8 | c.rgb.blue;
@@ -165,7 +191,8 @@ private:
 #endif
 
     VTerm *vt_;
-    std::string held_;  // the start of a UTF-8 character whose rest has not come yet
+    std::string held_;      // the start of a UTF-8 character whose rest has not come yet
+    std::string rep_held_;  // the start of a sequence that may be a REP, with ignores_rep
     VTermScreen *screen_;
     VTermScreenCallbacks callbacks_{};
     Fallbacks fallbacks_{};

@@ -44,4 +44,28 @@ TEST(Terminfo, EntriesOfTheDatabase) {
     EXPECT_FALSE(terminfo::lookup("no-such-terminal-type").found);
 }
 
+// The flags the frame writer takes from real entries of the installed database, as each entry
+// has them: erasing in colour wants "ech" and "bce" both (xterm-kitty and ansi have "ech" and
+// no "bce": an erase there leaves the default colours), repeating wants "rep", moving cells
+// along a row wants "ich" or "ich1" with "dch" or "dch1".
+TEST(Terminfo, TheFramesFlagsAreWhatEachEntrySays) {
+    struct Case {
+        const char *term;
+        bool erase, repeat, shift;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true},  {"xterm-kitty", false, true, true}, {"ansi", false, true, true},
+        {"linux", true, false, true},          {"screen", false, false, true},     {"screen-256color", false, false, true},
+        {"tmux-256color", false, false, true}, {"vt100", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.term);
+        const terminfo::Entry e = terminfo::lookup(c.term);
+        ASSERT_TRUE(e.found) << "the database has no " << c.term << " (scripts/deps.sh installs it)";
+        EXPECT_EQ(e.erase, c.erase);
+        EXPECT_EQ(e.repeat, c.repeat);
+        EXPECT_EQ(e.shift, c.shift);
+    }
+}
+
 }  // namespace

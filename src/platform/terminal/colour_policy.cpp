@@ -34,4 +34,10 @@ Colours colours_for(const ColourSigns &s) {
 
 bool worth_probing(const ColourSigns &s) { return !linux_console(s.term) && !s.in_screen && !s.in_tmux && !says_direct(s); }
 
+Repeat repeat_for(const ColourSigns &s, const Answers &a) {
+    if (!a.attributes || s.in_screen || a.gnu_screen || a.mosh) return Repeat::None;
+    if (s.in_tmux || a.tmux) return a.tmux ? Repeat::Ascii : Repeat::None;
+    return a.repeats_every ? Repeat::Every : Repeat::None;
+}
+
 }  // namespace term

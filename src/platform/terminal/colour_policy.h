@@ -1,6 +1,8 @@
-// Which colour mode a terminal gets, from what the program knows of it.
+// Which colour mode a terminal gets, and which characters it is sent REP for, from what the
+// program knows of it.
 #pragma once
 
+#include "platform/terminal/decode.h"
 #include "platform/terminal/sgr.h"
 #include "platform/terminal/terminfo_db.h"
 
@@ -35,5 +37,16 @@ Colours colours_for(const ColourSigns &s);
 // Whether to ask the terminal if it shows 24-bit colour: the signs do not say already, it is
 // not the Linux console, and not GNU screen, for which the probe's colour is one too many.
 bool worth_probing(const ColourSigns &s);
+
+// The characters REP may repeat (ESC [ n b, the character before it n times more): none, the
+// one-byte ones alone, or any.
+enum class Repeat { None, Ascii, Every };
+
+// What REP may repeat on a terminal, once its answers are in (the device attributes, asked
+// last, have come): every character where it named itself as one whose REP does that; the
+// one-byte ones alone in tmux, which repeats nothing after a character of more bytes; none in
+// GNU screen, which has no REP, in mosh, which ignores it, and on every terminal not known.
+// Terminfo's "rep" is never enough: mosh's TERM, xterm-256color, has it.
+Repeat repeat_for(const ColourSigns &s, const Answers &a);
 
 }  // namespace term

@@ -18,44 +18,58 @@ std::size_t csi_size(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
 std::string csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
 
-Move plan_move(int from_col, int from_row, int col, int row) {
-    Move best;
-    best.size = row == 0 && col == 0 ? 3 : 3 + digits(row + 1) + (col > 0 ? 1 + digits(col + 1) : 0);
-    // Along the row, from where the cursor stands in it (its column -1: unknown).
+namespace {
+
+// CUP to (col, row): ESC [ H home, ESC [ row H in the first column, ESC [ row ; col H else.
+std::size_t absolute_size(int col, int row) {
+    return row == 0 && col == 0 ? 3 : 3 + digits(row + 1) + (col > 0 ? 1 + digits(col + 1) : 0);
+}
+
+// The shortest way along a row from column from_col (-1: unknown) to col.
+struct Along {
     Move::Along along = Move::Stay;
-    std::size_t along_size = 0;
-    if (from_col != col) {
-        along = Move::Column;
-        along_size = csi_size(col + 1);
-        const auto consider = [&](Move::Along a, std::size_t n) {
-            if (n < along_size) {
-                along = a;
-                along_size = n;
-            }
-        };
-        if (col == 0) consider(Move::Return, 1);
-        if (from_col >= 0 && col > from_col) consider(Move::Forward, csi_size(col - from_col));
-        if (from_col >= 0 && col < from_col) consider(Move::Backward, csi_size(from_col - col));
-        // A backspace a column, from a column the cursor is known to stand in: not from the
-        // last, where terminals disagree on what one does after a character written there.
-        if (from_col >= 0 && col < from_col && from_col - col <= 2) consider(Move::Back, std::size_t(from_col - col));
-    }
-    Move relative;
-    relative.along = along;
-    if (from_row == row) {
-        relative.across = Move::Same;
-        relative.size = along_size;
-    } else if (from_row >= 0) {
-        relative.across = row > from_row ? Move::Down : Move::Up;
-        relative.size = csi_size(row > from_row ? row - from_row : from_row - row);
-        if (csi_size(row + 1) < relative.size) {
-            relative.across = Move::Row;
-            relative.size = csi_size(row + 1);
-        }
-        relative.size += along_size;
-    }
-    if (relative.across != Move::Absolute && relative.size > 0 && relative.size < best.size) best = relative;
+    std::size_t size = 0;
+};
+Along along_row(int from_col, int col) {
+    if (from_col == col) return {};
+    Along best{Move::Column, csi_size(col + 1)};
+    const auto consider = [&best](Move::Along a, std::size_t n) {
+        if (n < best.size) best = {a, n};
+    };
+    if (col == 0) consider(Move::Return, 1);
+    if (from_col >= 0 && col > from_col) consider(Move::Forward, csi_size(col - from_col));
+    if (from_col >= 0 && col < from_col) consider(Move::Backward, csi_size(from_col - col));
+    // A backspace a column, from a column the cursor is known to stand in: not from the last,
+    // where terminals disagree on what one does after a character written there.
+    if (from_col >= 0 && col < from_col && from_col - col <= 2) consider(Move::Back, std::size_t(from_col - col));
     return best;
+}
+
+// The shortest way from row from_row (known) to row: none, up or down by a count, or to the
+// row by its number.
+struct Across {
+    Move::Across across = Move::Same;
+    std::size_t size = 0;
+};
+Across across_rows(int from_row, int row) {
+    if (from_row == row) return {};
+    Across best{row > from_row ? Move::Down : Move::Up, csi_size(row > from_row ? row - from_row : from_row - row)};
+    if (csi_size(row + 1) < best.size) best = {Move::Row, csi_size(row + 1)};
+    return best;
+}
+
+}  // namespace
+
+Move plan_move(int from_col, int from_row, int col, int row) {
+    Move absolute;
+    absolute.size = absolute_size(col, row);
+    // From a row the cursor is known to stand in, a move across and one along may be shorter.
+    if (from_row < 0) return absolute;
+    const Along along = along_row(from_col, col);
+    const Across across = across_rows(from_row, row);
+    const std::size_t size = across.size + along.size;
+    if (size == 0 || size >= absolute.size) return absolute;
+    return Move{across.across, along.along, size};
 }
 
 void append_move(std::string &out, int from_col, int from_row, int col, int row) {

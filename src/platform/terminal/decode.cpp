@@ -346,7 +346,18 @@ void take_secondary_attributes(std::span<const std::uint8_t> p, Answers &a) {
     if (kind == 83) a.gnu_screen = true;
     if ((kind == 1 || kind == 0) && version == 115) a.direct = true;    // Konsole, qterminal
     if ((kind == 1 || kind == 65) && version >= 3600) a.direct = true;  // VTE 0.36 and up
+    if (kind == 1 && version == 115) a.repeats_every = true;            // Konsole
+    if (kind == 65) a.repeats_every = true;                             // VTE 0.54 and up
+    // mosh keeps 24-bit colour, and ignores REP whatever its TERM's entry says.
+    if (n.count == 3 && kind == 1 && version == 10 && n.n[2] == 0) {
+        a.mosh = true;
+        a.direct = true;
+    }
 }
+
+// The names XTVERSION gives of terminals whose REP repeats any character, as far as their
+// answers have been checked against what they draw.
+constexpr std::string_view kRepeatEvery[] = {"XTerm(", "kitty(", "foot(", "WezTerm ", "Konsole "};
 
 // A device control string's text between ESC P and ESC \.
 void take_control_string(std::string_view s, Answers &a) {
@@ -354,6 +365,8 @@ void take_control_string(std::string_view s, Answers &a) {
         const std::string_view name = s.substr(2);
         if (name.rfind("tmux ", 0) == 0) a.tmux = true;
         if (name.rfind("Konsole", 0) == 0) a.direct = true;
+        for (const std::string_view known : kRepeatEvery)
+            if (name.rfind(known, 0) == 0) a.repeats_every = true;
         return;
     }
     if (s.rfind("1+r", 0) == 0) {                                      // XTGETTCAP, a capability the terminal has
@@ -368,6 +381,14 @@ void take_control_string(std::string_view s, Answers &a) {
 }
 
 }  // namespace
+
+bool may_be_answer(std::span<const std::uint8_t> b, bool answering) {
+    if (b.empty() || b[0] != kEsc) return false;
+    if (b.size() == 1) return answering;
+    if (b[1] == 'P') return true;
+    if (b[1] != '[') return false;
+    return b.size() == 2 ? answering : b[2] == '?' || b[2] == '>';
+}
 
 void take_answer(std::span<const std::uint8_t> b, Answers &a) {
     const std::string_view s(reinterpret_cast<const char *>(b.data()), b.size());

@@ -54,7 +54,15 @@ struct Answers {
     bool direct = false;          // it keeps 24-bit colour
     bool tmux = false;            // it is tmux
     bool gnu_screen = false;      // it is GNU screen
+    bool mosh = false;            // it is mosh
+    bool repeats_every = false;   // it named itself as a terminal whose REP repeats any character
 };
+
+// Whether bytes that decode_key wants more of (NeedMore) may be the start of an answer to the
+// probe, cut off by the link: a device control string (ESC P ...), or a report of the device
+// attributes or the keyboard protocol (ESC [ ? ..., ESC [ > ...); with `answering`, while the
+// answers are coming, also a lone ESC or ESC [, the start of the next one.
+bool may_be_answer(std::span<const std::uint8_t> bytes, bool answering);
 
 // Adds what one report says to `a`; `report` is the bytes that decode_key found to be no key
 // (its `used` bytes). The reports read, each as real terminals give it:
@@ -63,8 +71,9 @@ struct Answers {
 //   CSI > Pp ; Pv ; Pc c   the secondary device attributes: Pp 84 is tmux, 83 GNU screen;
 //                          Konsole answers 1;115;0 and qterminal, whose terminal comes from
 //                          Konsole's, 0;115;0; VTE 1 or 65 with its version as Pv, 3600 for 0.36
-//                          (from which it keeps 24-bit colour) and up
-//   DCS > | name ST        XTVERSION: "tmux 3.3a", "Konsole 22.12.3"
+//                          (from which it keeps 24-bit colour) and up; mosh 1;10;0
+//   DCS > | name ST        XTVERSION: "tmux 3.3a", "XTerm(379)", "kitty(0.26.5)",
+//                          "foot(1.13.1)", "WezTerm 20230408-...", "Konsole 22.12.3"
 //   DCS 1 + r hex[=v] ST   XTGETTCAP's "RGB" (524742) or "Tc" (5463) known; DCS 0 + r: not
 //   DCS 1 $ r ... m ST     DECRQSS of the SGR in force, which the probe set to a background
 //                          of RGB 1,2,3: a terminal of 256 colours reports the nearest of them

@@ -176,21 +176,20 @@ void set_colours(std::string &o, Shown &st, const Segment &g, const Layout &l) {
     if (bg >= 0) st.bg = bg;
 }
 
-// Up to the terminal cell (col0, row) a few columns right of the cursor: the cells between
-// written again where they show in the colours in force (as the terminal shows them now, or
-// as written already) and that is shorter than a cursor move.
-void bridge_gap(std::string &o, Shown &st, int col0, int row, const Layout &l) {
-    if (row != st.at_row || st.at_col < 0 || col0 <= st.at_col || col0 - st.at_col > 3) return;
-    std::string gap;
-    for (int col = st.at_col; col < col0; ++col) {
-        const Cell &on = st.cells[std::size_t((row - l.top) * kScreenWidth + col - l.left)];
-        if (on.bg != st.bg || (!blank(on) && on.fg != st.fg)) return;
-        gap += (*l.glyphs)[on.ch];
+// The first cell from which segment g may be written, the cells before its own re-sent in
+// place of a cursor move to it: on the cursor's row, a few cells right of the cursor, each of
+// them wanted in the colours in force (a blank on the background in force). g.first where
+// there are none.
+int bridge_from(const Shown &st, const Segment &g, const Frame &f) {
+    constexpr int kLongestGap = 8;  // cells; beyond them a move is always shorter
+    const Layout &l = f.l;
+    const int row = l.top + g.first / kScreenWidth, col0 = l.left + g.first % kScreenWidth;
+    if (row != st.at_row || st.at_col < l.left || col0 <= st.at_col || col0 - st.at_col > kLongestGap) return g.first;
+    for (int i = g.first - (col0 - st.at_col); i < g.first; ++i) {
+        const Cell want = f.wanted(i);
+        if (want.bg != st.bg || (!blank(want) && want.fg != st.fg)) return g.first;
     }
-    if (!gap.empty() && gap.size() < csi(col0 - st.at_col, 'C').size()) {
-        o += gap;
-        st.at_col = col0;
-    }
+    return g.first - (col0 - st.at_col);
 }
 
 // The blanks of segment g from cell i on, the cursor at terminal column col, erased where the
@@ -207,7 +206,8 @@ int erase_blanks(std::string &o, Shown &st, const Segment &g, int i, int col, co
     const bool more = i + blanks < g.end;  // cells of the segment after them
     const std::size_t erasing = erase.size() + (more ? csi(blanks, 'C').size() : 0);
     const std::size_t writing =  // the blanks written, or a blank and its repeat
-        l.repeat && blanks > 1 && col + blanks < l.cols - 2 ? 1 + csi(blanks - 1, 'b').size() : std::size_t(blanks);
+        l.repeat != Repeat::None && blanks > 1 && col + blanks < l.cols - 2 ? 1 + csi(blanks - 1, 'b').size()
+                                                                            : std::size_t(blanks);
     if (blanks == 0 || erasing >= writing) return 0;
     o += erase;
     for (int k = 0; k < blanks; ++k) st.cells[std::size_t(i + k)] = f.wanted(i + k);
@@ -216,10 +216,9 @@ int erase_blanks(std::string &o, Shown &st, const Segment &g, int i, int col, co
 }
 
 // The character of cell i, the cursor at terminal column col, and the same one again after it
-// by repeating it where the terminal repeats and that is shorter: how many cells were written.
-// Only a one-byte character is repeated: tmux repeats nothing after a character of more bytes
-// (it shows one box line where forty were meant). A repeat stops short of the terminal's last
-// column: terminals disagree on where one that ends there leaves the cursor.
+// by repeating it where the terminal repeats that character and that is shorter: how many
+// cells were written. A repeat stops short of the terminal's last column: terminals disagree on
+// where one that ends there leaves the cursor.
 int write_character(std::string &o, Shown &st, const Segment &g, int i, int col, const Frame &f) {
     const Layout &l = f.l;
     const Cell want = f.wanted(i);
@@ -228,7 +227,8 @@ int write_character(std::string &o, Shown &st, const Segment &g, int i, int col,
     while (i + same < g.end && f.wanted(i + same).ch == want.ch && col + same < l.cols - 2) ++same;
     o += glyph;
     int written = 1;
-    if (l.repeat && glyph.size() == 1 && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1)) {
+    const bool repeats = l.repeat == Repeat::Every || (l.repeat == Repeat::Ascii && glyph.size() == 1);
+    if (repeats && same > 1 && csi(same - 1, 'b').size() < std::size_t(same - 1) * glyph.size()) {
         o += csi(same - 1, 'b');
         written = same;
     }
@@ -238,14 +238,12 @@ int write_character(std::string &o, Shown &st, const Segment &g, int i, int col,
     return written;
 }
 
-// Segment g: its colours, the way to its first cell, then its cells, the cursor moved to each
-// where it is not there already.
-void write_segment(std::string &o, Shown &st, const Segment &g, const Frame &f) {
+// The cells of segment g from cell `from` (its first, or one before it on its row), the
+// cursor moved to each where it is not there already.
+void write_cells(std::string &o, Shown &st, const Segment &g, int from, const Frame &f) {
     const Layout &l = f.l;
-    set_colours(o, st, g, l);
-    const int row = l.top + g.first / kScreenWidth, col0 = l.left + g.first % kScreenWidth;
-    bridge_gap(o, st, col0, row, l);
-    for (int i = g.first; i < g.end;) {
+    const int row = l.top + g.first / kScreenWidth;
+    for (int i = from; i < g.end;) {
         const int col = l.left + i % kScreenWidth;
         if (row != st.at_row || col != st.at_col) append_move(o, st.at_col, st.at_row, col, row);
         st.at_row = row;
@@ -255,6 +253,25 @@ void write_segment(std::string &o, Shown &st, const Segment &g, const Frame &f) 
         }
         i += write_character(o, st, g, i, col, f);
     }
+}
+
+// Segment g: its colours, then its cells. Where the cells between the cursor and its first
+// could be re-sent as they are wanted, the shorter of the two: the cursor moved over them, or
+// them re-sent (a repeat of the character may take them in).
+void write_segment(std::string &o, Shown &st, const Segment &g, const Frame &f) {
+    set_colours(o, st, g, f.l);
+    const int from = bridge_from(st, g, f);
+    if (from == g.first) {
+        write_cells(o, st, g, g.first, f);
+        return;
+    }
+    std::string moved, bridged;
+    Shown after_move = st, after_bridge = st;
+    write_cells(moved, after_move, g, g.first, f);
+    write_cells(bridged, after_bridge, g, from, f);
+    const bool bridge = bridged.size() < moved.size();
+    o += bridge ? bridged : moved;
+    st = bridge ? after_bridge : after_move;
 }
 
 // The bytes of each colour change, by foreground and background (index 0: left as it is).
@@ -373,6 +390,7 @@ void write_frame(std::string &out, Shown &s, const std::uint8_t *img, bool blink
         out += "\x1b[0m\x1b[2J";
         s.fg = s.bg = -1;
         s.at_col = s.at_row = -1;
+        s.cells.fill(kUnknown);
     } else {
         shift_rows(out, s, f);
     }

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/colour_vision.h"
+#include "platform/terminal/colour_policy.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/sgr.h"
 
@@ -32,12 +33,12 @@ struct Cursor {
 struct Layout {
     Colours colours = Colours::True;
     const Glyphs *glyphs = nullptr;
-    int left = 0, top = 0;     // terminal cells before column 1 and above row 1
-    int cols = kScreenWidth;   // the terminal's size: its columns
-    int rows = kScreenHeight;  // and rows
-    bool erase = false;        // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
-    bool repeat = false;       // REP repeats the character before it (not in GNU screen)
-    bool shift = false;        // ICH and DCH insert and delete a cell, moving the rest of the row
+    int left = 0, top = 0;         // terminal cells before column 1 and above row 1
+    int cols = kScreenWidth;       // the terminal's size: its columns
+    int rows = kScreenHeight;      // and rows
+    bool erase = false;            // ECH and EL erase in the colours in force (back-colour erase; not in GNU screen)
+    Repeat repeat = Repeat::None;  // the characters REP may repeat (colour_policy.h)
+    bool shift = false;            // ICH and DCH insert and delete a cell, moving the rest of the row
     vision::Kind vision = vision::Kind::Normal;  // every colour sent as this vision sees it
 };
 

@@ -16,7 +16,8 @@
 
 namespace platform {
 
-int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen, term::SoundChoice sound) {
+int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen, term::SoundChoice sound,
+                 bool mouse_in_screen) {
     if (!::isatty(term::kIn) || !::isatty(term::kOut)) {
         std::fputs(
             "vegu-colour: standard input and output must be a terminal; "
@@ -32,7 +33,7 @@ int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Ki
     }
     term::choose_sound(sound);
     TerminalBackend b;
-    if (!b.start(seen)) {
+    if (!b.start(seen, mouse_in_screen)) {
         std::fprintf(stderr, "vegu-colour: cannot take the terminal: %s\n", std::strerror(errno));
         return 1;
     }

@@ -25,11 +25,16 @@ namespace {
 
 constexpr unsigned kBlinkMs = 230;  // half a blink period
 constexpr unsigned kEscapeMs = 25;  // how long a lone Esc waits for the rest of a sequence
-constexpr unsigned kProbeMs = 500;  // how long the end waits for answers still on their way
+// The longest round trip to the terminal that the program waits out: how long after the probe
+// the answers may come, over a slow link, and an answer cut off by it waits for its rest.
+constexpr unsigned kRoundTripMs = 3000;
+// Once the device attributes have come, how long the end still reads answers that come after
+// them, out of their order.
+constexpr unsigned kStragglerMs = 100;
 
 }  // namespace
 
-bool TerminalBackend::start(vision::Kind seen) {
+bool TerminalBackend::start(vision::Kind seen, bool mouse_in_screen) {
     for (int i = 0; i < kScreenBytes; i += 2) {
         back[i] = 0x20;
         back[i + 1] = 0x07;
@@ -40,7 +45,11 @@ bool TerminalBackend::start(vision::Kind seen) {
     glyphs = term::glyphs_for(term::locale_codeset().c_str());
     layout.glyphs = &glyphs;
 
-    if (!term::take_terminal(console)) return false;
+    // GNU screen holds a lone Esc back, while it reports the mouse, until the next key comes,
+    // and passes both on in one read: there the mouse is reported only when asked for.
+    mouse_in_gnu_screen = mouse_in_screen;
+    mouse = !console && (!signs.in_screen || mouse_in_screen);
+    if (!term::take_terminal(console, mouse)) return false;
     layout.vision = seen;
     take_answers();
     read_size();
@@ -68,9 +77,10 @@ void TerminalBackend::ask_terminal() {
     probed_at = monotonic_ms();
 }
 
-// What the answers so far make of the terminal: its colours and, inside GNU screen, neither
-// REP nor erasing in colour (screen erases in the default colours unless told otherwise),
-// whatever TERM's entry says. A change of colours draws the whole screen again.
+// What the answers so far make of the terminal: its colours, what REP may repeat there (nothing
+// before the answers are in), and, inside GNU screen, no erasing in colour (screen erases in
+// the default colours unless told otherwise), whatever TERM's entry says. A change of colours
+// draws the whole screen again.
 void TerminalBackend::take_answers() {
     if (answers.tmux && !answers.gnu_screen) {
         signs.in_tmux = true;
@@ -84,22 +94,36 @@ void TerminalBackend::take_answers() {
     const term::Colours colours = term::colours_for(signs);
     if (colours != layout.colours) shown.valid = false;
     layout.colours = colours;
-    layout.repeat = signs.info.repeat && !signs.in_screen;
+    layout.repeat = term::repeat_for(signs, answers);
     layout.erase = signs.info.erase && !signs.in_screen;
     layout.shift = signs.info.shift;
+    if (answers.gnu_screen && mouse && !mouse_in_gnu_screen) {
+        term::stop_mouse_reporting();
+        mouse = false;
+    }
     if (answers.keyboard_flags && !keyboard_pushed) {
         term::push_keyboard_protocol();
         keyboard_pushed = true;
     }
 }
 
+// Whether the probe's answers may still be on their way: it was sent, and the device
+// attributes asked last have not come, or came only a moment ago.
+bool TerminalBackend::answers_pending(std::uint64_t now) const {
+    if (!probed_at || now >= probed_at + kRoundTripMs) return false;
+    return !answers.attributes || now < answered_at + kStragglerMs;
+}
+
 void TerminalBackend::stop() {
     // The last picture, unless that means waiting for a bigger terminal or the terminal is gone;
-    // and the probe's answers still on their way, so that none reaches the shell.
+    // then what comes is read and dropped while the probe's answers may still be on their way,
+    // so that none reaches the shell, keys typed meanwhile with them.
     try {
         if (cols >= kScreenWidth && rows >= term::kLeastRows) flush();
-        const std::uint64_t until = probed_at + kProbeMs;
-        while (probed_at && !answers.attributes && monotonic_ms() < until) wait_input(next_wake(until));
+        for (std::uint64_t now = monotonic_ms(); answers_pending(now); now = monotonic_ms()) {
+            const std::uint64_t until = answers.attributes ? answered_at + kStragglerMs : probed_at + kRoundTripMs;
+            wait_input(next_wake(until));
+        }
     } catch (const ExitRequest &) {}
     term::release_terminal();
     term::close_speaker();
@@ -236,9 +260,14 @@ void TerminalBackend::decode_input() {
     bool answered = false;
     while (i < input.size()) {
         const bool timed_out = escape_deadline && monotonic_ms() >= escape_deadline;
-        const auto d = term::decode_key(std::span(input).subspan(i), timed_out);
+        const auto rest = std::span(input).subspan(i);
+        const auto d = term::decode_key(rest, timed_out);
         if (d.what == term::Decode::NeedMore) {
-            if (!escape_deadline) escape_deadline = monotonic_ms() + kEscapeMs;
+            // An answer cut off by the link waits for its rest as long as answers may come.
+            const std::uint64_t now = monotonic_ms();
+            const bool answering = answered_at != 0 && !answers.attributes;
+            const bool answer = answers_pending(now) && term::may_be_answer(rest, answering);
+            if (!escape_deadline) escape_deadline = answer ? probed_at + kRoundTripMs : now + kEscapeMs;
             break;
         }
         escape_deadline = 0;
@@ -252,6 +281,7 @@ void TerminalBackend::decode_input() {
         } else {
             term::take_answer(std::span(input).subspan(i, d.used), answers);
             answered = true;
+            answered_at = monotonic_ms();
         }
         i += d.used;
     }

@@ -21,7 +21,9 @@ namespace platform {
 
 class TerminalBackend : public Backend {
 public:
-    bool start(vision::Kind seen);
+    // Takes the terminal, the colours sent as `seen` sees them; mouse reporting inside GNU
+    // screen only with mouse_in_screen.
+    bool start(vision::Kind seen, bool mouse_in_screen);
     void stop();
 
     void read_screen(std::uint8_t *img) override { std::memcpy(img, back, kScreenBytes); }
@@ -53,6 +55,7 @@ public:
 private:
     void ask_terminal();
     void take_answers();
+    bool answers_pending(std::uint64_t now) const;
     unsigned wait_for(unsigned ms, bool until_key);
     void flush();
     void wait_small();
@@ -77,7 +80,10 @@ private:
     bool break_pending = false;         // Ctrl-C or SIGINT, for the next key wait
     term::Answers answers;              // what the terminal said in answer to the probe so far
     bool keyboard_pushed = false;       // the kitty keyboard protocol is in force
+    bool mouse = false;                 // the terminal is asked to report the mouse
+    bool mouse_in_gnu_screen = false;   // and so inside GNU screen too
     std::uint64_t probed_at = 0;        // when the probe was sent; 0: not sent
+    std::uint64_t answered_at = 0;      // when the last answer came; 0: none yet
     bool editing = false;               // the program's editing has begun
     std::string out;
     std::uint64_t memory = 0, memory_read_at = 0;  // the free-memory figure, and when it was read

@@ -155,7 +155,7 @@ void remove_handlers() {
 
 }  // namespace
 
-bool take_terminal(bool console) {
+bool take_terminal(bool console, bool mouse) {
     if (::tcgetattr(kIn, &saved_termios) != 0) return false;
     on_console = console;
     raw_termios = saved_termios;
@@ -169,14 +169,15 @@ bool take_terminal(bool console) {
     open_speaker(kOut);
 
     // Entering: the alternate screen, no autowrap, no cursor, Alt as Esc + key (its old
-    // setting saved), mouse reporting, colours reset. Leaving puts back what entering changed,
+    // setting saved), mouse reporting where wanted, colours reset. Leaving puts back what entering changed,
     // the cursor's visibility too (its shape once the program sets it: cursor_shape_set), and
     // ends any synchronized update left open. It
     // clears the screen and homes the cursor first: where the alternate screen is not kept
     // apart (GNU screen without altscreen, the Linux console), the program's last picture would
     // otherwise stay under the shell's prompt.
     std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-    if (!console) enter += "\x1b[?1036s\x1b[?1036h" + std::string(kMouseOn);
+    if (!console) enter += "\x1b[?1036s\x1b[?1036h";
+    if (!console && mouse) enter += kMouseOn;
     enter += "\x1b[0m\x1b[2J";
     std::string restore = "\x1b[?2026l\x1b[0m\x1b[2J\x1b[H";
     if (!console) restore += std::string(kMouseOff) + "\x1b[?1036r";
@@ -210,6 +211,19 @@ bool add_taken_bytes(const std::string &more, const std::string &first) {
     return set;
 }
 }  // namespace
+
+void stop_mouse_reporting() {
+    std::string enter(enter_bytes, enter_len);
+    const std::size_t at = enter.find(kMouseOn);
+    if (at == std::string::npos) return;
+    enter.erase(at, kMouseOn.size());
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
+    set_bytes(enter_bytes, enter_len, enter);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    platform::write_all(kOut, kMouseOff.data(), kMouseOff.size());
+}
 
 void push_keyboard_protocol() {
     // The stack of keyboard modes belongs to the alternate screen, so it is popped before

@@ -1,6 +1,6 @@
 // The terminal's modes and the signals that come with them. Taking the terminal puts it in the
 // program's modes: raw keys, the alternate screen, no autowrap, no cursor, Alt as Esc + key,
-// mouse reporting.
+// mouse reporting where it is wanted.
 // It is given back on every way out: the end of the run, an exception that ends it, a signal
 // that ends the process; and on a stop, to be taken again on the continue. The handlers of the
 // signals the key wait must hear of only set a flag and wake the wait through a pipe.
@@ -15,7 +15,11 @@ inline constexpr int kIn = STDIN_FILENO, kOut = STDOUT_FILENO;
 
 // Takes the terminal and puts the handlers in; false, with errno set, when it cannot be taken.
 // The Linux console (`console`) knows neither the meta setting nor the keyboard protocol.
-bool take_terminal(bool console);
+// Mouse reporting is asked for with `mouse` alone.
+bool take_terminal(bool console, bool mouse);
+
+// Mouse reporting off, at once and on every taking from now on.
+void stop_mouse_reporting();
 
 // Pushes the kitty keyboard protocol's disambiguated keys (Esc and Alt-letters come as reports
 // of their own): at once, again on every taking, and popped on every giving back.
