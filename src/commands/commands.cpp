@@ -363,10 +363,9 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     return false;
 }
 
-void SayMissingColourFile(int argc, char **argv, std::FILE *err) {
+std::string MissingColourFileLine(int argc, char **argv) {
     const char *name = NamedColourFile(argc, argv);
     struct stat st {};
-    if (!name || ::stat(name, &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return;
-    std::fprintf(err, "vegu-colour: %s not read (%s): the built-in palette is shown\n", platform::shown_name(name).c_str(),
-                 platform::error_text(ENOENT));
+    if (!name || ::stat(name, &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return "";
+    return platform::shown_name(name) + " not read (" + platform::error_text(ENOENT) + "): the built-in palette is shown";
 }
