@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -248,10 +249,16 @@ bool take_owner(int fd, const struct stat &st) {
     return false;
 }
 
-int link_or_move(const std::string &from, const std::string &to) {
-    if (::link(from.c_str(), to.c_str()) == 0) return 0;
-    const int err = errno;
+int link_or_move(const std::string &from, const std::string &to, bool locked) {
+    int err = take_fault(FileStep::Name);
+    if (!err) err = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     if (err != EPERM && err != EOPNOTSUPP) return err;
+    // No links: a move that refuses a name already taken, in one step.
+    err = take_fault(FileStep::Move);
+    if (!err) err = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (err != EINVAL && err != ENOSYS) return err;
+    // Nor such a move: a look, then a rename, which only the lock keeps another run out of.
+    if (!locked) return kNoLock;
     struct stat st;
     if (::lstat(to.c_str(), &st) == 0) return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -269,7 +276,7 @@ int copy_to_new(int in, const struct stat &st, const std::string &to, bool locke
     if (!err) err = sync_file(fd);
     const int closed = close_step(FileStep::CloseNew, fd);
     if (!err) err = closed;
-    if (!err) err = link_or_move(temp, to);
+    if (!err) err = link_or_move(temp, to, locked);
     // The temporary name goes: after the link the copy has its own, after a failure it is gone.
     clear_unfinished();
     ::unlink(temp.c_str());

@@ -246,7 +246,7 @@ int write_journal(const InPlace &p) {
     if (!err) err = sync_file(fd);
     const int closed = close_step(FileStep::CloseNew, fd);
     if (!err) err = closed;
-    if (!err) err = link_or_move(temp, p.journal);
+    if (!err) err = link_or_move(temp, p.journal, true);
     clear_unfinished();
     ::unlink(temp.c_str());
     if (!err) {
