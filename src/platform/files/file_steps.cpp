@@ -264,15 +264,11 @@ int link_or_move(const std::string &from, const std::string &to, bool locked) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int copy_to_new(int in, const struct stat &st, const std::string &to, bool locked) {
-    std::string temp;
-    int fd = -1;
-    if (const int err = open_temporary(FileStep::Create, to, locked, 0600, temp, fd)) return err;
-    set_unfinished(temp);
-    int err = copy_contents(in, fd);
+int name_new_copy(int fd, const std::string &temp, const struct stat &st, mode_t bits, const std::string &to, bool locked,
+                  int err) {
     // The owner before the permission bits: a change of owner clears the set-id bits.
     if (!err) take_owner(fd, st);
-    if (!err && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (!err && ::fchmod(fd, st.st_mode & bits) != 0) err = errno;
     if (!err) err = sync_file(fd);
     const int closed = close_step(FileStep::CloseNew, fd);
     if (!err) err = closed;
@@ -285,6 +281,14 @@ int copy_to_new(int in, const struct stat &st, const std::string &to, bool locke
         if (err) ::unlink(to.c_str());
     }
     return err;
+}
+
+int copy_to_new(int in, const struct stat &st, const std::string &to, bool locked) {
+    std::string temp;
+    int fd = -1;
+    if (const int err = open_temporary(FileStep::Create, to, locked, 0600, temp, fd)) return err;
+    set_unfinished(temp);
+    return name_new_copy(fd, temp, st, 07777, to, locked, copy_contents(in, fd));
 }
 
 std::FILE *stream_of(int fd, const char *how, int &err) {
