@@ -322,8 +322,6 @@ int follow_links(const char *name, std::string &target) {
     }
 }
 
-int remove_file(const char *name) { return ::unlink(name) == 0 ? 0 : errno; }
-
 void remove_unfinished_file() {
     if (unfinished_set) ::unlink(unfinished);
 }
