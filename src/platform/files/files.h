@@ -201,7 +201,4 @@ void on_lock_wait(LockWaitWatcher watcher);
 // yet, so that a signal ending the process leaves no temporary file behind. Async-signal-safe.
 void remove_unfinished_file();
 
-// Removes a file by name.
-int remove_file(const char *name);
-
 }  // namespace platform
