@@ -390,7 +390,12 @@ Recovery recover_file(const char *name, const char *backup) {
     std::string target;
     if (follow_links(name, target) != 0) return {};
     DirLock lock({target, std::string(backup), std::string(name)}, LOCK_EX);
-    if (lock.err) return {};
+    // A wait for the lock given up: nothing looked at, and the wait's end kept for the start.
+    if (lock.err) {
+        Recovery r;
+        r.err = lock.err;
+        return r;
+    }
     // Without the lock nothing is changed: another run may be writing in place. What a start
     // under the lock would do is left undone, for want of the lock.
     if (lock.unheld) {
