@@ -66,10 +66,15 @@ std::string wait_line(const std::string &holder) {
     return lead + " (" + holder.substr(0, room) + ")" + tail;
 }
 
+// The start waits for another run's lock once: where the recovery's wait was given up, the
+// load's that follows gives up without a second box, and says what it read may not be whole.
+bool WaitGivenUp = false;
+
 // A wait for another run's lock: a box says so, and who holds it, for as long as it lasts. Esc
 // stops the wait; another key typed meanwhile stays for what reads keys next. The keys come
 // from the keyboard: the wait is no part of a recording or of its playback.
 bool lock_wait(const platform::LockWait &wait, platform::WaitPhase phase) {
+    if (WaitGivenUp && phase != platform::WaitPhase::Ends) return false;
     if (phase == platform::WaitPhase::Ends) {
         if (WaitBox != 0) CloseWindow(WaitBox);
         WaitBox = 0;
@@ -140,7 +145,9 @@ int vegu_main(int argc, char **argv) {
     // The window table, with the DOS screen saved as window 0: a wait for the lock is shown.
     InitWindows();
     // A save that a kill cut short is put right before anything reads vegu.col.
+    WaitGivenUp = false;
     RunFiles.start = RecoverColourFile();
+    WaitGivenUp = RunFiles.start.err == platform::kLockBusy;
     // What the start found of a save that did not finish is said before anything else.
     if (const std::string box = RecoveryBox(RunFiles.start); !box.empty()) tell(box.c_str());
     // Three or more words: refused before the opening screen.
@@ -167,6 +174,8 @@ int vegu_main(int argc, char **argv) {
     }
     // The word that is not a mode word names the colour file.
     if (const char *name = NamedColourFile(argc, argv)) load(name, true);
+    // The saves of the run wait for the lock again.
+    WaitGivenUp = false;
     // The control file of the mode.
     if (InitControl() == 0) {
         // Playback without a control file has nothing to show: the save question of the exit

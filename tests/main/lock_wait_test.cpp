@@ -83,6 +83,9 @@ protected:
         v.keys.assign(script.begin(), script.end());
         v.on_screen_write = [this](const platform::VirtualBackend &s) {
             const std::string text = render::screen_text(s.screen);
+            const bool waiting = text.find("Another Run Is Saving Here") != std::string::npos;
+            if (waiting && !wait_shown) ++waits_shown;
+            wait_shown = waiting;
             for (const char *seen : {"Another Run Is Saving Here", "May Not Be Whole", "Not Written"}) {
                 const std::size_t at = text.find(seen);
                 if (at == std::string::npos || boxes.find(seen) != std::string::npos) continue;
@@ -95,13 +98,15 @@ protected:
     int held = -1;
     platform::VirtualBackend v;
     std::string boxes;  // each row of a box the run showed, once
+    bool wait_shown = false;
+    int waits_shown = 0;  // how often the wait's box came up
 };
 
 TEST_F(LockHeld, TheWaitIsShownWithItsHolderAndEscStopsIt) {
-    // Esc, typed as the wait shows, stops the start's wait and, after the key that ends the
-    // opening screen (typed ahead too), the load's; the save's wait is stopped too, and the
-    // save question, asked again, is answered n.
-    const render::RunResult r = run("+Esc +x +Esc Alt-X y +Esc x n");
+    // Esc, typed as the wait shows, stops the start's wait, and the load after the opening
+    // screen waits no more; the save's wait is stopped too, and the save question, asked
+    // again, is answered n. One box of each kind is shown.
+    const render::RunResult r = run("+Esc +x Alt-X y +Esc x n");
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.code, 1);
     const std::string holder = own_program() + ", process " + std::to_string(getpid());
@@ -110,15 +115,16 @@ TEST_F(LockHeld, TheWaitIsShownWithItsHolderAndEscStopsIt) {
     EXPECT_NE(boxes.find("║ New Pallet Not Written to vegu.col: Another run is saving there. ║"), std::string::npos)
         << boxes;
     EXPECT_EQ(r.report, "palette not saved to vegu.col: Another run is saving there");
+    EXPECT_EQ(waits_shown, 2) << "once at the start, once for the save";
     EXPECT_TRUE(files().empty());
 }
 
 TEST_F(LockHeld, AFileReadWithoutTheLockIsSaidToBePerhapsTorn) {
     const std::string palette = "VEGU-V5.0 Colour Configuration File\r\nRED BLUE\r\n";
     dir.write("vegu.col", palette);
-    // The start's wait and the load's stopped, either side of the opening screen's key; the box
-    // after the load takes a key.
-    const render::RunResult r = run("+Esc +x +Esc x Alt-X n");
+    // The start's wait stopped, the load's given up with it once the opening screen's key is
+    // in; the box after the load takes a key.
+    const render::RunResult r = run("+Esc +x x Alt-X n");
     EXPECT_FALSE(r.stopped);
     EXPECT_NE(boxes.find("║ Colour File Read While Another Run Saved It: It May Not Be Whole. ║"), std::string::npos)
         << boxes;

@@ -26,6 +26,9 @@ namespace platform {
 //   Lock     the lock of a directory, once `after` of them have passed
 //   OpenDir  the open of a directory, to lock it or to sync it, once `after` of them have passed
 //   RemoveJournal  the removal of the journal once a write in place is done
+//   Name     the link that gives a copy or a journal its name (EPERM: a file system without links)
+//   Move     the rename that gives it its name, never replacing a file, where there are no links
+//            (EINVAL: a file system that cannot rename without replacing)
 enum class FileStep {
     Create,
     Write,
@@ -42,7 +45,9 @@ enum class FileStep {
     Lock,
     OpenDir,
     RemoveJournal,
-    Last = RemoveJournal
+    Name,
+    Move,
+    Last = Move
 };
 void fail_file_step(FileStep step, int err, std::size_t after = 0);
 void clear_file_faults();

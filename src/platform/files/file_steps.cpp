@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -248,28 +249,30 @@ bool take_owner(int fd, const struct stat &st) {
     return false;
 }
 
-int link_or_move(const std::string &from, const std::string &to) {
-    if (::link(from.c_str(), to.c_str()) == 0) return 0;
-    const int err = errno;
+int link_or_move(const std::string &from, const std::string &to, bool locked) {
+    int err = take_fault(FileStep::Name);
+    if (!err) err = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     if (err != EPERM && err != EOPNOTSUPP) return err;
+    // No links: a move that refuses a name already taken, in one step.
+    err = take_fault(FileStep::Move);
+    if (!err) err = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (err != EINVAL && err != ENOSYS) return err;
+    // Nor such a move: a look, then a rename, which only the lock keeps another run out of.
+    if (!locked) return kNoLock;
     struct stat st;
     if (::lstat(to.c_str(), &st) == 0) return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int copy_to_new(int in, const struct stat &st, const std::string &to, bool locked) {
-    std::string temp;
-    int fd = -1;
-    if (const int err = open_temporary(FileStep::Create, to, locked, 0600, temp, fd)) return err;
-    set_unfinished(temp);
-    int err = copy_contents(in, fd);
+int name_new_copy(int fd, const std::string &temp, const struct stat &st, mode_t bits, const std::string &to, bool locked,
+                  int err) {
     // The owner before the permission bits: a change of owner clears the set-id bits.
     if (!err) take_owner(fd, st);
-    if (!err && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (!err && ::fchmod(fd, st.st_mode & bits) != 0) err = errno;
     if (!err) err = sync_file(fd);
     const int closed = close_step(FileStep::CloseNew, fd);
     if (!err) err = closed;
-    if (!err) err = link_or_move(temp, to);
+    if (!err) err = link_or_move(temp, to, locked);
     // The temporary name goes: after the link the copy has its own, after a failure it is gone.
     clear_unfinished();
     ::unlink(temp.c_str());
@@ -278,6 +281,14 @@ int copy_to_new(int in, const struct stat &st, const std::string &to, bool locke
         if (err) ::unlink(to.c_str());
     }
     return err;
+}
+
+int copy_to_new(int in, const struct stat &st, const std::string &to, bool locked) {
+    std::string temp;
+    int fd = -1;
+    if (const int err = open_temporary(FileStep::Create, to, locked, 0600, temp, fd)) return err;
+    set_unfinished(temp);
+    return name_new_copy(fd, temp, st, 07777, to, locked, copy_contents(in, fd));
 }
 
 std::FILE *stream_of(int fd, const char *how, int &err) {
@@ -310,8 +321,6 @@ int follow_links(const char *name, std::string &target) {
                               : file_detail::directory_of(target) + std::string(to, std::size_t(n));
     }
 }
-
-int remove_file(const char *name) { return ::unlink(name) == 0 ? 0 : errno; }
 
 void remove_unfinished_file() {
     if (unfinished_set) ::unlink(unfinished);

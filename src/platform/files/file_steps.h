@@ -82,9 +82,16 @@ bool contents_of(const std::string &name, std::string &bytes);
 // Where the owner is refused, the group alone may still be given.
 bool take_owner(int fd, const struct stat &st);
 // Gives the file `from` the further name `to`, never replacing a file there (EEXIST). Where the
-// file system has no links, the file moves to `to` when that name is free: the lock keeps
-// other runs from taking it meanwhile.
-int link_or_move(const std::string &from, const std::string &to);
+// file system has no links, the file moves to `to` by a rename that never replaces; where it
+// has no such rename either, only under the lock (`locked`), which keeps other runs from taking
+// the name between the look and the rename: without it, kNoLock.
+int link_or_move(const std::string &from, const std::string &to, bool locked);
+// The end of a new file `to` written under its temporary name `temp` (open as fd) beside it,
+// once its bytes are written (err: how that went): the owner and group of st and its
+// permission bits within `bits`, the sync, the close, then the file's own name, never
+// replacing a file there (EEXIST), and that name synced. The temporary name goes either way.
+int name_new_copy(int fd, const std::string &temp, const struct stat &st, mode_t bits, const std::string &to, bool locked,
+                  int err);
 // A new file `to` holding a copy of the regular file open as `in`, whose status is st: its
 // bytes, its permission bits and, where the system allows, its owner and group. It is written
 // under its temporary name (open_temporary) and synced there, so that `to` never names a part

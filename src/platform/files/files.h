@@ -137,6 +137,7 @@ struct Recovery {
     std::string aside;                   // Unproven: the numbered name it was moved to
     std::string kept;                    // Restored: the numbered backup of what the file held before
     int err = 0;                         // what stopped the step, which is then not done; 0 when done
+                                         // (Nothing: kLockBusy where the wait for the lock was given up)
     bool marked = false;                 // Finished, Unchanged: not removed (err), marked done instead
     bool looked = false;                 // nothing was changed: `found` and the rest say what a start does
     std::vector<std::string> leftovers;  // with `looked`: temporary files of killed saves
@@ -200,8 +201,5 @@ void on_lock_wait(LockWaitWatcher watcher);
 // Removes the file that create_new_file made and that is neither put in place nor discarded
 // yet, so that a signal ending the process leaves no temporary file behind. Async-signal-safe.
 void remove_unfinished_file();
-
-// Removes a file by name.
-int remove_file(const char *name);
 
 }  // namespace platform

@@ -239,21 +239,7 @@ int write_journal(const InPlace &p) {
     if (const int err = open_temporary(FileStep::Create, p.journal, true, 0600, temp, fd)) return err;
     set_unfinished(temp);
     const std::string bytes = journal_bytes(p.h, p.old);
-    int err = write_all_at(fd, bytes.data(), bytes.size(), 0);
-    // The owner before the permission bits: a change of owner clears the set-id bits.
-    if (!err) take_owner(fd, p.st);
-    if (!err && ::fchmod(fd, p.st.st_mode & 0777) != 0) err = errno;
-    if (!err) err = sync_file(fd);
-    const int closed = close_step(FileStep::CloseNew, fd);
-    if (!err) err = closed;
-    if (!err) err = link_or_move(temp, p.journal);
-    clear_unfinished();
-    ::unlink(temp.c_str());
-    if (!err) {
-        err = sync_directory(p.journal);
-        if (err) ::unlink(p.journal.c_str());
-    }
-    return err;
+    return name_new_copy(fd, temp, p.st, 0777, p.journal, true, write_all_at(fd, bytes.data(), bytes.size(), 0));
 }
 
 // The old contents kept before any byte is written over: the numbered backup, the backup, the
@@ -404,7 +390,12 @@ Recovery recover_file(const char *name, const char *backup) {
     std::string target;
     if (follow_links(name, target) != 0) return {};
     DirLock lock({target, std::string(backup), std::string(name)}, LOCK_EX);
-    if (lock.err) return {};
+    // A wait for the lock given up: nothing looked at, and the wait's end kept for the start.
+    if (lock.err) {
+        Recovery r;
+        r.err = lock.err;
+        return r;
+    }
     // Without the lock nothing is changed: another run may be writing in place. What a start
     // under the lock would do is left undone, for want of the lock.
     if (lock.unheld) {
