@@ -243,6 +243,14 @@ bool usage_error(std::FILE *err, const std::string &why, int &code) {
     return true;
 }
 
+// Takes the n words from argv[i] on out of the first `end` words, the others keeping their
+// order (the null after the last word too).
+void take_out(int &argc, int &end, char **argv, int i, int n) {
+    for (int j = i; j + n <= argc; ++j) argv[j] = argv[j + n];
+    argc -= n;
+    end -= n;
+}
+
 // Takes "--vision KIND" out of the first `end` words wherever it stands, the other words
 // keeping their order, and gives the vision it names in visions (all four for "all"). A KIND
 // that names none, or none after the word, is a usage error.
@@ -260,11 +268,7 @@ bool take_vision(int &argc, int &end, char **argv, std::vector<vision::Kind> &vi
             code = UsageError;
             return false;
         }
-        // The pair is taken out, the other words keep their order.
-        for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
-        argc -= 2;
-        end -= 2;
-        --i;
+        take_out(argc, end, argv, i--, 2);
     }
     return true;
 }
@@ -284,10 +288,7 @@ bool take_sound(int &argc, int &end, char **argv, term::SoundChoice &sound, std:
             return false;
         }
         sound = *choice;
-        for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
-        --argc;
-        --end;
-        --i;
+        take_out(argc, end, argv, i--, 1);
     }
     return true;
 }
@@ -298,10 +299,7 @@ bool take_word(int &argc, int &end, char **argv, const char *word) {
     bool found = false;
     for (int i = 1; i < end; ++i) {
         if (std::strcmp(argv[i], word) != 0) continue;
-        for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
-        --argc;
-        --end;
-        --i;
+        take_out(argc, end, argv, i--, 1);
         found = true;
     }
     return found;
@@ -365,10 +363,9 @@ bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &
     return false;
 }
 
-void SayMissingColourFile(int argc, char **argv, std::FILE *err) {
+std::string MissingColourFileLine(int argc, char **argv) {
     const char *name = NamedColourFile(argc, argv);
     struct stat st {};
-    if (!name || ::stat(name, &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return;
-    std::fprintf(err, "vegu-colour: %s not read (%s): the built-in palette is shown\n", platform::shown_name(name).c_str(),
-                 platform::error_text(ENOENT));
+    if (!name || ::stat(name, &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return "";
+    return platform::shown_name(name) + " not read (" + platform::error_text(ENOENT) + "): the built-in palette is shown";
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <sysexits.h>
 #include <vector>
 
@@ -25,6 +26,7 @@ inline constexpr int UsageError = EX_USAGE;
 bool AnswerCommand(int &argc, char **argv, std::FILE *out, std::FILE *err, int &code, std::vector<vision::Kind> &visions,
                    term::SoundChoice &sound, bool &mouse);
 
-// The colour file the program's words name, when there is no such file: said on err in one line
-// before the screen starts, so that a misspelt name is seen at once, not only at the end.
-void SayMissingColourFile(int argc, char **argv, std::FILE *err);
+// The line that says the colour file the program's words name is not there, to be said before
+// the screen starts, so that a misspelt name is seen at once, not only at the end; empty where
+// the words name none or it is there.
+std::string MissingColourFileLine(int argc, char **argv);

@@ -13,7 +13,6 @@ int main(int argc, char **argv) {
     term::SoundChoice sound = term::SoundChoice::Auto;
     bool mouse = false;
     if (AnswerCommand(argc, argv, stdout, stderr, code, visions, sound, mouse)) return std::fflush(stdout) == 0 ? code : 1;
-    SayMissingColourFile(argc, argv, stderr);
     ShownVision = visions.empty() ? vision::Kind::Normal : visions[0];
-    return platform::run_terminal(argc, argv, vegu_main, ShownVision, sound, mouse);
+    return platform::run_terminal(argc, argv, vegu_main, ShownVision, sound, mouse, MissingColourFileLine(argc, argv));
 }

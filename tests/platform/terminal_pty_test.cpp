@@ -1333,11 +1333,13 @@ TEST(TerminalPty, ListDrawsEachSampleInItsPair) {
     }
 }
 
+// Without a terminal nothing is shown: not the built-in palette in place of a missing file either.
 TEST(TerminalPty, WithoutATerminalItSaysSoAndEnds) {
-    const vt::Render r = vt::run_process({VEGU_TERMINAL_BINARY}, vt::Capture::Err);
+    const vt::Render r = vt::run_process({VEGU_TERMINAL_BINARY, "nofile.col"}, vt::Capture::Err);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("must be a terminal"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "no escape sequence on a file";
+    EXPECT_EQ(r.output,
+              "vegu-colour: standard input and output must be a terminal; vegu-colour-render runs the program without "
+              "one\n");
 }
 
 }  // namespace

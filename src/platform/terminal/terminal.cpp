@@ -17,7 +17,7 @@
 namespace platform {
 
 int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Kind seen, term::SoundChoice sound,
-                 bool mouse_in_screen) {
+                 bool mouse_in_screen, const std::string &first) {
     if (!::isatty(term::kIn) || !::isatty(term::kOut)) {
         std::fputs(
             "vegu-colour: standard input and output must be a terminal; "
@@ -31,6 +31,7 @@ int run_terminal(int argc, char **argv, int (*program)(int, char **), vision::Ki
         std::fprintf(stderr, "vegu-colour: %s\n", why.c_str());
         return 1;
     }
+    if (!first.empty()) std::fprintf(stderr, "vegu-colour: %s\n", first.c_str());
     term::choose_sound(sound);
     TerminalBackend b;
     if (!b.start(seen, mouse_in_screen)) {
