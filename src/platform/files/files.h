@@ -8,23 +8,23 @@
 // change, so that two runs never write the same files at once. Every operation returns 0 or an
 // error number (file_errors.h).
 //
-// A save, step by step (save_file):
-//   1. the lock of the directories it changes; where none can be had, the save goes on only by
-//      a new file, its temporary files under names of their own;
-//   2. the journal a save cut short left is judged and dealt with (put back, removed, or moved
-//      aside), and killed saves' temporary files go;
-//   3. the new file is created beside the old one under a temporary name;
+// A save, step by step, in this order (save_file):
+//   - the lock of the directories it changes; where none can be had, the save goes on only by
+//     a new file, its temporary files under names of their own;
+//   - the journal a save cut short left is judged and dealt with (put back, removed, or moved
+//     aside), and killed saves' temporary files go;
+//   - the new file is created beside the old one under a temporary name;
 //   then, where the new file can take the old one's place:
-//   4. the new contents written and synced;
-//   5. old contents that nobody read kept as a numbered backup, the old file kept as the backup;
-//   6. the new file renamed over the old one, and the directory synced;
+//   - the new contents written and synced;
+//   - old contents that nobody read kept as a numbered backup, the old file kept as the backup;
+//   - the new file renamed over the old one, and the directory synced;
 //   or, where the old file is written over in place (under the lock, its journal's name free):
-//   4. the temporary file goes; old contents nobody read kept as a numbered backup, the old
-//      file copied to the backup, and to the journal with its header, each synced under its
-//      own name;
-//   5. room for the new contents reserved, the new contents written over the old and synced;
-//   6. the journal removed and the directory synced; or, where it cannot be removed, marked
-//      done and synced.
+//   - the temporary file goes; old contents nobody read kept as a numbered backup, the old
+//     file copied to the backup, and to the journal with its header, each synced under its
+//     own name;
+//   - room for the new contents reserved, the new contents written over the old and synced;
+//   - the journal removed and the directory synced; or, where it cannot be removed, marked
+//     done and synced.
 #pragma once
 
 #include <cstddef>
