@@ -204,24 +204,20 @@ void BM_QuitTime(benchmark::State &state) {
     state.SetLabel(delay == 0 ? "answers in" : "answers 600 ms on their way");
     for (auto _ : state) {
         Pty p(true, false, delay);
-        if (!p.shows("Press Any Key...")) {
-            state.SkipWithError("no opening screen within 10 s");
-            return;
-        }
-        p.send(" ");
-        if (!p.shows("0 :")) {
-            state.SkipWithError("no editing screen within 10 s");
-            return;
-        }
-        p.send("\x1bx");
-        if (!p.shows("Do You Want to Save New Pallet?")) {
-            state.SkipWithError("no save question within 10 s");
-            return;
-        }
-        p.send("n");
-        if (!p.shows("The End.")) {
-            state.SkipWithError("no closing screen within 10 s");
-            return;
+        // From the opening screen to the closing one: each screen awaited, then its key sent.
+        struct Step {
+            const char *shown, *key, *missing;
+        };
+        const Step steps[] = {{"Press Any Key...", " ", "no opening screen within 10 s"},
+                              {"0 :", "\x1bx", "no editing screen within 10 s"},
+                              {"Do You Want to Save New Pallet?", "n", "no save question within 10 s"},
+                              {"The End.", nullptr, "no closing screen within 10 s"}};
+        for (const Step &step : steps) {
+            if (!p.shows(step.shown)) {
+                state.SkipWithError(step.missing);
+                return;
+            }
+            if (step.key) p.send(step.key);
         }
         // The closing screen's tune over, so that the time is the end's alone.
         const auto tune = Clock::now() + std::chrono::milliseconds(100);
